@@ -1,8 +1,100 @@
 // Start-up of the engine process.
 #include "app/Startup.h"
 
+#include "app/GameLocation.h"
+#include "app/SaveDirectory.h"
+#include "app/Settings.h"
+#include "file/CharCode.h"
+#include "file/DynamicVariables.h"
+#include "file/PackFile.h"
+#include "file/TextConvert.h"
+
+#include <cstdio>
+#include <filesystem>
+
 namespace velmora {
 
-int RunVelmora(int, char**) { return 0; }
+EStartupOutcome ScreenSaverOutcome(const CommandLineMap& arguments)
+{
+    if (arguments.count("p") || arguments.count("P"))
+        return EStartupOutcome::Exit;
+    if (!arguments.count("s") && !arguments.count("S"))
+        return EStartupOutcome::ShowSaverTitle;
+    return EStartupOutcome::Run;
+}
+
+EStartupOutcome PrepareProcess(const std::vector<std::string>& arguments, const std::string& executablePath,
+                               CDynamicVariables& store, CStartupState& outState)
+{
+    outState.arguments = ParseCommandLine(JoinArguments(arguments), EngineCommandLineSyntax());
+    store.SetStringMap("ApplicationArguments", outState.arguments);
+
+    SetProcessCharCode(kCharCodeUtf8);
+    outState.executablePath = executablePath;
+    outState.gameDataPath = FindGameDirectory(outState.arguments, executablePath);
+    if (outState.gameDataPath.empty())
+        return EStartupOutcome::NoGame;
+    std::error_code error;
+    std::filesystem::current_path(outState.gameDataPath, error);
+    if (error)
+        return EStartupOutcome::NoGame;
+
+    outState.mainArchive = SettleMainArchive(outState.gameDataPath, executablePath);
+    CPackFile::SetMainArchivePath(outState.mainArchive);
+    ReadSettings(store);
+
+    // Paths travel inside the engine in the game's character code.
+    if (GetProcessCharCode() == kCharCodeShiftJis) {
+        outState.executablePath = Utf8ToSjis(outState.executablePath);
+        outState.gameDataPath = Utf8ToSjis(outState.gameDataPath);
+        outState.mainArchive = Utf8ToSjis(outState.mainArchive);
+        CPackFile::SetMainArchivePath(outState.mainArchive);
+    }
+    store.SetString("ApplicationPath", outState.executablePath);
+    store.SetString("GameDataPath", outState.gameDataPath);
+
+    if (store.GetBool("ini.ScreenSaver")) {
+        const EStartupOutcome saver = ScreenSaverOutcome(outState.arguments);
+        if (saver != EStartupOutcome::Run)
+            return saver;
+    }
+
+    std::string savePath = store.GetString("ini.SavePath");
+    const int csidl = store.GetInt("ini.SavePathCSIDL");
+    std::string base = outState.gameDataPath;
+    if (GetProcessCharCode() == kCharCodeShiftJis) {
+        // The save directory is built at the system boundary in UTF-8 and brought back to the game's code.
+        base = SjisToUtf8(base);
+        savePath = SjisToUtf8(savePath);
+    }
+    outState.saveDataPath = SettleSaveDirectory(base, savePath, csidl);
+    if (GetProcessCharCode() == kCharCodeShiftJis)
+        outState.saveDataPath = Utf8ToSjis(outState.saveDataPath);
+    store.SetString("SaveDataPath", outState.saveDataPath);
+    return EStartupOutcome::Run;
+}
+
+int RunVelmora(int argc, char** argv)
+{
+    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    CDynamicVariables& store = CDynamicVariables::Instance();
+    CStartupState state;
+    const EStartupOutcome outcome = PrepareProcess(arguments, ExecutablePath(), store, state);
+    int status = 0;
+    switch (outcome) {
+    case EStartupOutcome::NoGame:
+        std::fprintf(stderr, "velmora: no game found (give a game directory, or install the demo game)\n");
+        status = 1;
+        break;
+    case EStartupOutcome::ShowSaverTitle:
+        std::fprintf(stderr, "%s\n", store.GetString("ini.ScreenSaverTitle").c_str());
+        break;
+    case EStartupOutcome::Exit:
+    case EStartupOutcome::Run:
+        break;
+    }
+    CDynamicVariables::Release();
+    return status;
+}
 
 } // namespace velmora

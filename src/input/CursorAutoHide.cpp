@@ -3,8 +3,7 @@
 
 namespace velmora {
 
-void CCursorAutoHide::SetDelay(int milliseconds, std::uint32_t now)
-{
+void CCursorAutoHide::SetDelay(int milliseconds, std::uint32_t now) {
     m_delay = milliseconds < 0 ? 0 : milliseconds;
     m_hidden = false;
     if (m_delay == 0)
@@ -13,8 +12,7 @@ void CCursorAutoHide::SetDelay(int milliseconds, std::uint32_t now)
         m_lastMove = now;
 }
 
-bool CCursorAutoHide::OnMouseMoved(std::uint32_t now)
-{
+bool CCursorAutoHide::OnMouseMoved(std::uint32_t now) {
     if (m_delay != 0)
         m_lastMove = now;
     const bool show = m_hidden;
@@ -22,8 +20,7 @@ bool CCursorAutoHide::OnMouseMoved(std::uint32_t now)
     return show;
 }
 
-bool CCursorAutoHide::Update(std::uint32_t now)
-{
+bool CCursorAutoHide::Update(std::uint32_t now) {
     if (m_delay == 0 || !m_lastMove || now - *m_lastMove < static_cast<std::uint32_t>(m_delay))
         return false;
     m_lastMove.reset();

@@ -1,4 +1,5 @@
-// The process input object: physical keyboard, mouse, wheel and game pad fed in by the window layer, read once per frame.
+// The process input object: physical keyboard, mouse, wheel and game pad fed in by the window layer, read once per
+// frame.
 #include "input/Input.h"
 
 namespace velmora {
@@ -16,19 +17,16 @@ constexpr std::array<std::array<int, 2>, kPadAxisCount> kAxisKeys{{
     {14, 15}, // slider 1
 }};
 
-bool IsWheelKey(int key)
-{
+bool IsWheelKey(int key) {
     return key == kKeyWheelUp || key == kKeyWheelDown;
 }
 
-bool IsMouseButtonKey(int key)
-{
+bool IsMouseButtonKey(int key) {
     return key == kKeyLeftButton || key == kKeyRightButton;
 }
 
 // Direction 0 left, 1 up, 2 right, 3 down of a hat angle in hundredths of a degree.
-int HatDirection(int angle)
-{
+int HatDirection(int angle) {
     if (angle >= 22500 && angle <= 31499)
         return 0;
     if ((angle >= 31500 && angle <= 35999) || (angle >= 0 && angle <= 4499))
@@ -42,8 +40,7 @@ int HatDirection(int angle)
 
 } // namespace
 
-void CInput::Update(std::uint32_t now)
-{
+void CInput::Update(std::uint32_t now) {
     CInputBase::Update(now);
     m_mouseRead = false;
     for (int key = 0; key < kVirtualKeyCount; ++key) {
@@ -56,15 +53,13 @@ void CInput::Update(std::uint32_t now)
         m_padStates[pad] = Step(m_padStates[pad], IsPadInputDown(pad), m_padPressTimes[pad], now, GetRepeatDelay());
 }
 
-void CInput::Reset()
-{
+void CInput::Reset() {
     CInputBase::Reset();
     m_padStates.fill(kStateUp);
     m_padPressTimes.fill(0);
 }
 
-bool CInput::IsPhysicallyDown(int key) const
-{
+bool CInput::IsPhysicallyDown(int key) const {
     if (m_buttonsSwapped && IsMouseButtonKey(key))
         key = key == kKeyLeftButton ? kKeyRightButton : kKeyLeftButton;
     // The generic modifier is down while either side's key is.
@@ -80,8 +75,7 @@ bool CInput::IsPhysicallyDown(int key) const
     }
 }
 
-bool CInput::IsPadInputDown(int padIndex) const
-{
+bool CInput::IsPadInputDown(int padIndex) const {
     if (!m_padConnected)
         return false;
     if (padIndex < kPadButtonCount)
@@ -101,28 +95,24 @@ bool CInput::IsPadInputDown(int padIndex) const
     return angle != kHatCentred && HatDirection(angle) == hatKey % 4;
 }
 
-int CInput::GetPadState(int key) const
-{
+int CInput::GetPadState(int key) const {
     const int pad = key - kKeyPadButtonFirst;
     return pad >= 0 && pad < kPadInputCount ? m_padStates[pad] : static_cast<int>(kStateUp);
 }
 
-bool CInput::Answers(int key) const
-{
+bool CInput::Answers(int key) const {
     if (!m_focused || key < 0 || key >= kKeyIndexCount)
         return false;
     return !(IsMouseButtonKey(key) && !m_mouseInside);
 }
 
-bool CInput::Consume(int key, bool answer)
-{
+bool CInput::Consume(int key, bool answer) {
     if (answer && IsWheelKey(key))
         SetState(key, kStateUp);
     return answer;
 }
 
-bool CInput::IsPush(int key)
-{
+bool CInput::IsPush(int key) {
     if (!Answers(key))
         return false;
     if (key >= kVirtualKeyCount) {
@@ -132,8 +122,7 @@ bool CInput::IsPush(int key)
     return Consume(key, CInputBase::IsPush(key));
 }
 
-bool CInput::IsDown(int key)
-{
+bool CInput::IsDown(int key) {
     if (!Answers(key))
         return false;
     if (key >= kVirtualKeyCount) {
@@ -143,8 +132,7 @@ bool CInput::IsDown(int key)
     return Consume(key, CInputBase::IsDown(key));
 }
 
-bool CInput::IsDownEdge(int key)
-{
+bool CInput::IsDownEdge(int key) {
     if (!Answers(key))
         return false;
     if (key >= kVirtualKeyCount)
@@ -152,8 +140,7 @@ bool CInput::IsDownEdge(int key)
     return Consume(key, CInputBase::IsDownEdge(key));
 }
 
-bool CInput::IsUpEdge(int key)
-{
+bool CInput::IsUpEdge(int key) {
     if (!Answers(key))
         return false;
     if (key >= kVirtualKeyCount)
@@ -161,8 +148,7 @@ bool CInput::IsUpEdge(int key)
     return Consume(key, CInputBase::IsUpEdge(key));
 }
 
-void CInput::ReadMouse()
-{
+void CInput::ReadMouse() {
     if (m_mouseRead)
         return;
     m_mouseRead = true;
@@ -175,68 +161,58 @@ void CInput::ReadMouse()
     }
 }
 
-bool CInput::IsMouseInRect(const TInputRect<float>& rect)
-{
+bool CInput::IsMouseInRect(const TInputRect<float>& rect) {
     ReadMouse();
     return CInputBase::IsMouseInRect(rect);
 }
 
-bool CInput::IsMouseInClient()
-{
+bool CInput::IsMouseInClient() {
     ReadMouse();
     return m_focused && m_mouseInside;
 }
 
-TInputPoint<float> CInput::GetMousePoint()
-{
+TInputPoint<float> CInput::GetMousePoint() {
     ReadMouse();
     return m_mousePoint;
 }
 
-TInputPoint<int> CInput::GetMousePointInt()
-{
+TInputPoint<int> CInput::GetMousePointInt() {
     ReadMouse();
     return m_mousePointInt;
 }
 
-void CInput::SetMousePoint(TInputPoint<int> clientPoint)
-{
-    const bool insideKnownClient =
-        (m_clientWidth <= 0 || clientPoint.x < m_clientWidth) && (m_clientHeight <= 0 || clientPoint.y < m_clientHeight);
+void CInput::SetMousePoint(TInputPoint<int> clientPoint) {
+    const bool insideKnownClient = (m_clientWidth <= 0 || clientPoint.x < m_clientWidth) &&
+                                   (m_clientHeight <= 0 || clientPoint.y < m_clientHeight);
     SetMouse(clientPoint.x, clientPoint.y, clientPoint.x >= 0 && clientPoint.y >= 0 && insideKnownClient);
     CInputBase::SetMousePoint(clientPoint);
     m_mouseRead = true;
 }
 
-void CInput::SetKeyDown(int virtualKey, bool down)
-{
+void CInput::SetKeyDown(int virtualKey, bool down) {
     if (IsVirtualKey(virtualKey))
         m_keysDown[virtualKey] = down;
 }
 
-void CInput::SetMouse(int x, int y, bool inside)
-{
+void CInput::SetMouse(int x, int y, bool inside) {
     m_mouseX = x;
     m_mouseY = y;
     m_mouseInside = inside;
 }
 
-void CInput::SetClientSize(int width, int height)
-{
+void CInput::SetClientSize(int width, int height) {
     m_clientWidth = width;
     m_clientHeight = height;
 }
 
-void CInput::AddWheel(int notches)
-{
+void CInput::AddWheel(int notches) {
     if (notches > 0)
         SetState(kKeyWheelUp, kStatePressed);
     else if (notches < 0)
         SetState(kKeyWheelDown, kStatePressed);
 }
 
-void CInput::SetPadConnected(bool connected)
-{
+void CInput::SetPadConnected(bool connected) {
     m_padConnected = connected;
     if (!connected) {
         m_padButtons.fill(false);
@@ -245,20 +221,17 @@ void CInput::SetPadConnected(bool connected)
     }
 }
 
-void CInput::SetPadButton(int button, bool down)
-{
+void CInput::SetPadButton(int button, bool down) {
     if (button >= 0 && button < kPadButtonCount)
         m_padButtons[button] = down;
 }
 
-void CInput::SetPadAxis(int axis, int value)
-{
+void CInput::SetPadAxis(int axis, int value) {
     if (axis >= 0 && axis < kPadAxisCount)
         m_padAxes[axis] = value;
 }
 
-void CInput::SetPadHat(int hat, int angle)
-{
+void CInput::SetPadHat(int hat, int angle) {
     if (hat >= 0 && hat < kPadHatCount)
         m_padHats[hat] = angle;
 }

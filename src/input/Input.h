@@ -1,4 +1,5 @@
-// The process input object: physical keyboard, mouse, wheel and game pad fed in by the window layer, read once per frame.
+// The process input object: physical keyboard, mouse, wheel and game pad fed in by the window layer, read once per
+// frame.
 #pragma once
 
 #include "input/InputBase.h"

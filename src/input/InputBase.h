@@ -23,7 +23,7 @@ public:
     virtual void Update(std::uint32_t now);
     virtual void Reset();
 
-    virtual bool IsPush(int key);     // pressed this frame or repeating
+    virtual bool IsPush(int key); // pressed this frame or repeating
     virtual bool IsDown(int key);
     virtual bool IsDownEdge(int key);
     virtual bool IsUpEdge(int key);

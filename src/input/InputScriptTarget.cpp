@@ -7,12 +7,9 @@
 namespace velmora {
 
 CInputScriptTarget::CInputScriptTarget(CInput& input, CMultiTouchBase* touch, int clientWidth, int clientHeight)
-    : m_input(input), m_touch(touch), m_clientWidth(clientWidth), m_clientHeight(clientHeight)
-{
-}
+    : m_input(input), m_touch(touch), m_clientWidth(clientWidth), m_clientHeight(clientHeight) {}
 
-void CInputScriptTarget::OnScriptKey(int key, bool down)
-{
+void CInputScriptTarget::OnScriptKey(int key, bool down) {
     if (key >= kKeyPadButtonFirst && key < kKeyPadButtonFirst + kPadButtonCount) {
         if (!m_input.IsPadConnected())
             m_input.SetPadConnected(true);
@@ -22,18 +19,15 @@ void CInputScriptTarget::OnScriptKey(int key, bool down)
     m_input.SetKeyDown(key, down);
 }
 
-void CInputScriptTarget::OnScriptMouseMove(int x, int y)
-{
+void CInputScriptTarget::OnScriptMouseMove(int x, int y) {
     m_input.SetMouse(x, y, x >= 0 && y >= 0 && x < m_clientWidth && y < m_clientHeight);
 }
 
-void CInputScriptTarget::OnScriptWheel(int notches)
-{
+void CInputScriptTarget::OnScriptWheel(int notches) {
     m_input.AddWheel(notches);
 }
 
-void CInputScriptTarget::OnScriptTouch(ETouchPhase phase, int id, int x, int y)
-{
+void CInputScriptTarget::OnScriptTouch(ETouchPhase phase, int id, int x, int y) {
     if (!m_touch)
         return;
     switch (phase) {

@@ -10,8 +10,7 @@
 
 namespace velmora {
 
-int ParseIntAtoi(const std::string& text)
-{
+int ParseIntAtoi(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
         ++i;
@@ -31,8 +30,7 @@ int ParseIntAtoi(const std::string& text)
     return static_cast<int>(value);
 }
 
-std::vector<int> ParseKeyList(const std::string& keys)
-{
+std::vector<int> ParseKeyList(const std::string& keys) {
     std::vector<int> result;
     std::size_t start = 0;
     while (start <= keys.size()) {
@@ -49,8 +47,7 @@ std::vector<int> ParseKeyList(const std::string& keys)
 }
 
 bool ApplyKeyConfigTag(CKeyConfig& config, const std::optional<std::string>& role,
-                       const std::optional<std::string>& keys, std::string& outError)
-{
+                       const std::optional<std::string>& keys, std::string& outError) {
     if (!role) {
         outError = kKeyConfigNeedsRole;
         return true;
@@ -61,8 +58,7 @@ bool ApplyKeyConfigTag(CKeyConfig& config, const std::optional<std::string>& rol
 
 CMouseTagAction ReadMouseTag(const CInputBase& input, const std::optional<std::string>& left,
                              const std::optional<std::string>& top, const std::optional<std::string>& hide,
-                             const std::optional<std::string>& autoHide)
-{
+                             const std::optional<std::string>& autoHide) {
     CMouseTagAction action;
     // A zero scale has no inverse; the cursor then stays where it is.
     if (left && top && input.GetScale() != 0.0f) {

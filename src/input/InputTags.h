@@ -29,8 +29,8 @@ int ParseIntAtoi(const std::string& text);
 class CMouseTagAction {
 public:
     bool move = false;
-    TInputPoint<int> clientPoint; // where to warp the cursor, client pixels
-    std::optional<bool> hide;     // true hide, false show
+    TInputPoint<int> clientPoint;     // where to warp the cursor, client pixels
+    std::optional<bool> hide;         // true hide, false show
     std::optional<int> autoHideDelay; // milliseconds; 0 shows the cursor and turns auto-hiding off
 };
 

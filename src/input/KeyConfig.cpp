@@ -11,7 +11,7 @@ constexpr int kWheelUp = kKeyWheelUp;
 constexpr int kWheelDown = kKeyWheelDown;
 
 // Keys of role 4 (show the hidden window), which also stop auto mode by click and command skip.
-const std::vector<int> kAnyKey{1,   2,   13,  16,  17,  27,  32,  38,  40,         65,
+const std::vector<int> kAnyKey{1,   2,   13,  16,  17,  27,  32,  38,       40,        65,
                                139, 140, 143, 151, 152, 153, 154, kWheelUp, kWheelDown};
 
 struct CDefaultRole {
@@ -19,8 +19,7 @@ struct CDefaultRole {
     std::vector<int> keys;
 };
 
-const std::vector<CDefaultRole>& DefaultRoles()
-{
+const std::vector<CDefaultRole>& DefaultRoles() {
     static const std::vector<CDefaultRole> roles{
         {CKeyConfig::kRoleAdvance, {1, 13, kWheelDown}},
         {CKeyConfig::kRoleMenuOpen, {2, 27, 139}},
@@ -33,8 +32,7 @@ const std::vector<CDefaultRole>& DefaultRoles()
         {CKeyConfig::kRoleBackLogNewer, {40, 153, kWheelDown}},
         {CKeyConfig::kRoleAutoModeStart, {65, 143}},
         {CKeyConfig::kRoleAutoModeStopByClick, kAnyKey},
-        {CKeyConfig::kRoleAutoModeStop,
-         {2, 16, 17, 27, 32, 38, 40, 65, 139, 140, 143, 151, 152, 153, 154, kWheelUp}},
+        {CKeyConfig::kRoleAutoModeStop, {2, 16, 17, 27, 32, 38, 40, 65, 139, 140, 143, 151, 152, 153, 154, kWheelUp}},
         {CKeyConfig::kRoleCommandSkipStart, {16, 152}},
         {CKeyConfig::kRoleCommandSkipStop, kAnyKey},
         {CKeyConfig::kRoleControlSkip, {17, 140}},
@@ -46,8 +44,7 @@ const std::vector<CDefaultRole>& DefaultRoles()
 
 } // namespace
 
-void CKeyConfig::SetRole(int role, const std::vector<int>& keys)
-{
+void CKeyConfig::SetRole(int role, const std::vector<int>& keys) {
     CRole& entry = m_roles[role];
     entry = CRole{};
     for (const int key : keys) {
@@ -60,21 +57,18 @@ void CKeyConfig::SetRole(int role, const std::vector<int>& keys)
     }
 }
 
-const CKeyConfig::CRole* CKeyConfig::FindRole(int role) const
-{
+const CKeyConfig::CRole* CKeyConfig::FindRole(int role) const {
     const auto it = m_roles.find(role);
     return it == m_roles.end() ? nullptr : &it->second;
 }
 
-void CKeyConfig::SetDefaultRoles()
-{
+void CKeyConfig::SetDefaultRoles() {
     m_roles.clear();
     for (const CDefaultRole& role : DefaultRoles())
         SetRole(role.role, role.keys);
 }
 
-bool CKeyConfig::IsRoleDecided(CInputBase& input, int role) const
-{
+bool CKeyConfig::IsRoleDecided(CInputBase& input, int role) const {
     const CRole* entry = FindRole(role);
     if (!entry)
         return false;
@@ -85,8 +79,7 @@ bool CKeyConfig::IsRoleDecided(CInputBase& input, int role) const
     return (entry->wheelUp && input.IsDecide(kKeyWheelUp)) || (entry->wheelDown && input.IsDecide(kKeyWheelDown));
 }
 
-bool CKeyConfig::IsRoleHeld(CInputBase& input, int role) const
-{
+bool CKeyConfig::IsRoleHeld(CInputBase& input, int role) const {
     const CRole* entry = FindRole(role);
     if (!entry)
         return false;
@@ -97,28 +90,24 @@ bool CKeyConfig::IsRoleHeld(CInputBase& input, int role) const
     return (entry->wheelUp && input.IsDown(kKeyWheelUp)) || (entry->wheelDown && input.IsDown(kKeyWheelDown));
 }
 
-bool CKeyConfig::IsRoleDecidedNoAltEnter(CInputBase& input, int role) const
-{
+bool CKeyConfig::IsRoleDecidedNoAltEnter(CInputBase& input, int role) const {
     const CRole* entry = FindRole(role);
     if (entry && entry->keys.count(kKeyEnter) != 0 && input.IsDown(kKeyAlt) && input.IsDecide(kKeyEnter))
         return false;
     return IsRoleDecided(input, role);
 }
 
-bool CKeyConfig::IsRoleDecided(int role) const
-{
+bool CKeyConfig::IsRoleDecided(int role) const {
     CInputBase* input = CInputBase::Instance();
     return input && IsRoleDecided(*input, role);
 }
 
-bool CKeyConfig::IsRoleHeld(int role) const
-{
+bool CKeyConfig::IsRoleHeld(int role) const {
     CInputBase* input = CInputBase::Instance();
     return input && IsRoleHeld(*input, role);
 }
 
-bool CKeyConfig::IsRoleDecidedNoAltEnter(int role) const
-{
+bool CKeyConfig::IsRoleDecidedNoAltEnter(int role) const {
     CInputBase* input = CInputBase::Instance();
     return input && IsRoleDecidedNoAltEnter(*input, role);
 }

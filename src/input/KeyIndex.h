@@ -51,7 +51,7 @@ constexpr int kKeyPadHatFirst = 304; // four per hat: left, up, right, down
 // The per-frame state of one key index.
 enum EKeyState : std::uint8_t {
     kStateUp = 0,
-    kStatePressed = 1,  // down edge this frame
+    kStatePressed = 1, // down edge this frame
     kStateHeld = 2,
     kStateRepeat = 3,   // held longer than the repeat delay
     kStateReleased = 4, // up edge this frame

@@ -7,8 +7,7 @@
 
 namespace velmora {
 
-void CMultiTouchBase::OnTouchDown(std::int32_t id, TInputPoint<int> point, std::uint32_t time)
-{
+void CMultiTouchBase::OnTouchDown(std::int32_t id, TInputPoint<int> point, std::uint32_t time) {
     if (m_touchLimit >= 0 && m_gestureFingers >= m_touchLimit)
         return;
     CTouch& touch = m_touches[id];
@@ -31,8 +30,7 @@ void CMultiTouchBase::OnTouchDown(std::int32_t id, TInputPoint<int> point, std::
     m_lastDownTime = time;
 }
 
-void CMultiTouchBase::OnTouchMove(std::int32_t id, TInputPoint<int> point, std::uint32_t time)
-{
+void CMultiTouchBase::OnTouchMove(std::int32_t id, TInputPoint<int> point, std::uint32_t time) {
     const auto it = m_touches.find(id);
     if (it == m_touches.end())
         return;
@@ -47,8 +45,7 @@ void CMultiTouchBase::OnTouchMove(std::int32_t id, TInputPoint<int> point, std::
     }
 }
 
-bool CMultiTouchBase::TestFlick(const CTouch& touch, std::uint32_t time)
-{
+bool CMultiTouchBase::TestFlick(const CTouch& touch, std::uint32_t time) {
     if (m_longPressFired || m_flickSensitivity < 0 || m_gestureFingers != 1 || touch.history.empty() ||
         time - touch.downTime > kFlickTime)
         return false;
@@ -69,8 +66,7 @@ bool CMultiTouchBase::TestFlick(const CTouch& touch, std::uint32_t time)
     return false;
 }
 
-void CMultiTouchBase::OnTouchUp(std::int32_t id, TInputPoint<int>, std::uint32_t time)
-{
+void CMultiTouchBase::OnTouchUp(std::int32_t id, TInputPoint<int>, std::uint32_t time) {
     const auto it = m_touches.find(id);
     if (it == m_touches.end())
         return;
@@ -88,8 +84,7 @@ void CMultiTouchBase::OnTouchUp(std::int32_t id, TInputPoint<int>, std::uint32_t
     m_gestureFingers = 0;
 }
 
-void CMultiTouchBase::CancelAll(std::uint32_t now)
-{
+void CMultiTouchBase::CancelAll(std::uint32_t now) {
     std::vector<std::int32_t> ids;
     for (const auto& [id, touch] : m_touches)
         ids.push_back(id);
@@ -97,8 +92,7 @@ void CMultiTouchBase::CancelAll(std::uint32_t now)
         OnTouchUp(id, {-1, -1}, now);
 }
 
-void CMultiTouchBase::Update(std::uint32_t now)
-{
+void CMultiTouchBase::Update(std::uint32_t now) {
     if (m_longPressFired || !m_longPressEnabled || m_gestureFingers != 1 || m_touches.empty())
         return;
     const CTouch& touch = m_touches.begin()->second;

@@ -12,10 +12,10 @@ namespace velmora {
 
 class CMultiTouchBase {
 public:
-    static constexpr std::uint32_t kGroupingTime = 500;  // fingers landing closer together form one gesture
-    static constexpr std::uint32_t kFlickTime = 500;     // a flick is released at most this long after touching
+    static constexpr std::uint32_t kGroupingTime = 500; // fingers landing closer together form one gesture
+    static constexpr std::uint32_t kFlickTime = 500;    // a flick is released at most this long after touching
     static constexpr std::uint32_t kLongPressTime = 1000;
-    static constexpr int kLongPressSlop = 10;            // pixels a long press may wander in x or y
+    static constexpr int kLongPressSlop = 10; // pixels a long press may wander in x or y
     static constexpr std::size_t kHistoryLimit = 99;
     static constexpr int kDefaultFlickSensitivity = 40;
 

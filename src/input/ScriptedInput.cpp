@@ -13,8 +13,7 @@ namespace {
 
 constexpr int kLastScriptKey = kKeyPadButtonFirst + kPadButtonCount - 1;
 
-std::vector<std::string_view> SplitWords(std::string_view line)
-{
+std::vector<std::string_view> SplitWords(std::string_view line) {
     std::vector<std::string_view> words;
     std::size_t i = 0;
     while (i < line.size()) {
@@ -30,16 +29,14 @@ std::vector<std::string_view> SplitWords(std::string_view line)
 }
 
 // The whole token must be a decimal integer in the int range.
-bool ParseInt(std::string_view token, int& outValue)
-{
+bool ParseInt(std::string_view token, int& outValue) {
     if (!token.empty() && token.front() == '+')
         token.remove_prefix(1);
     const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), outValue);
     return error != std::errc{} || end != token.data() + token.size() || token.empty();
 }
 
-std::string Lower(std::string_view text)
-{
+std::string Lower(std::string_view text) {
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
@@ -52,18 +49,29 @@ struct CKeyName {
 };
 
 constexpr CKeyName kKeyNames[] = {
-    {"lbutton", kKeyLeftButton}, {"rbutton", kKeyRightButton}, {"mbutton", kKeyMiddleButton},
-    {"enter", kKeyEnter},        {"return", kKeyEnter},        {"esc", kKeyEscape},
-    {"escape", kKeyEscape},      {"space", kKeySpace},         {"shift", kKeyShift},
-    {"ctrl", kKeyControl},       {"control", kKeyControl},     {"alt", kKeyAlt},
-    {"left", kKeyLeft},          {"up", kKeyUp},               {"right", kKeyRight},
-    {"down", kKeyDown},          {"backspace", 8},             {"tab", 9},
+    {"lbutton", kKeyLeftButton},
+    {"rbutton", kKeyRightButton},
+    {"mbutton", kKeyMiddleButton},
+    {"enter", kKeyEnter},
+    {"return", kKeyEnter},
+    {"esc", kKeyEscape},
+    {"escape", kKeyEscape},
+    {"space", kKeySpace},
+    {"shift", kKeyShift},
+    {"ctrl", kKeyControl},
+    {"control", kKeyControl},
+    {"alt", kKeyAlt},
+    {"left", kKeyLeft},
+    {"up", kKeyUp},
+    {"right", kKeyRight},
+    {"down", kKeyDown},
+    {"backspace", 8},
+    {"tab", 9},
 };
 
 } // namespace
 
-int CScriptedInput::ParseKey(std::string_view token)
-{
+int CScriptedInput::ParseKey(std::string_view token) {
     int number = 0;
     if (!ParseInt(token, number))
         return number >= 0 && number <= kLastScriptKey ? number : -1;
@@ -82,8 +90,7 @@ int CScriptedInput::ParseKey(std::string_view token)
     return -1;
 }
 
-bool CScriptedInput::LoadFile(const std::string& path, std::vector<std::string>& outErrors)
-{
+bool CScriptedInput::LoadFile(const std::string& path, std::vector<std::string>& outErrors) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         outErrors.push_back(path + ": cannot open the input script");
@@ -95,8 +102,7 @@ bool CScriptedInput::LoadFile(const std::string& path, std::vector<std::string>&
     return false;
 }
 
-void CScriptedInput::Parse(std::string_view text, std::string_view sourceName, std::vector<std::string>& outErrors)
-{
+void CScriptedInput::Parse(std::string_view text, std::string_view sourceName, std::vector<std::string>& outErrors) {
     int lineNumber = 0;
     std::size_t position = 0;
     while (position < text.size()) {
@@ -196,8 +202,7 @@ void CScriptedInput::Parse(std::string_view text, std::string_view sourceName, s
                      [](const CEvent& a, const CEvent& b) { return a.frame < b.frame; });
 }
 
-void CScriptedInput::ApplyFrame(int frame, IScriptedInputTarget& target) const
-{
+void CScriptedInput::ApplyFrame(int frame, IScriptedInputTarget& target) const {
     auto it = std::lower_bound(m_events.begin(), m_events.end(), frame,
                                [](const CEvent& event, int value) { return event.frame < value; });
     for (; it != m_events.end() && it->frame == frame; ++it) {

@@ -3,57 +3,48 @@
 
 namespace velmora {
 
-void CVelmoraInput::Update(std::uint32_t now)
-{
+void CVelmoraInput::Update(std::uint32_t now) {
     m_overrides.fill(0);
     CInput::Update(now);
 }
 
-void CVelmoraInput::Reset()
-{
+void CVelmoraInput::Reset() {
     m_overrides.fill(0);
     CInput::Reset();
 }
 
-int CVelmoraInput::Overridden(int key, int bit) const
-{
+int CVelmoraInput::Overridden(int key, int bit) const {
     if (key < 0 || key >= kKeyIndexCount || m_overrides[key] == 0)
         return -1;
     return (m_overrides[key] & bit) != 0 ? 1 : 0;
 }
 
-bool CVelmoraInput::IsPush(int key)
-{
+bool CVelmoraInput::IsPush(int key) {
     const int answer = Overridden(key, kOverridePush);
     return answer >= 0 ? answer == 1 : CInput::IsPush(key);
 }
 
-bool CVelmoraInput::IsDown(int key)
-{
+bool CVelmoraInput::IsDown(int key) {
     const int answer = Overridden(key, kOverrideDown);
     return answer >= 0 ? answer == 1 : CInput::IsDown(key);
 }
 
-bool CVelmoraInput::IsDownEdge(int key)
-{
+bool CVelmoraInput::IsDownEdge(int key) {
     const int answer = Overridden(key, kOverrideDownEdge);
     return answer >= 0 ? answer == 1 : CInput::IsDownEdge(key);
 }
 
-bool CVelmoraInput::IsUpEdge(int key)
-{
+bool CVelmoraInput::IsUpEdge(int key) {
     const int answer = Overridden(key, kOverrideUpEdge);
     return answer >= 0 ? answer == 1 : CInput::IsUpEdge(key);
 }
 
-bool CVelmoraInput::IsDecide(int key)
-{
+bool CVelmoraInput::IsDecide(int key) {
     const int answer = Overridden(key, kOverrideDecide);
     return answer >= 0 ? answer == 1 : CInput::IsDecide(key);
 }
 
-bool CVelmoraInput::SetOverride(int key, int status)
-{
+bool CVelmoraInput::SetOverride(int key, int status) {
     const int entry = status == kRemoveOverride ? 0 : ((status & 0x3F) | kOverrideMarker);
     if (key == kAllKeys) {
         m_overrides.fill(entry);
@@ -65,8 +56,7 @@ bool CVelmoraInput::SetOverride(int key, int status)
     return false;
 }
 
-int CVelmoraInput::GetOverride(int key) const
-{
+int CVelmoraInput::GetOverride(int key) const {
     return key >= 0 && key < kKeyIndexCount ? m_overrides[key] : 0;
 }
 

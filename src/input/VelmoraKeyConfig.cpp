@@ -21,8 +21,7 @@ public:
     std::int32_t number = 0;
     CKeyConfig::CRole role;
 
-    void Serialize(CSerializer& serializer) const override
-    {
+    void Serialize(CSerializer& serializer) const override {
         serializer.Put(kFieldRoleNumber, number);
         const std::set<std::int32_t> keys(role.keys.begin(), role.keys.end());
         serializer.Put(kFieldRoleKeys, keys);
@@ -30,8 +29,7 @@ public:
         serializer.Put(kFieldRoleWheelDown, role.wheelDown);
     }
 
-    void Deserialize(CSerializer& serializer) override
-    {
+    void Deserialize(CSerializer& serializer) override {
         serializer.Get(kFieldRoleNumber, number);
         serializer.Get(kFieldRoleWheelUp, role.wheelUp);
         serializer.Get(kFieldRoleWheelDown, role.wheelDown);
@@ -52,8 +50,7 @@ public:
 
 } // namespace
 
-void CVelmoraKeyConfig::Serialize(CSerializer& serializer) const
-{
+void CVelmoraKeyConfig::Serialize(CSerializer& serializer) const {
     std::vector<CRoleRecord> records;
     for (const auto& [number, role] : GetRoles()) {
         CRoleRecord record;
@@ -64,8 +61,7 @@ void CVelmoraKeyConfig::Serialize(CSerializer& serializer) const
     serializer.Put(kFieldRoles, records);
 }
 
-void CVelmoraKeyConfig::Deserialize(CSerializer& serializer)
-{
+void CVelmoraKeyConfig::Deserialize(CSerializer& serializer) {
     std::vector<CRoleRecord> records;
     if (serializer.SeekField(kFieldRoles) || ReadValue(serializer, records))
         return;

@@ -6,8 +6,7 @@
 
 namespace velmora {
 
-void CVelmoraTouch::OnGestureBegin(int fingers)
-{
+void CVelmoraTouch::OnGestureBegin(int fingers) {
     if (m_disabled)
         return;
     const TInputPoint<int> nowhere{-1, -1};
@@ -39,14 +38,12 @@ void CVelmoraTouch::OnGestureBegin(int fingers)
     }
 }
 
-void CVelmoraTouch::OnGestureMove()
-{
+void CVelmoraTouch::OnGestureMove() {
     if (!m_disabled)
         m_input.SetMousePoint(GetTouchPoint());
 }
 
-void CVelmoraTouch::OnGestureEnd(int fingers)
-{
+void CVelmoraTouch::OnGestureEnd(int fingers) {
     if (m_disabled)
         return;
     if (fingers == 1)
@@ -57,16 +54,14 @@ void CVelmoraTouch::OnGestureEnd(int fingers)
         m_input.SetKey(kKeyThreeFingers, false);
 }
 
-void CVelmoraTouch::OnLongPress()
-{
+void CVelmoraTouch::OnLongPress() {
     if (m_disabled)
         return;
     m_input.ResetKey(kKeyLeftButton);
     m_input.ClickKey(kKeyLongPress);
 }
 
-void CVelmoraTouch::OnFlick(int direction, const CTimedPoint&)
-{
+void CVelmoraTouch::OnFlick(int direction, const CTimedPoint&) {
     if (m_disabled || direction < 0 || direction > 3)
         return;
     m_input.ClickKey(kKeyFlickUp + direction);

@@ -6,8 +6,7 @@
 namespace velmora {
 namespace {
 
-TEST(CursorAutoHide, HidesOnceAfterTheDelayAndShowsOnMovement)
-{
+TEST(CursorAutoHide, HidesOnceAfterTheDelayAndShowsOnMovement) {
     CCursorAutoHide autoHide;
     EXPECT_FALSE(autoHide.Update(100000)); // off by default
     autoHide.SetDelay(1000, 0);
@@ -20,8 +19,7 @@ TEST(CursorAutoHide, HidesOnceAfterTheDelayAndShowsOnMovement)
     EXPECT_TRUE(autoHide.Update(6100));
 }
 
-TEST(CursorAutoHide, ZeroDelayTurnsItOff)
-{
+TEST(CursorAutoHide, ZeroDelayTurnsItOff) {
     CCursorAutoHide autoHide;
     autoHide.SetDelay(500, 0);
     autoHide.SetDelay(0, 10);

@@ -12,8 +12,7 @@ constexpr std::uint32_t kFrame = 16;
 
 class InputFrames : public ::testing::Test {
 protected:
-    void Frame()
-    {
+    void Frame() {
         m_now += kFrame;
         m_input.Update(m_now);
     }
@@ -21,18 +20,17 @@ protected:
     std::uint32_t m_now = 1000;
 };
 
-TEST_F(InputFrames, PhysicalKeyWalksTheFiveStates)
-{
+TEST_F(InputFrames, PhysicalKeyWalksTheFiveStates) {
     struct Step {
         bool down;
         int state;
         bool push, isDown, downEdge, upEdge;
     };
     const std::vector<Step> steps{
-        {false, kStateUp, false, false, false, false},       {true, kStatePressed, true, true, true, false},
-        {true, kStateHeld, false, true, false, false},       {true, kStateHeld, false, true, false, false},
-        {false, kStateReleased, false, false, false, true},  {false, kStateUp, false, false, false, false},
-        {true, kStatePressed, true, true, true, false},      {false, kStateReleased, false, false, false, true},
+        {false, kStateUp, false, false, false, false},      {true, kStatePressed, true, true, true, false},
+        {true, kStateHeld, false, true, false, false},      {true, kStateHeld, false, true, false, false},
+        {false, kStateReleased, false, false, false, true}, {false, kStateUp, false, false, false, false},
+        {true, kStatePressed, true, true, true, false},     {false, kStateReleased, false, false, false, true},
         {true, kStatePressed, true, true, true, false}, // pressed again straight after the release frame
     };
     int frame = 0;
@@ -49,8 +47,7 @@ TEST_F(InputFrames, PhysicalKeyWalksTheFiveStates)
     }
 }
 
-TEST_F(InputFrames, KeyHeld600MillisecondsRepeatsAfterTheDelay)
-{
+TEST_F(InputFrames, KeyHeld600MillisecondsRepeatsAfterTheDelay) {
     m_input.SetKeyDown(kKeySpace, true);
     Frame();
     const std::uint32_t pressed = m_now;
@@ -69,8 +66,7 @@ TEST_F(InputFrames, KeyHeld600MillisecondsRepeatsAfterTheDelay)
     EXPECT_TRUE(m_input.IsUpEdge(kKeySpace));
 }
 
-TEST_F(InputFrames, RepeatStartsOnlyPastTheDelay)
-{
+TEST_F(InputFrames, RepeatStartsOnlyPastTheDelay) {
     m_input.SetRepeatDelay(100);
     m_input.SetKeyDown(kKeyA, true);
     m_input.Update(1000);
@@ -83,8 +79,7 @@ TEST_F(InputFrames, RepeatStartsOnlyPastTheDelay)
     EXPECT_TRUE(m_input.IsPush(kKeyA));
 }
 
-TEST_F(InputFrames, InjectedClickDecidesOnItsReleaseFrame)
-{
+TEST_F(InputFrames, InjectedClickDecidesOnItsReleaseFrame) {
     m_input.ClickKey(kKeyFlickRight);
     Frame();
     EXPECT_TRUE(m_input.IsDownEdge(kKeyFlickRight));
@@ -97,8 +92,7 @@ TEST_F(InputFrames, InjectedClickDecidesOnItsReleaseFrame)
     EXPECT_FALSE(m_input.IsDecide(kKeyFlickRight));
 }
 
-TEST_F(InputFrames, InjectedHoldIgnoresTheDeviceUntilReleased)
-{
+TEST_F(InputFrames, InjectedHoldIgnoresTheDeviceUntilReleased) {
     m_input.SetKey(kKeyLeftButton, true);
     m_input.SetKeyDown(kKeyLeftButton, true); // read from the device, this would start repeating
     m_input.SetMouse(10, 10, true);
@@ -120,8 +114,7 @@ TEST_F(InputFrames, InjectedHoldIgnoresTheDeviceUntilReleased)
     EXPECT_FALSE(m_input.IsHeldByInjection(kKeyLeftButton));
 }
 
-TEST_F(InputFrames, ResetKeyCancelsAnInjectedPressWithoutUpEdge)
-{
+TEST_F(InputFrames, ResetKeyCancelsAnInjectedPressWithoutUpEdge) {
     m_input.SetKey(kKeyLeftButton, true);
     m_input.SetMouse(10, 10, true);
     Frame();
@@ -133,8 +126,7 @@ TEST_F(InputFrames, ResetKeyCancelsAnInjectedPressWithoutUpEdge)
     EXPECT_FALSE(m_input.IsDecide(kKeyLeftButton));
 }
 
-TEST_F(InputFrames, InjectionIgnoresPadKeysAndOutOfRangeKeysAnswerFalse)
-{
+TEST_F(InputFrames, InjectionIgnoresPadKeysAndOutOfRangeKeysAnswerFalse) {
     m_input.ClickKey(kKeyPadButtonFirst);
     m_input.SetKey(300, true);
     m_input.ResetKey(-1);
@@ -150,8 +142,7 @@ TEST_F(InputFrames, InjectionIgnoresPadKeysAndOutOfRangeKeysAnswerFalse)
     }
 }
 
-TEST_F(InputFrames, ResetClearsStatesAndInjection)
-{
+TEST_F(InputFrames, ResetClearsStatesAndInjection) {
     m_input.SetKeyDown(kKeyEnter, true);
     m_input.SetKey(kKeyTwoFingers, true);
     Frame();
@@ -162,8 +153,7 @@ TEST_F(InputFrames, ResetClearsStatesAndInjection)
     EXPECT_FALSE(m_input.IsHeldByInjection(kKeyTwoFingers));
 }
 
-TEST(InputBase, FirstObjectIsTheProcessWideInput)
-{
+TEST(InputBase, FirstObjectIsTheProcessWideInput) {
     EXPECT_EQ(CInputBase::Instance(), nullptr);
     {
         CInputBase first;

@@ -10,8 +10,7 @@ namespace {
 
 class InputDevices : public ::testing::Test {
 protected:
-    void Frame()
-    {
+    void Frame() {
         m_now += 16;
         m_input.Update(m_now);
     }
@@ -19,8 +18,7 @@ protected:
     std::uint32_t m_now = 0;
 };
 
-TEST_F(InputDevices, NoKeyAnswersWithoutFocus)
-{
+TEST_F(InputDevices, NoKeyAnswersWithoutFocus) {
     m_input.SetMouse(5, 5, true);
     m_input.SetKeyDown(kKeyEnter, true);
     m_input.SetKeyDown(kKeyLeftButton, true);
@@ -41,8 +39,7 @@ TEST_F(InputDevices, NoKeyAnswersWithoutFocus)
     EXPECT_TRUE(m_input.IsDownEdge(kKeyPadButtonFirst));
 }
 
-TEST_F(InputDevices, MouseButtonsOneAndTwoAreSilentOutsideTheClientArea)
-{
+TEST_F(InputDevices, MouseButtonsOneAndTwoAreSilentOutsideTheClientArea) {
     m_input.SetMouse(-3, 40, false);
     for (const int key : {kKeyLeftButton, kKeyRightButton, kKeyMiddleButton, kKeyEnter})
         m_input.SetKeyDown(key, true);
@@ -56,11 +53,10 @@ TEST_F(InputDevices, MouseButtonsOneAndTwoAreSilentOutsideTheClientArea)
     EXPECT_TRUE(m_input.IsDownEdge(kKeyRightButton));
 }
 
-TEST_F(InputDevices, WheelNotchAnswersOnceAndWaitsUntilRead)
-{
+TEST_F(InputDevices, WheelNotchAnswersOnceAndWaitsUntilRead) {
     m_input.AddWheel(3); // several notches in one frame are still one key
     Frame();
-    Frame(); // not read yet: the notch survives frame updates
+    Frame();                                     // not read yet: the notch survives frame updates
     EXPECT_FALSE(m_input.IsUpEdge(kKeyWheelUp)); // a negative answer does not consume
     EXPECT_TRUE(m_input.IsDecide(kKeyWheelUp));
     EXPECT_FALSE(m_input.IsDecide(kKeyWheelUp));
@@ -75,8 +71,7 @@ TEST_F(InputDevices, WheelNotchAnswersOnceAndWaitsUntilRead)
     EXPECT_FALSE(m_input.IsDown(kKeyWheelUp));
 }
 
-TEST_F(InputDevices, MousePointMapsThroughOffsetAndScale)
-{
+TEST_F(InputDevices, MousePointMapsThroughOffsetAndScale) {
     struct Case {
         float scale, offsetX, offsetY;
         int x, y;
@@ -84,11 +79,11 @@ TEST_F(InputDevices, MousePointMapsThroughOffsetAndScale)
     };
     const std::vector<Case> cases{
         {1.0f, 0.0f, 0.0f, 100, 50, 100.0f, 50.0f},
-        {0.5f, 0.0f, 0.0f, 100, 50, 50.0f, 25.0f},     // window twice the logical size
+        {0.5f, 0.0f, 0.0f, 100, 50, 50.0f, 25.0f}, // window twice the logical size
         {2.0f, 0.0f, 0.0f, 100, 50, 200.0f, 100.0f},
-        {1.0f, 80.0f, 0.0f, 100, 50, 20.0f, 50.0f},    // pillar-boxed
+        {1.0f, 80.0f, 0.0f, 100, 50, 20.0f, 50.0f}, // pillar-boxed
         {0.5f, 80.0f, 10.0f, 100, 50, 10.0f, 20.0f},
-        {1.0f, 80.0f, 0.0f, 40, 50, -40.0f, 50.0f},    // over the side bar
+        {1.0f, 80.0f, 0.0f, 40, 50, -40.0f, 50.0f}, // over the side bar
     };
     for (const Case& c : cases) {
         m_input.SetScale(c.scale);
@@ -102,8 +97,7 @@ TEST_F(InputDevices, MousePointMapsThroughOffsetAndScale)
     }
 }
 
-TEST_F(InputDevices, MouseIsReadOncePerFrame)
-{
+TEST_F(InputDevices, MouseIsReadOncePerFrame) {
     m_input.SetMouse(10, 20, true);
     Frame();
     EXPECT_EQ(m_input.GetMousePointInt(), (TInputPoint<int>{10, 20}));
@@ -115,8 +109,7 @@ TEST_F(InputDevices, MouseIsReadOncePerFrame)
     EXPECT_FALSE(m_input.IsMouseInRect({5.0f, 15.0f, 10.0f, 20.0f}));
 }
 
-TEST_F(InputDevices, MousePointIsMinusOneWithoutFocus)
-{
+TEST_F(InputDevices, MousePointIsMinusOneWithoutFocus) {
     m_input.SetMouse(10, 20, true);
     m_input.SetFocus(false);
     Frame();
@@ -125,8 +118,7 @@ TEST_F(InputDevices, MousePointIsMinusOneWithoutFocus)
     EXPECT_FALSE(m_input.IsMouseInClient());
 }
 
-TEST_F(InputDevices, InjectedMousePointStaysUntilTheMouseMoves)
-{
+TEST_F(InputDevices, InjectedMousePointStaysUntilTheMouseMoves) {
     m_input.SetClientSize(800, 600);
     m_input.SetScale(0.5f);
     m_input.SetMousePoint({200, 100});
@@ -140,8 +132,7 @@ TEST_F(InputDevices, InjectedMousePointStaysUntilTheMouseMoves)
     EXPECT_FALSE(m_input.IsMouseInClient());
 }
 
-TEST_F(InputDevices, SwappedButtonsKeepKeyOneThePrimaryButton)
-{
+TEST_F(InputDevices, SwappedButtonsKeepKeyOneThePrimaryButton) {
     m_input.SetMouse(1, 1, true);
     m_input.SetButtonsSwapped(true);
     m_input.SetKeyDown(kKeyRightButton, true); // the physical right button is primary
@@ -150,8 +141,7 @@ TEST_F(InputDevices, SwappedButtonsKeepKeyOneThePrimaryButton)
     EXPECT_FALSE(m_input.IsDown(kKeyRightButton));
 }
 
-TEST_F(InputDevices, GenericModifierFollowsEitherSide)
-{
+TEST_F(InputDevices, GenericModifierFollowsEitherSide) {
     m_input.SetKeyDown(kKeyLeftShift, true);
     Frame();
     EXPECT_TRUE(m_input.IsDownEdge(kKeyShift));
@@ -168,15 +158,14 @@ TEST_F(InputDevices, GenericModifierFollowsEitherSide)
     EXPECT_TRUE(m_input.IsDown(kKeyControl));
 }
 
-TEST_F(InputDevices, PadAxesCrossTheirThresholdAtFiveHundred)
-{
+TEST_F(InputDevices, PadAxesCrossTheirThresholdAtFiveHundred) {
     struct Case {
         int axis, value, key; // key expected down, 0 for none of the axis's two keys
     };
     const std::vector<Case> cases{
-        {0, -500, 288}, {0, -499, 0},   {0, 500, 290},  {0, 499, 0},    {1, -1000, 289}, {1, 1000, 291},
-        {2, -700, 292}, {2, 700, 293},  {3, -600, 294}, {3, 600, 296},  {4, -600, 295},  {4, 600, 297},
-        {5, -600, 298}, {5, 600, 299},  {6, -500, 300}, {6, 500, 301},  {7, -500, 302},  {7, 500, 303},
+        {0, -500, 288}, {0, -499, 0},  {0, 500, 290},  {0, 499, 0},   {1, -1000, 289}, {1, 1000, 291},
+        {2, -700, 292}, {2, 700, 293}, {3, -600, 294}, {3, 600, 296}, {4, -600, 295},  {4, 600, 297},
+        {5, -600, 298}, {5, 600, 299}, {6, -500, 300}, {6, 500, 301}, {7, -500, 302},  {7, 500, 303},
     };
     m_input.SetPadConnected(true);
     for (const Case& c : cases) {
@@ -190,14 +179,13 @@ TEST_F(InputDevices, PadAxesCrossTheirThresholdAtFiveHundred)
     }
 }
 
-TEST_F(InputDevices, PadHatAnglesMapToOneDirectionEach)
-{
+TEST_F(InputDevices, PadHatAnglesMapToOneDirectionEach) {
     struct Case {
         int angle, direction; // 0 left, 1 up, 2 right, 3 down, -1 none
     };
     const std::vector<Case> cases{
-        {0, 1},      {4499, 1},  {4500, 2},  {9000, 2},  {13499, 2}, {13500, 3}, {18000, 3},
-        {22499, 3},  {22500, 0}, {27000, 0}, {31499, 0}, {31500, 1}, {35999, 1}, {CInput::kHatCentred, -1},
+        {0, 1},     {4499, 1},  {4500, 2},  {9000, 2},  {13499, 2}, {13500, 3}, {18000, 3},
+        {22499, 3}, {22500, 0}, {27000, 0}, {31499, 0}, {31500, 1}, {35999, 1}, {CInput::kHatCentred, -1},
     };
     m_input.SetPadConnected(true);
     for (const int hat : {0, 3}) {
@@ -212,8 +200,7 @@ TEST_F(InputDevices, PadHatAnglesMapToOneDirectionEach)
     }
 }
 
-TEST_F(InputDevices, PadButtonsFollowTheStateMachineAndStayUpWithoutPad)
-{
+TEST_F(InputDevices, PadButtonsFollowTheStateMachineAndStayUpWithoutPad) {
     m_input.SetPadButton(5, true);
     Frame();
     EXPECT_FALSE(m_input.IsDown(kKeyPadButtonFirst + 5)); // no pad connected

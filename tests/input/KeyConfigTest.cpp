@@ -1,6 +1,6 @@
 // Default roles, role queries (decided, held, Alt+Enter) and the keyconfig and mouse tag logic.
-#include "input/InputTags.h"
 #include "input/KeyConfig.h"
+#include "input/InputTags.h"
 #include "input/VelmoraInput.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +10,7 @@
 namespace velmora {
 namespace {
 
-std::vector<int> KeysOf(const CKeyConfig& config, int role)
-{
+std::vector<int> KeysOf(const CKeyConfig& config, int role) {
     const CKeyConfig::CRole* entry = config.FindRole(role);
     if (!entry)
         return {};
@@ -23,8 +22,7 @@ std::vector<int> KeysOf(const CKeyConfig& config, int role)
     return keys;
 }
 
-TEST(KeyConfig, DefaultRolesHoldTheirKeys)
-{
+TEST(KeyConfig, DefaultRolesHoldTheirKeys) {
     const std::vector<int> anyKey{1, 2, 13, 16, 17, 27, 32, 38, 40, 65, 139, 140, 143, 151, 152, 153, 154, 136, 137};
     const std::vector<std::vector<int>> expected{
         {1, 13, 137},
@@ -54,13 +52,11 @@ TEST(KeyConfig, DefaultRolesHoldTheirKeys)
 
 class RoleQueries : public ::testing::Test {
 protected:
-    RoleQueries()
-    {
+    RoleQueries() {
         m_config.SetDefaultRoles();
         m_input.SetMouse(10, 10, true);
     }
-    void Frame()
-    {
+    void Frame() {
         m_now += 16;
         m_input.Update(m_now);
     }
@@ -69,8 +65,7 @@ protected:
     std::uint32_t m_now = 0;
 };
 
-TEST_F(RoleQueries, ClickDecidesAdvanceOnPressFrameOnly)
-{
+TEST_F(RoleQueries, ClickDecidesAdvanceOnPressFrameOnly) {
     m_input.SetKeyDown(kKeyLeftButton, true);
     Frame();
     EXPECT_TRUE(m_config.IsRoleDecided(m_input, CKeyConfig::kRoleAdvance));
@@ -81,8 +76,7 @@ TEST_F(RoleQueries, ClickDecidesAdvanceOnPressFrameOnly)
     EXPECT_FALSE(m_config.IsRoleHeld(m_input, CKeyConfig::kRoleHide));
 }
 
-TEST_F(RoleQueries, WheelFlagsDecideTheirRoleAndAreConsumed)
-{
+TEST_F(RoleQueries, WheelFlagsDecideTheirRoleAndAreConsumed) {
     m_input.AddWheel(-1);
     Frame();
     EXPECT_FALSE(m_config.IsRoleDecided(m_input, CKeyConfig::kRoleBackLogOpen)); // wheel up only
@@ -92,8 +86,7 @@ TEST_F(RoleQueries, WheelFlagsDecideTheirRoleAndAreConsumed)
     EXPECT_TRUE(m_config.IsRoleDecidedNoAltEnter(m_input, CKeyConfig::kRoleBackLogOpen));
 }
 
-TEST_F(RoleQueries, AltEnterDoesNotAdvance)
-{
+TEST_F(RoleQueries, AltEnterDoesNotAdvance) {
     m_input.SetKeyDown(kKeyLeftAlt, true);
     Frame();
     m_input.SetKeyDown(kKeyEnter, true);
@@ -112,8 +105,7 @@ TEST_F(RoleQueries, AltEnterDoesNotAdvance)
     EXPECT_TRUE(m_config.IsRoleDecidedNoAltEnter(m_input, CKeyConfig::kRoleAdvance));
 }
 
-TEST_F(RoleQueries, UnknownRoleAndEmptyRoleNeverFire)
-{
+TEST_F(RoleQueries, UnknownRoleAndEmptyRoleNeverFire) {
     for (const int key : {kKeyLeftButton, kKeyEnter, kKeySpace})
         m_input.SetKeyDown(key, true);
     Frame();
@@ -122,8 +114,7 @@ TEST_F(RoleQueries, UnknownRoleAndEmptyRoleNeverFire)
     EXPECT_FALSE(m_config.IsRoleHeld(m_input, 99));
 }
 
-TEST(KeyConfigTag, RedefinesARoleWithWheelFlags)
-{
+TEST(KeyConfigTag, RedefinesARoleWithWheelFlags) {
     CKeyConfig config;
     config.SetDefaultRoles();
     std::string error;
@@ -138,8 +129,7 @@ TEST(KeyConfigTag, RedefinesARoleWithWheelFlags)
     EXPECT_TRUE(error.empty());
 }
 
-TEST(KeyConfigTag, MissingRoleIsReportedAndChangesNothing)
-{
+TEST(KeyConfigTag, MissingRoleIsReportedAndChangesNothing) {
     CKeyConfig config;
     config.SetDefaultRoles();
     const auto before = config.GetRoles();
@@ -149,8 +139,7 @@ TEST(KeyConfigTag, MissingRoleIsReportedAndChangesNothing)
     EXPECT_EQ(config.GetRoles(), before);
 }
 
-TEST(KeyConfigTag, NumbersReadLikeAtoi)
-{
+TEST(KeyConfigTag, NumbersReadLikeAtoi) {
     struct Case {
         const char* text;
         int value;
@@ -161,8 +150,7 @@ TEST(KeyConfigTag, NumbersReadLikeAtoi)
     EXPECT_EQ(ParseKeyList("1,,2,"), (std::vector<int>{1, 2}));
 }
 
-TEST(MouseTag, WarpPointIsGamePointThroughInverseScaleAndOffset)
-{
+TEST(MouseTag, WarpPointIsGamePointThroughInverseScaleAndOffset) {
     CInputBase input;
     input.SetScale(0.5f);
     input.SetOffset(80.0f, 10.0f);
@@ -177,8 +165,7 @@ TEST(MouseTag, WarpPointIsGamePointThroughInverseScaleAndOffset)
     EXPECT_FLOAT_EQ(back.y, 50.0f);
 }
 
-TEST(MouseTag, MoveNeedsBothCoordinatesAndFlagsReadOnlyWhenPresent)
-{
+TEST(MouseTag, MoveNeedsBothCoordinatesAndFlagsReadOnlyWhenPresent) {
     CInputBase input;
     const CMouseTagAction onlyLeft = ReadMouseTag(input, "100", std::nullopt, "0", "1500");
     EXPECT_FALSE(onlyLeft.move);

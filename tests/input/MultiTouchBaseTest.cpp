@@ -18,8 +18,7 @@ protected:
     void OnLongPress() override { calls.push_back("long"); }
     void OnGestureMove() override { calls.push_back("move"); }
     void OnGestureEnd(int fingers) override { calls.push_back("end " + std::to_string(fingers)); }
-    void OnFlick(int direction, const CTimedPoint& start) override
-    {
+    void OnFlick(int direction, const CTimedPoint& start) override {
         calls.push_back("flick " + std::to_string(direction) + " from " + std::to_string(start.x) + "," +
                         std::to_string(start.y));
     }
@@ -28,8 +27,7 @@ protected:
 using Calls = std::vector<std::string>;
 constexpr std::uint32_t kT0 = 10000;
 
-TEST(MultiTouchBase, FingersLandingTogetherFormOneGesture)
-{
+TEST(MultiTouchBase, FingersLandingTogetherFormOneGesture) {
     struct Case {
         const char* name;
         std::vector<std::uint32_t> downOffsets;
@@ -60,8 +58,7 @@ TEST(MultiTouchBase, FingersLandingTogetherFormOneGesture)
     }
 }
 
-TEST(MultiTouchBase, FlickNeedsDistanceSpeedAndDirection)
-{
+TEST(MultiTouchBase, FlickNeedsDistanceSpeedAndDirection) {
     struct Case {
         int dx, dy;
         std::uint32_t releaseAfter;
@@ -69,13 +66,20 @@ TEST(MultiTouchBase, FlickNeedsDistanceSpeedAndDirection)
         const char* expected;
     };
     const std::vector<Case> cases{
-        {41, 0, 300, 40, "flick 1 from 100,100"},  {40, 0, 300, 40, "end 1"},
-        {41, 0, 600, 40, "end 1"},                 {41, 0, 500, 40, "flick 1 from 100,100"},
-        {41, 0, 501, 40, "end 1"},                 {-41, 0, 300, 40, "flick 3 from 100,100"},
-        {30, -50, 300, 40, "flick 0 from 100,100"}, {50, 50, 300, 40, "flick 2 from 100,100"},
-        {-50, -50, 300, 40, "flick 0 from 100,100"}, {0, 41, 300, 40, "flick 2 from 100,100"},
-        {0, -40, 300, 40, "end 1"},                {39, -41, 300, 40, "flick 0 from 100,100"},
-        {100, 0, 300, -1, "end 1"},                {1, 0, 300, 0, "flick 1 from 100,100"},
+        {41, 0, 300, 40, "flick 1 from 100,100"},
+        {40, 0, 300, 40, "end 1"},
+        {41, 0, 600, 40, "end 1"},
+        {41, 0, 500, 40, "flick 1 from 100,100"},
+        {41, 0, 501, 40, "end 1"},
+        {-41, 0, 300, 40, "flick 3 from 100,100"},
+        {30, -50, 300, 40, "flick 0 from 100,100"},
+        {50, 50, 300, 40, "flick 2 from 100,100"},
+        {-50, -50, 300, 40, "flick 0 from 100,100"},
+        {0, 41, 300, 40, "flick 2 from 100,100"},
+        {0, -40, 300, 40, "end 1"},
+        {39, -41, 300, 40, "flick 0 from 100,100"},
+        {100, 0, 300, -1, "end 1"},
+        {1, 0, 300, 0, "flick 1 from 100,100"},
         {0, 0, 300, 0, "end 1"},
     };
     for (const Case& c : cases) {
@@ -91,8 +95,7 @@ TEST(MultiTouchBase, FlickNeedsDistanceSpeedAndDirection)
     }
 }
 
-TEST(MultiTouchBase, TapWithoutMovesIsNeverAFlick)
-{
+TEST(MultiTouchBase, TapWithoutMovesIsNeverAFlick) {
     CRecorder touch;
     touch.SetFlickSensitivity(0);
     touch.OnTouchDown(1, {100, 100}, kT0);
@@ -100,8 +103,7 @@ TEST(MultiTouchBase, TapWithoutMovesIsNeverAFlick)
     EXPECT_EQ(touch.calls, (Calls{"begin 1", "end 1"}));
 }
 
-TEST(MultiTouchBase, FlickFromNegativeStartOrWithTwoFingersIsATap)
-{
+TEST(MultiTouchBase, FlickFromNegativeStartOrWithTwoFingersIsATap) {
     CRecorder outside;
     outside.OnTouchDown(1, {-5, 100}, kT0);
     outside.OnTouchMove(1, {200, 100}, kT0 + 10);
@@ -117,8 +119,7 @@ TEST(MultiTouchBase, FlickFromNegativeStartOrWithTwoFingersIsATap)
     EXPECT_EQ(two.calls, (Calls{"begin 1", "begin 2", "end 2"}));
 }
 
-TEST(MultiTouchBase, HistoryKeepsThe99LatestPoints)
-{
+TEST(MultiTouchBase, HistoryKeepsThe99LatestPoints) {
     CRecorder touch;
     touch.OnTouchDown(1, {0, 0}, kT0);
     for (int i = 1; i <= 150; ++i)
@@ -135,8 +136,7 @@ TEST(MultiTouchBase, HistoryKeepsThe99LatestPoints)
     EXPECT_EQ(touch.calls.back(), "flick 1 from 51,0");
 }
 
-TEST(MultiTouchBase, LongPressNeedsOverOneSecondWithinTenPixels)
-{
+TEST(MultiTouchBase, LongPressNeedsOverOneSecondWithinTenPixels) {
     struct Case {
         const char* name;
         std::vector<TInputPoint<int>> moves;
@@ -169,8 +169,7 @@ TEST(MultiTouchBase, LongPressNeedsOverOneSecondWithinTenPixels)
     }
 }
 
-TEST(MultiTouchBase, AfterLongPressNothingStartsUntilEveryFingerIsUp)
-{
+TEST(MultiTouchBase, AfterLongPressNothingStartsUntilEveryFingerIsUp) {
     CRecorder touch;
     touch.SetLongPressEnabled(true);
     touch.SetFlickSensitivity(0);
@@ -188,8 +187,7 @@ TEST(MultiTouchBase, AfterLongPressNothingStartsUntilEveryFingerIsUp)
     EXPECT_EQ(touch.calls.back(), "begin 1");
 }
 
-TEST(MultiTouchBase, LongPressFiresOnce)
-{
+TEST(MultiTouchBase, LongPressFiresOnce) {
     CRecorder touch;
     touch.SetLongPressEnabled(true);
     touch.OnTouchDown(1, {100, 100}, kT0);
@@ -198,8 +196,7 @@ TEST(MultiTouchBase, LongPressFiresOnce)
     EXPECT_EQ(touch.calls, (Calls{"begin 1", "long"}));
 }
 
-TEST(MultiTouchBase, LongPressWatchesOnlyOneFingerGestures)
-{
+TEST(MultiTouchBase, LongPressWatchesOnlyOneFingerGestures) {
     CRecorder touch;
     touch.SetLongPressEnabled(true);
     touch.OnTouchDown(1, {100, 100}, kT0);
@@ -208,8 +205,7 @@ TEST(MultiTouchBase, LongPressWatchesOnlyOneFingerGestures)
     EXPECT_FALSE(touch.IsLongPressFired());
 }
 
-TEST(MultiTouchBase, TouchLimitIgnoresExtraFingers)
-{
+TEST(MultiTouchBase, TouchLimitIgnoresExtraFingers) {
     CRecorder single;
     single.SetTouchLimit(1);
     single.OnTouchDown(1, {100, 100}, kT0);
@@ -226,8 +222,7 @@ TEST(MultiTouchBase, TouchLimitIgnoresExtraFingers)
     EXPECT_TRUE(none.calls.empty());
 }
 
-TEST(MultiTouchBase, UnknownIdsAreIgnoredAndCancelAllLiftsEveryFinger)
-{
+TEST(MultiTouchBase, UnknownIdsAreIgnoredAndCancelAllLiftsEveryFinger) {
     CRecorder touch;
     touch.OnTouchMove(9, {1, 1}, kT0);
     touch.OnTouchUp(9, {1, 1}, kT0);

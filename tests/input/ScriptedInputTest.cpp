@@ -1,7 +1,7 @@
 // The scripted input format, and an end-to-end run where a script drives the key roles through keys, wheel and touch.
+#include "input/ScriptedInput.h"
 #include "input/InputScriptTarget.h"
 #include "input/KeyConfig.h"
-#include "input/ScriptedInput.h"
 #include "input/VelmoraInput.h"
 #include "input/VelmoraTouch.h"
 
@@ -20,28 +20,24 @@ class CLogTarget : public IScriptedInputTarget {
 public:
     std::vector<std::string> log;
     void OnScriptKey(int key, bool down) override { log.push_back((down ? "down " : "up ") + std::to_string(key)); }
-    void OnScriptMouseMove(int x, int y) override
-    {
+    void OnScriptMouseMove(int x, int y) override {
         log.push_back("move " + std::to_string(x) + " " + std::to_string(y));
     }
     void OnScriptWheel(int notches) override { log.push_back("wheel " + std::to_string(notches)); }
-    void OnScriptTouch(ETouchPhase phase, int id, int x, int y) override
-    {
+    void OnScriptTouch(ETouchPhase phase, int id, int x, int y) override {
         log.push_back("touch" + std::to_string(phase) + " " + std::to_string(id) + " " + std::to_string(x) + " " +
                       std::to_string(y));
     }
     void OnScriptQuit() override { log.push_back("quit"); }
 };
 
-std::vector<std::string> FrameLog(const CScriptedInput& script, int frame)
-{
+std::vector<std::string> FrameLog(const CScriptedInput& script, int frame) {
     CLogTarget target;
     script.ApplyFrame(frame, target);
     return target.log;
 }
 
-TEST(ScriptedInput, EventsApplyAtTheirFrameInLineOrder)
-{
+TEST(ScriptedInput, EventsApplyAtTheirFrameInLineOrder) {
     CScriptedInput script;
     std::vector<std::string> errors;
     script.Parse("# a comment\n"
@@ -68,8 +64,7 @@ TEST(ScriptedInput, EventsApplyAtTheirFrameInLineOrder)
     EXPECT_EQ(script.GetLastFrame(), 7);
 }
 
-TEST(ScriptedInput, MalformedLinesAreReportedWithLineNumbersAndSkipped)
-{
+TEST(ScriptedInput, MalformedLinesAreReportedWithLineNumbersAndSkipped) {
     struct Case {
         const char* line;
         const char* message;
@@ -100,23 +95,22 @@ TEST(ScriptedInput, MalformedLinesAreReportedWithLineNumbersAndSkipped)
     }
 }
 
-TEST(ScriptedInput, KeyTokens)
-{
+TEST(ScriptedInput, KeyTokens) {
     struct Case {
         const char* token;
         int key;
     };
-    for (const Case& c : {Case{"0", 0}, Case{"255", 255}, Case{"256", 256}, Case{"287", 287}, Case{"288", -1},
-                          Case{"-1", -1}, Case{"lbutton", 1}, Case{"RBUTTON", 2}, Case{"mbutton", 4},
-                          Case{"Enter", 13}, Case{"esc", 27}, Case{"space", 32}, Case{"shift", 16}, Case{"ctrl", 17},
-                          Case{"alt", 18}, Case{"up", 38}, Case{"down", 40}, Case{"left", 37}, Case{"right", 39},
-                          Case{"a", 65}, Case{"Z", 90}, Case{"key5", '5'}, Case{"f1", 112}, Case{"F24", 135},
-                          Case{"f25", -1}, Case{"f0", -1}, Case{"keyx", -1}, Case{"", -1}})
+    for (const Case& c :
+         {Case{"0", 0},    Case{"255", 255},   Case{"256", 256},   Case{"287", 287},   Case{"288", -1},
+          Case{"-1", -1},  Case{"lbutton", 1}, Case{"RBUTTON", 2}, Case{"mbutton", 4}, Case{"Enter", 13},
+          Case{"esc", 27}, Case{"space", 32},  Case{"shift", 16},  Case{"ctrl", 17},   Case{"alt", 18},
+          Case{"up", 38},  Case{"down", 40},   Case{"left", 37},   Case{"right", 39},  Case{"a", 65},
+          Case{"Z", 90},   Case{"key5", '5'},  Case{"f1", 112},    Case{"F24", 135},   Case{"f25", -1},
+          Case{"f0", -1},  Case{"keyx", -1},   Case{"", -1}})
         EXPECT_EQ(CScriptedInput::ParseKey(c.token), c.key) << c.token;
 }
 
-TEST(ScriptedInput, LoadFileReadsAFileAndFailsOnAMissingOne)
-{
+TEST(ScriptedInput, LoadFileReadsAFileAndFailsOnAMissingOne) {
     test::ScratchDir dir;
     const std::string path = dir.Write("input.txt", "4 click lbutton\n4 bogus\n").string();
     CScriptedInput script;
@@ -132,8 +126,7 @@ TEST(ScriptedInput, LoadFileReadsAFileAndFailsOnAMissingOne)
 
 // A small frame loop standing in for the engine: scripted input at the start of each frame, then the touch check
 // and the input update, then the roles a click wait asks for.
-TEST(ScriptedInput, ScriptDrivesClickWaitBacklogAutoModeAndFlick)
-{
+TEST(ScriptedInput, ScriptDrivesClickWaitBacklogAutoModeAndFlick) {
     CVelmoraInput input;
     input.SetClientSize(800, 600);
     CVelmoraTouch touch(input);
@@ -144,14 +137,14 @@ TEST(ScriptedInput, ScriptDrivesClickWaitBacklogAutoModeAndFlick)
     CScriptedInput script;
     std::vector<std::string> errors;
     script.Parse("0 move 100 100\n"
-                 "2 click lbutton\n"       // advances the click wait on its press frame
-                 "5 wheel up\n"            // opens the backlog
+                 "2 click lbutton\n"        // advances the click wait on its press frame
+                 "5 wheel up\n"             // opens the backlog
                  "10 touchdown 1 200 200\n" // held still: long press starts auto mode
                  "100 touchup 1 200 200\n"
                  "120 touchdown 2 100 300\n"
                  "121 touchmove 2 70 300\n"
                  "122 touchmove 2 40 300\n"
-                 "124 touchup 2 40 300\n"  // a quick swipe left hides the window
+                 "124 touchup 2 40 300\n" // a quick swipe left hides the window
                  "130 touchdown 3 500 300\n"
                  "134 touchup 3 500 300\n" // a tap advances on its release
                  "140 quit\n",

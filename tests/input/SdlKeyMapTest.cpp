@@ -8,8 +8,7 @@
 namespace velmora {
 namespace {
 
-TEST(SdlKeyMap, KeysMapToVirtualKeyCodes)
-{
+TEST(SdlKeyMap, KeysMapToVirtualKeyCodes) {
     struct Case {
         SDL_Keycode keycode;
         SDL_Scancode scancode;
@@ -73,8 +72,7 @@ TEST(SdlKeyMap, KeysMapToVirtualKeyCodes)
         EXPECT_EQ(VirtualKeyFromSdl(c.keycode, c.scancode), c.virtualKey) << SDL_GetScancodeName(c.scancode);
 }
 
-TEST(SdlKeyMap, MouseButtonsAndWheel)
-{
+TEST(SdlKeyMap, MouseButtonsAndWheel) {
     EXPECT_EQ(VirtualKeyFromMouseButton(SDL_BUTTON_LEFT), 1);
     EXPECT_EQ(VirtualKeyFromMouseButton(SDL_BUTTON_RIGHT), 2);
     EXPECT_EQ(VirtualKeyFromMouseButton(SDL_BUTTON_MIDDLE), 4);
@@ -87,15 +85,14 @@ TEST(SdlKeyMap, MouseButtonsAndWheel)
         Uint32 direction;
         int notches;
     };
-    for (const Case& c : {Case{1, SDL_MOUSEWHEEL_NORMAL, 1}, Case{3, SDL_MOUSEWHEEL_NORMAL, 1},
-                          Case{-1, SDL_MOUSEWHEEL_NORMAL, -1}, Case{-7, SDL_MOUSEWHEEL_NORMAL, -1},
-                          Case{0, SDL_MOUSEWHEEL_NORMAL, 0}, Case{1, SDL_MOUSEWHEEL_FLIPPED, -1},
-                          Case{-2, SDL_MOUSEWHEEL_FLIPPED, 1}})
+    for (const Case& c :
+         {Case{1, SDL_MOUSEWHEEL_NORMAL, 1}, Case{3, SDL_MOUSEWHEEL_NORMAL, 1}, Case{-1, SDL_MOUSEWHEEL_NORMAL, -1},
+          Case{-7, SDL_MOUSEWHEEL_NORMAL, -1}, Case{0, SDL_MOUSEWHEEL_NORMAL, 0}, Case{1, SDL_MOUSEWHEEL_FLIPPED, -1},
+          Case{-2, SDL_MOUSEWHEEL_FLIPPED, 1}})
         EXPECT_EQ(WheelNotchesFromSdl(c.y, c.direction), c.notches) << c.y << " " << c.direction;
 }
 
-TEST(SdlKeyMap, ControllerButtonsAxesAndHats)
-{
+TEST(SdlKeyMap, ControllerButtonsAxesAndHats) {
     EXPECT_EQ(PadKeyFromControllerButton(SDL_CONTROLLER_BUTTON_A), 256);
     EXPECT_EQ(PadKeyFromControllerButton(SDL_CONTROLLER_BUTTON_START), 256 + 6);
     EXPECT_EQ(PadKeyFromControllerButton(SDL_CONTROLLER_BUTTON_TOUCHPAD), 256 + 20);
@@ -115,18 +112,18 @@ TEST(SdlKeyMap, ControllerButtonsAxesAndHats)
         Sint16 value;
         int scaled;
     };
-    for (const AxisCase& c : {AxisCase{0, 0}, AxisCase{32767, 1000}, AxisCase{-32768, -1000},
-                              AxisCase{16384, 500}, AxisCase{16350, 498}, AxisCase{-16384, -500}})
+    for (const AxisCase& c : {AxisCase{0, 0}, AxisCase{32767, 1000}, AxisCase{-32768, -1000}, AxisCase{16384, 500},
+                              AxisCase{16350, 498}, AxisCase{-16384, -500}})
         EXPECT_EQ(PadAxisValueFromSdl(c.value), c.scaled) << c.value;
 
     struct HatCase {
         Uint8 hat;
         int angle;
     };
-    for (const HatCase& c : {HatCase{SDL_HAT_CENTERED, -1}, HatCase{SDL_HAT_UP, 0}, HatCase{SDL_HAT_RIGHTUP, 4500},
-                             HatCase{SDL_HAT_RIGHT, 9000}, HatCase{SDL_HAT_RIGHTDOWN, 13500},
-                             HatCase{SDL_HAT_DOWN, 18000}, HatCase{SDL_HAT_LEFTDOWN, 22500},
-                             HatCase{SDL_HAT_LEFT, 27000}, HatCase{SDL_HAT_LEFTUP, 31500}})
+    for (const HatCase& c :
+         {HatCase{SDL_HAT_CENTERED, -1}, HatCase{SDL_HAT_UP, 0}, HatCase{SDL_HAT_RIGHTUP, 4500},
+          HatCase{SDL_HAT_RIGHT, 9000}, HatCase{SDL_HAT_RIGHTDOWN, 13500}, HatCase{SDL_HAT_DOWN, 18000},
+          HatCase{SDL_HAT_LEFTDOWN, 22500}, HatCase{SDL_HAT_LEFT, 27000}, HatCase{SDL_HAT_LEFTUP, 31500}})
         EXPECT_EQ(HatAngleFromSdlHat(c.hat), c.angle) << int(c.hat);
     EXPECT_EQ(HatAngleFromDirections(true, false, true, false), -1); // opposite directions cancel
     EXPECT_EQ(HatAngleFromDirections(true, true, true, false), 9000);

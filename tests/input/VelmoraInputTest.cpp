@@ -6,8 +6,7 @@
 namespace velmora {
 namespace {
 
-TEST(VelmoraInput, OverrideAnswersEachQueryFromItsBitForOneFrame)
-{
+TEST(VelmoraInput, OverrideAnswersEachQueryFromItsBitForOneFrame) {
     CVelmoraInput input;
     input.Update(0);
     const int status = CVelmoraInput::kOverrideDown | CVelmoraInput::kOverrideDecide;
@@ -24,8 +23,7 @@ TEST(VelmoraInput, OverrideAnswersEachQueryFromItsBitForOneFrame)
     EXPECT_FALSE(input.IsDecide(kKeyEnter));
 }
 
-TEST(VelmoraInput, ZeroStatusOverrideSilencesAPressedKey)
-{
+TEST(VelmoraInput, ZeroStatusOverrideSilencesAPressedKey) {
     CVelmoraInput input;
     input.SetKeyDown(kKeySpace, true);
     input.Update(0);
@@ -36,8 +34,7 @@ TEST(VelmoraInput, ZeroStatusOverrideSilencesAPressedKey)
     EXPECT_TRUE(input.IsDownEdge(kKeySpace));
 }
 
-TEST(VelmoraInput, OverrideOfEveryKeyAndRangeChecks)
-{
+TEST(VelmoraInput, OverrideOfEveryKeyAndRangeChecks) {
     CVelmoraInput input;
     input.Update(0);
     ASSERT_FALSE(input.SetOverride(CVelmoraInput::kAllKeys, CVelmoraInput::kOverridePush | 0x40));

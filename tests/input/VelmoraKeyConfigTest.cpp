@@ -1,29 +1,26 @@
 // The key configuration's saved form: written and read back through the keyed serializer.
-#include "file/Serializer.h"
 #include "input/VelmoraKeyConfig.h"
+#include "file/Serializer.h"
 
 #include <gtest/gtest.h>
 
 namespace velmora {
 namespace {
 
-CMemory Save(const ISerializable& object)
-{
+CMemory Save(const ISerializable& object) {
     CSerializer writer;
     writer.Put(7, object);
     return writer.Finish();
 }
 
-TEST(VelmoraKeyConfig, StartsWithTheDefaultRoles)
-{
+TEST(VelmoraKeyConfig, StartsWithTheDefaultRoles) {
     CVelmoraKeyConfig config;
     CKeyConfig defaults;
     defaults.SetDefaultRoles();
     EXPECT_EQ(config.GetRoles(), defaults.GetRoles());
 }
 
-TEST(VelmoraKeyConfig, SavedRolesReplaceTheDefaultsOnLoad)
-{
+TEST(VelmoraKeyConfig, SavedRolesReplaceTheDefaultsOnLoad) {
     CVelmoraKeyConfig saved;
     saved.SetRole(CKeyConfig::kRoleAdvance, {13, 136, 300});
     saved.SetRole(CKeyConfig::kRoleBackLogOpen, {});
@@ -42,8 +39,7 @@ TEST(VelmoraKeyConfig, SavedRolesReplaceTheDefaultsOnLoad)
     EXPECT_EQ(loaded.FindRole(99), nullptr);
 }
 
-TEST(VelmoraKeyConfig, MissingOrDamagedSaveKeepsTheCurrentRoles)
-{
+TEST(VelmoraKeyConfig, MissingOrDamagedSaveKeepsTheCurrentRoles) {
     CVelmoraKeyConfig config;
     config.SetRole(CKeyConfig::kRoleHide, {65});
     const auto before = config.GetRoles();

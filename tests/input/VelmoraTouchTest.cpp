@@ -1,6 +1,6 @@
 // Gestures as the engine sees them: injected keys and mouse points, frame by frame.
-#include "input/VelmoraInput.h"
 #include "input/VelmoraTouch.h"
+#include "input/VelmoraInput.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,7 @@ class TouchKeys : public ::testing::Test {
 protected:
     TouchKeys() : m_touch(m_input) { m_input.SetClientSize(800, 600); }
     // One engine frame: the touch object's long-press check, then the input update.
-    void Frame(std::uint32_t milliseconds = 16)
-    {
+    void Frame(std::uint32_t milliseconds = 16) {
         m_now += milliseconds;
         m_touch.Update(m_now);
         m_input.Update(m_now);
@@ -22,8 +21,7 @@ protected:
     std::uint32_t m_now = 5000;
 };
 
-TEST_F(TouchKeys, TapIsKeyOneDecidedOnRelease)
-{
+TEST_F(TouchKeys, TapIsKeyOneDecidedOnRelease) {
     m_touch.OnTouchDown(1, {200, 150}, m_now);
     Frame();
     EXPECT_TRUE(m_input.IsDownEdge(kKeyLeftButton));
@@ -43,8 +41,7 @@ TEST_F(TouchKeys, TapIsKeyOneDecidedOnRelease)
     EXPECT_FALSE(m_input.IsDown(kKeyLeftButton));
 }
 
-TEST_F(TouchKeys, SecondFingerWithin500MillisecondsMakesTwoFingerKey)
-{
+TEST_F(TouchKeys, SecondFingerWithin500MillisecondsMakesTwoFingerKey) {
     m_touch.OnTouchDown(1, {100, 100}, m_now);
     Frame(400);
     m_touch.OnTouchDown(2, {300, 100}, m_now);
@@ -60,8 +57,7 @@ TEST_F(TouchKeys, SecondFingerWithin500MillisecondsMakesTwoFingerKey)
     EXPECT_FALSE(m_input.IsUpEdge(kKeyLeftButton)); // the cancelled press gives no click
 }
 
-TEST_F(TouchKeys, SecondFingerAfter600MillisecondsChangesNothing)
-{
+TEST_F(TouchKeys, SecondFingerAfter600MillisecondsChangesNothing) {
     m_touch.OnTouchDown(1, {100, 100}, m_now);
     Frame(600);
     m_touch.OnTouchDown(2, {300, 100}, m_now);
@@ -71,8 +67,7 @@ TEST_F(TouchKeys, SecondFingerAfter600MillisecondsChangesNothing)
     EXPECT_FALSE(m_input.IsDown(kKeyTwoFingers));
 }
 
-TEST_F(TouchKeys, ThreeFingersHoldKey140)
-{
+TEST_F(TouchKeys, ThreeFingersHoldKey140) {
     m_touch.OnTouchDown(1, {100, 100}, m_now);
     m_touch.OnTouchDown(2, {200, 100}, m_now + 10);
     m_touch.OnTouchDown(3, {300, 100}, m_now + 20);
@@ -83,8 +78,7 @@ TEST_F(TouchKeys, ThreeFingersHoldKey140)
     EXPECT_FALSE(m_input.IsDown(kKeyLeftButton));
 }
 
-TEST_F(TouchKeys, FlickClicksItsKeyAndCancelsKeyOneWithoutUpEdge)
-{
+TEST_F(TouchKeys, FlickClicksItsKeyAndCancelsKeyOneWithoutUpEdge) {
     m_touch.OnTouchDown(1, {100, 100}, m_now);
     Frame();
     m_touch.OnTouchMove(1, {120, 100}, m_now);
@@ -104,8 +98,7 @@ TEST_F(TouchKeys, FlickClicksItsKeyAndCancelsKeyOneWithoutUpEdge)
     EXPECT_FALSE(m_input.IsDown(kKeyLeftButton));
 }
 
-TEST_F(TouchKeys, LongPressClicksKey143)
-{
+TEST_F(TouchKeys, LongPressClicksKey143) {
     m_touch.SetLongPressEnabled(true);
     m_touch.OnTouchDown(1, {100, 100}, m_now);
     bool longPress = false;
@@ -123,8 +116,7 @@ TEST_F(TouchKeys, LongPressClicksKey143)
     EXPECT_FALSE(keyOneDecided);
 }
 
-TEST_F(TouchKeys, DisabledTouchReachesNoKey)
-{
+TEST_F(TouchKeys, DisabledTouchReachesNoKey) {
     m_touch.SetDisabled(true);
     m_touch.OnTouchDown(1, {100, 100}, m_now);
     Frame();
@@ -134,8 +126,7 @@ TEST_F(TouchKeys, DisabledTouchReachesNoKey)
     EXPECT_FALSE(m_input.IsDecide(kKeyLeftButton));
 }
 
-TEST(MultiTouch, NormalisedFingersBecomeClientPixels)
-{
+TEST(MultiTouch, NormalisedFingersBecomeClientPixels) {
     CInputBase input;
     CVelmoraTouch touch(input);
     touch.SetClientSize(800, 600);

@@ -11,7 +11,7 @@ namespace {
 TEST(SdlKeyMap, KeysMapToVirtualKeyCodes) {
     struct Case {
         SDL_Keycode keycode;
-        SDL_Scancode scancode;
+        int scancode;
         int virtualKey;
     };
     const std::vector<Case> cases{
@@ -65,11 +65,11 @@ TEST(SdlKeyMap, KeysMapToVirtualKeyCodes) {
         {SDLK_QUOTE, SDL_SCANCODE_APOSTROPHE, 0xDE},
         {SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN, 0},
         {SDLK_AUDIOPLAY, SDL_SCANCODE_AUDIOPLAY, 0}, // no virtual-key code in the table
-        {SDLK_UNKNOWN, static_cast<SDL_Scancode>(-5), 0},
-        {SDLK_UNKNOWN, static_cast<SDL_Scancode>(SDL_NUM_SCANCODES + 10), 0},
+        {SDLK_UNKNOWN, -5, 0},
+        {SDLK_UNKNOWN, SDL_NUM_SCANCODES + 10, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(VirtualKeyFromSdl(c.keycode, c.scancode), c.virtualKey) << SDL_GetScancodeName(c.scancode);
+        EXPECT_EQ(VirtualKeyFromSdl(c.keycode, c.scancode), c.virtualKey) << "scancode " << c.scancode;
 }
 
 TEST(SdlKeyMap, MouseButtonsAndWheel) {

@@ -9,7 +9,7 @@ namespace velmora {
 // The virtual-key code of a keyboard key, 0 when it has none. Letters follow the keyboard layout (the key labelled
 // A is 65); every other key is taken by its position (scancode). Left and right modifiers give their own codes
 // (0xA0..0xA5); the input object derives Shift, Ctrl and Alt (16, 17, 18) from them.
-int VirtualKeyFromSdl(SDL_Keycode keycode, SDL_Scancode scancode);
+int VirtualKeyFromSdl(SDL_Keycode keycode, int scancode);
 
 // SDL_BUTTON_LEFT, RIGHT, MIDDLE, X1, X2 to keys 1, 2, 4, 5, 6; 0 for other buttons.
 int VirtualKeyFromMouseButton(int sdlButton);

@@ -34,7 +34,9 @@ void WriteToVector(png_structp png, png_bytep data, png_size_t length)
 
 void FlushNothing(png_structp) {}
 
-// Errors leave through libpng's longjmp; warnings (damaged ancillary chunks and the like) are not worth a word.
+// Errors leave through libpng's longjmp without a word (the caller reports the failure); warnings (damaged
+// ancillary chunks and the like) are dropped.
+[[noreturn]] void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void IgnoreWarning(png_structp, png_const_charp) {}
 
 // Sets up the transformations for the image's colour type and depth; the surface format, or -1 when refused.
@@ -148,7 +150,7 @@ bool CPng::Load(ISurface& surface, std::span<const std::uint8_t> data)
 {
     if (data.size() < 16 || png_sig_cmp(data.data(), 0, 8) != 0 || std::memcmp(data.data() + 12, "IHDR", 4) != 0)
         return true;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, IgnoreWarning);
     if (png == nullptr)
         return true;
     png_infop info = png_create_info_struct(png);
@@ -176,7 +178,7 @@ bool CPng::SaveWithText(ISurface& surface, const CPngText& text, std::vector<std
     outPng.clear();
     if (surface.GetWidth() <= 0 || surface.GetHeight() <= 0 || BytesPerPixelOf(surface.GetFormat()) == 0)
         return true;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, IgnoreWarning);
     if (png == nullptr)
         return true;
     png_infop info = png_create_info_struct(png);

@@ -70,7 +70,7 @@ void CSurfaceManager::Release(const std::shared_ptr<ISurface>& surface)
     m_cacheOrder.push_back(name);
 }
 
-void CSurfaceManager::Drop(const std::string& name)
+void CSurfaceManager::Drop(std::string name)
 {
     const auto cached = m_cache.find(name);
     if (cached == m_cache.end())

@@ -7,6 +7,7 @@
 #include "render/ImageLoaders.h"
 #include "render/Png.h"
 #include "render/Surface.h"
+#include "support/ScratchDir.h"
 
 using namespace velmora;
 
@@ -32,12 +33,12 @@ struct CFiles {
 
     CImageLoaders::CFileReader Reader()
     {
-        return [this](const std::string& name, std::vector<std::uint8_t>& out) {
+        return [this](const std::string& name, CMemory& out) {
             opened.push_back(name);
             const auto found = files.find(name);
             if (found == files.end())
                 return true;
-            out = found->second;
+            out = CMemory::FromBytes(found->second.data(), found->second.size());
             return false;
         };
     }
@@ -94,4 +95,16 @@ TEST(ImageLoaders, AddLoaderKeepsOneOfEach)
     chain.AddLoader(png);
     chain.AddLoader(png);
     EXPECT_EQ(chain.GetLoaders().size(), 1u);
+}
+
+TEST(ImageLoaders, DefaultChainReadsThroughTheFileLayer)
+{
+    test::ScratchDir dir;
+    const auto png = PngOf(6);
+    dir.Write("pictures/title.png", std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    auto chain = CImageLoaders::MakeDefault();
+    CSurface surface;
+    ASSERT_FALSE(chain->Load(surface, (dir / "pictures/title").string()));
+    EXPECT_EQ(surface.GetWidth(), 6);
+    EXPECT_TRUE(chain->Load(surface, (dir / "pictures/missing").string()));
 }

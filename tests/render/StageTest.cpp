@@ -103,11 +103,11 @@ struct CStageFixture {
     void Make(const CStageSettings& settings)
     {
         stage = std::make_unique<CStage>(renderer, true, settings,
-                                         [this](const std::string& name, std::vector<std::uint8_t>& out) {
+                                         [this](const std::string& name, CMemory& out) {
                                              const auto found = files.find(name);
                                              if (found == files.end())
                                                  return true;
-                                             out = found->second;
+                                             out = CMemory::FromBytes(found->second.data(), found->second.size());
                                              return false;
                                          });
     }

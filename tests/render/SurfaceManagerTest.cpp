@@ -28,12 +28,12 @@ struct CFixture {
 
     std::unique_ptr<CSurfaceManager> Make(std::size_t limit)
     {
-        auto loaders = CImageLoaders::MakeDefault([this](const std::string& name, std::vector<std::uint8_t>& out) {
+        auto loaders = CImageLoaders::MakeDefault([this](const std::string& name, CMemory& out) {
             const auto found = files.find(name);
             if (found == files.end())
                 return true;
             ++reads[name];
-            out = found->second;
+            out = CMemory::FromBytes(found->second.data(), found->second.size());
             return false;
         });
         return std::make_unique<CSurfaceManager>(renderer, loaders, limit);

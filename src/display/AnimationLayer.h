@@ -1,0 +1,60 @@
+// CAnimationLayer: a timed sequence of image layers; it shows the frame whose start time the clock has reached
+// and repeats the sequence at its end entry as often as its loop count says.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "display/DisplayObject.h"
+#include "display/ILayer.h"
+
+namespace velmora {
+
+// Milliseconds of the clock animations follow.
+using CMillisecondClock = std::function<std::uint32_t()>;
+
+class CAnimationLayer : public CDisplayObject {
+public:
+    // Start time (ms after the start) to frame; an entry without a layer marks the end of the sequence.
+    using CFrames = std::map<std::uint32_t, std::shared_ptr<ILayer>>;
+
+    // Without a clock the animation follows a steady millisecond clock of the process.
+    explicit CAnimationLayer(CMillisecondClock clock = {});
+
+    std::shared_ptr<IDisplayObject> Clone(bool copyState) const override;
+    float GetRight() const override;
+    float GetBottom() const override;
+    float GetWidth() const override;
+    float GetHeight() const override;
+    void UnionBounds(TRect<float>& bounds, const CMatrix2D& m, bool transformed) const override;
+    void AppendOutline(COutlines& outlines, const CMatrix2D& m, bool transformed) const override;
+    void OnDraw(const CMatrix2D& world, float alpha, int flags) override;
+
+    // Starts a new sequence now with this first frame at time 0; repeats forever until SetLoop.
+    void Init(std::shared_ptr<ILayer> first);
+    // Inserts or replaces the entry at time; an empty layer marks the end.
+    void AddFrame(std::uint32_t time, std::shared_ptr<ILayer> layer);
+    // Repetitions after the first pass: 0 plays once, a negative count repeats forever.
+    void SetLoop(int loop) { m_loop = loop; }
+    int GetLoop() const { return m_loop; }
+    const CFrames& GetFrames() const { return m_frames; }
+    std::uint32_t GetStartTime() const { return m_startTime; }
+    std::uint32_t GetCurrentKey() const { return m_currentKey; }
+    // The frame shown, or null.
+    std::shared_ptr<ILayer> GetCurrentFrame() const;
+    // Chooses the current frame for the clock.
+    void UpdateFrame();
+
+private:
+    std::uint32_t Now() const;
+
+    CMillisecondClock m_clock;
+    CFrames m_frames;
+    std::uint32_t m_startTime = 0;
+    std::uint32_t m_currentKey = 0;
+    int m_loop = -1;
+};
+
+} // namespace velmora

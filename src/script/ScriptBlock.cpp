@@ -1,6 +1,8 @@
 // CScriptBlock: parameter access.
 #include "script/ScriptBlock.h"
 
+#include "file/Serializer.h"
+
 namespace velmora {
 
 const std::string* CScriptBlock::FindParam(std::string_view name) const
@@ -21,6 +23,30 @@ void CScriptBlock::SetParam(std::string_view name, std::string value)
         it->second = std::move(value);
     else
         m_params.emplace(std::string(name), std::move(value));
+}
+
+namespace {
+enum : std::int32_t { kKeyKind = 1, kKeyLine = 2, kKeyName = 3, kKeyParams = 4 };
+} // namespace
+
+void CScriptBlock::Serialize(CSerializer& serializer) const
+{
+    serializer.Put(kKeyLine, m_line);
+    serializer.Put(kKeyName, m_name);
+    serializer.Put(kKeyParams, m_params);
+}
+
+void CScriptBlock::Deserialize(CSerializer& serializer)
+{
+    serializer.Get(kKeyLine, m_line);
+    serializer.Get(kKeyName, m_name);
+    serializer.Get(kKeyParams, m_params);
+    std::int32_t kind = -1;
+    serializer.Get(kKeyKind, kind);
+    if (kind == 0) {
+        SetParam(kPrintData, std::move(m_name));
+        m_name = std::string(kPrintTag);
+    }
 }
 
 } // namespace velmora

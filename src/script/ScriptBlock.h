@@ -1,6 +1,8 @@
 // CScriptBlock: one parsed unit of a script (tag name, ordered parameters, source line).
 #pragma once
 
+#include "file/Serializable.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -14,7 +16,7 @@ inline constexpr std::string_view kHiddenIndex = "\x0Bindex";
 inline constexpr std::string_view kPrintTag = "print";
 inline constexpr std::string_view kPrintData = "data";
 
-class CScriptBlock {
+class CScriptBlock : public ISerializable {
 public:
     // Ordered by byte-wise comparison of the names.
     using CParams = std::map<std::string, std::string, std::less<>>;
@@ -24,7 +26,7 @@ public:
         : m_name(std::move(name)), m_params(std::move(params)), m_line(line)
     {
     }
-    virtual ~CScriptBlock() = default;
+    ~CScriptBlock() override = default;
     CScriptBlock(const CScriptBlock&) = default;
     CScriptBlock& operator=(const CScriptBlock&) = default;
     CScriptBlock(CScriptBlock&&) noexcept = default;
@@ -46,6 +48,11 @@ public:
     void SetSourceFile(std::string file) { m_sourceFile = std::move(file); }
     std::int32_t Line() const { return m_line; }
     void SetLine(std::int32_t line) { m_line = line; }
+
+    // Key 2 line, key 3 name, key 4 parameters; the source file is not saved. Reading also accepts the older form
+    // with key 1 = 0, a text run whose text was kept in the name.
+    void Serialize(CSerializer& serializer) const override;
+    void Deserialize(CSerializer& serializer) override;
 
     // Same line, name and parameters; the source file does not count (it finds a saved position again).
     bool operator==(const CScriptBlock& other) const

@@ -1,9 +1,15 @@
 // CVelmoraVariables: scope lookup, change tracking and the name-space rules of clearing and saving.
 #include "variables/VelmoraVariables.h"
 
+#include "file/Serializer.h"
+
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
+
+enum : std::int32_t { kKeyVariables = 1, kKeyScopes = 2 };
 
 bool IsGameName(const std::string& name)
 {
@@ -110,6 +116,34 @@ void CVelmoraVariables::RestoreGame(const CStringMap& values, std::vector<std::u
     for (const auto& [name, value] : values)
         Slot(name).SetString(value);
     m_scopes = std::move(scopes);
+}
+
+void CVelmoraVariables::Serialize(CSerializer& serializer) const
+{
+    serializer.Put(kKeyVariables, CollectGameVariables());
+    serializer.BeginField(kKeyScopes);
+    serializer.Write(static_cast<std::int32_t>(m_scopes.size()));
+    for (const auto& scope : m_scopes)
+        serializer.WriteObject(*scope);
+}
+
+void CVelmoraVariables::Deserialize(CSerializer& serializer)
+{
+    CStringMap values;
+    serializer.Get(kKeyVariables, values);
+    std::vector<std::unique_ptr<CVelmoraVariables>> scopes;
+    std::int32_t count = 0;
+    if (!serializer.SeekField(kKeyScopes) && !serializer.Read(count) && count > 0) {
+        // Every scope is a table entry of its own, which bounds a count read from a damaged file.
+        const std::size_t limit = std::min<std::size_t>(static_cast<std::size_t>(count),
+                                                        serializer.IsPlain() ? serializer.Remaining() : serializer.ScopesLeft());
+        for (std::size_t i = 0; i < limit; ++i) {
+            auto scope = std::make_unique<CVelmoraVariables>();
+            serializer.ReadObject(*scope);
+            scopes.push_back(std::move(scope));
+        }
+    }
+    RestoreGame(values, std::move(scopes));
 }
 
 } // namespace velmora

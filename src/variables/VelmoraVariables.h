@@ -1,6 +1,7 @@
 // CVelmoraVariables: the engine's variable store with name spaces, local scopes and global change tracking.
 #pragma once
 
+#include "file/Serializable.h"
 #include "variables/Compute.h"
 
 #include <map>
@@ -11,7 +12,7 @@
 
 namespace velmora {
 
-class CVelmoraVariables : public CCompute {
+class CVelmoraVariables : public CCompute, public ISerializable {
 public:
     using CStringMap = std::map<std::string, std::string>;
 
@@ -47,6 +48,10 @@ public:
     // The saved game's part: clears the game variables, sets the loaded ones as strings, replaces the local scopes.
     void RestoreGame(const CStringMap& values, std::vector<std::unique_ptr<CVelmoraVariables>> scopes);
     const std::vector<std::unique_ptr<CVelmoraVariables>>& Scopes() const { return m_scopes; }
+
+    // The saved game's part: key 1 the game variables as strings, key 2 the local scopes, each a record of its own.
+    void Serialize(CSerializer& serializer) const override;
+    void Deserialize(CSerializer& serializer) override;
 
 private:
     std::vector<std::unique_ptr<CVelmoraVariables>> m_scopes;

@@ -60,6 +60,8 @@ bool CVariant::IsNumeric() const { return !m_isString || IsNumericText(m_string)
 // Behaves as an unsigned 32-bit strtoul: leading white space, an optional sign (negation wraps), saturation.
 std::int32_t CVariant::ParseInteger(std::string_view text)
 {
+    // The base is chosen from the text's first bytes, so a sign or a blank before "0x" means decimal.
+    const bool hex = HasHexPrefix(text);
     std::size_t pos = 0;
     while (pos < text.size() && (text[pos] == ' ' || (text[pos] >= '\t' && text[pos] <= '\r')))
         ++pos;
@@ -67,9 +69,9 @@ std::int32_t CVariant::ParseInteger(std::string_view text)
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
         negative = text[pos++] == '-';
     int base = 10;
-    if (HasHexPrefix(text.substr(pos)) && pos + 2 < text.size() && DigitValue(text[pos + 2]) < 16) {
+    if (hex && text.size() > 2 && DigitValue(text[2]) < 16) {
         base = 16;
-        pos += 2;
+        pos = 2;
     }
     std::uint64_t value = 0;
     for (; pos < text.size(); ++pos) {

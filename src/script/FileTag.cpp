@@ -1,37 +1,42 @@
 // The file tag.
 #include "script/FileTag.h"
 
-#include "file/CharCode.h"
-#include "file/TextConvert.h"
+#include "file/FileSystem.h"
+#include "file/PackFile.h"
 #include "script/TagParams.h"
 #include "script/Velmora.h"
 
-#include <filesystem>
-#include <fstream>
+#include <vector>
 
 namespace velmora {
 
 namespace {
 
+constexpr std::size_t kChunk = 1048576;
+
 void CopyFile(CVelmora& engine, const CScriptBlock& block)
 {
-    std::string bytes;
-    if (engine.ReadFile(ParamText(block, "src"), bytes)) {
+    // Pack-file rules, so entries that exist only inside an archive are extracted.
+    CPackFile source;
+    if (ParamText(block, "src").empty() || source.Open(ParamText(block, "src"))) {
         engine.Error(1, block, "ファイルが見つかりません。");
         return;
     }
-    const std::filesystem::path target(ToUtf8(ParamText(block, "dst"), GetProcessCharCode()));
-    std::error_code error;
-    if (target.has_parent_path())
-        std::filesystem::create_directories(target.parent_path(), error);
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (target.empty() || !out) {
+    FilePtr target;
+    if (ParamText(block, "dst").empty() || CreateFileForWriting(ParamText(block, "dst"), target)) {
         engine.Error(1, block, "書き込み先ファイルが作成できません。");
         return;
     }
-    constexpr std::size_t kChunk = 1048576;
-    for (std::size_t at = 0; at < bytes.size(); at += kChunk)
-        out.write(bytes.data() + at, static_cast<std::streamsize>(std::min(kChunk, bytes.size() - at)));
+    std::vector<char> buffer(kChunk);
+    for (;;) {
+        const std::size_t read = source.Read(buffer.data(), buffer.size());
+        if (read == 0)
+            break;
+        if (std::fwrite(buffer.data(), 1, read, target.get()) != read) {
+            engine.Error(1, block, "書き込み先ファイルが作成できません。");
+            break;
+        }
+    }
 }
 
 } // namespace
@@ -39,14 +44,12 @@ void CopyFile(CVelmora& engine, const CScriptBlock& block)
 void RunFileTag(CVelmora& engine, const CScriptBlock& block)
 {
     const std::string& command = ParamText(block, "command");
-    if (command == "copy") {
+    if (command == "copy")
         CopyFile(engine, block);
-    } else if (command == "delete") {
-        std::error_code error;
-        std::filesystem::remove(ToUtf8(ParamText(block, "target"), GetProcessCharCode()), error);
-    } else if (command == "clear_cache") {
+    else if (command == "delete")
+        (void)RemoveFile(ParamText(block, "target"));
+    else if (command == "clear_cache")
         engine.ClearFileCaches();
-    }
 }
 
 } // namespace velmora

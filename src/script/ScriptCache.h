@@ -2,7 +2,7 @@
 #pragma once
 
 #include "file/StringHash.h"
-#include "script/ScriptBlock.h"
+#include "script/ParsedScript.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,20 +14,14 @@
 
 namespace velmora {
 
-struct CCachedScript {
-    using CLabels = std::unordered_map<std::string, std::int32_t, CStringHasher, std::equal_to<>>;
+using CCachedScript = CParsedScript;
 
-    std::vector<CScriptBlock> blocks;
-    CLabels labels;
-    std::vector<std::string> warnings;
-
-    // The block index of a label, or -1.
-    std::int32_t FindLabel(std::string_view label) const
-    {
-        const auto it = labels.find(label);
-        return it == labels.end() ? -1 : it->second;
-    }
-};
+// The block index of a label, or -1.
+inline std::int32_t FindLabel(const CParsedScript& script, std::string_view label)
+{
+    const auto it = script.m_labels.find(label);
+    return it == script.m_labels.end() ? -1 : it->second;
+}
 
 class CScriptCache {
 public:

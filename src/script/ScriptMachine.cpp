@@ -134,8 +134,8 @@ bool CVelmora::ExecuteNext()
     // Holding the script keeps its blocks alive even when a tag empties the cache.
     const std::shared_ptr<const CCachedScript> script = CurrentScript();
     const std::int32_t index = m_caret.m_index;
-    if (script && index >= 0 && static_cast<std::size_t>(index) < script->blocks.size()) {
-        const CScriptBlock& block = script->blocks[static_cast<std::size_t>(index)];
+    if (script && index >= 0 && static_cast<std::size_t>(index) < script->m_blocks.size()) {
+        const CScriptBlock& block = script->m_blocks[static_cast<std::size_t>(index)];
         MarkRead(block);
         m_caret.m_index = index + 1;
         Execute(block, false);

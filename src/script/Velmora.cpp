@@ -13,6 +13,7 @@ CVelmora::CVelmora() : m_random(static_cast<std::uint32_t>(std::time(nullptr)))
 {
     m_variables.AddQuoteChar('\'');
     m_macroFiles = {"macro.iet"};
+    InstallScriptLoader();
     RegisterFlowTags(*this);
     RegisterSystemTags(*this);
     RegisterVarTag(*this);

@@ -145,6 +145,7 @@ public:
     void SetLua(ILuaService* lua) { m_lua = lua; }
 
 private:
+    void InstallScriptLoader();
     void Dispatch(const CScriptBlock& block, bool restoring);
     void Trace(const CScriptBlock& block, const CScriptBlock* prepared);
     void UnknownTag(const CScriptBlock& block);

@@ -16,7 +16,7 @@ bool CVelmora::LoadScript(const std::string& name)
     if (!script)
         return true;
     if (fresh) {
-        for (CScriptBlock& block : script->blocks) {
+        for (CScriptBlock& block : script->m_blocks) {
             if (block.Name() != "lua")
                 continue;
             std::string error;
@@ -28,7 +28,7 @@ bool CVelmora::LoadScript(const std::string& name)
                 Log(1, "%s(%d): [Lua] %s", resolved.c_str(), block.Line(), error.c_str());
             block.SetParam("script", std::string());
         }
-        for (const std::string& warning : script->warnings)
+        for (const std::string& warning : script->m_warnings)
             Log(1, "%s%s", resolved.c_str(), warning.c_str());
     }
     return false;
@@ -47,7 +47,7 @@ bool CVelmora::Locate(const std::string& script, const std::string& label, std::
         return true;
     std::int32_t index = 0;
     if (!label.empty()) {
-        index = loaded->FindLabel(label);
+        index = FindLabel(*loaded, label);
         if (index < 0)
             return true;
     }

@@ -1,6 +1,7 @@
 // The var tag's operations on files and time: file_exists, file_update_time, file_crc, date, unixtime.
 #include "file/CharCode.h"
 #include "file/DynamicVariables.h"
+#include "file/FileSystem.h"
 #include "file/TextConvert.h"
 #include "variables/VarTagOps.h"
 #include "variables/VelmoraVariables.h"
@@ -168,7 +169,7 @@ void OpFileUpdateTime(const CVarArgs& args)
 void OpFileCrc(const CVarArgs& args)
 {
     const std::string file = args.Text("file");
-    const std::string crc = file.empty() ? std::string() : FileCrcText(SystemPath(file), args.Flag("zerox"),
+    const std::string crc = file.empty() ? std::string() : FileCrcText(OsPath(file), args.Flag("zerox"),
                                                                        args.Flag("caps"));
     args.context.variables.SetString(args.name, crc);
 }

@@ -25,7 +25,7 @@ fs::path ArchiveNamedAfter(const std::string& dir, const std::string& executable
 
 bool HasAppendedArchive(const std::string& executablePath)
 {
-    return !executablePath.empty() && CPackFile::Mount(executablePath) != nullptr;
+    return !executablePath.empty() && CPackFile().Mount(executablePath) != nullptr;
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "file/CharCode.h"
 #include "file/DynamicVariables.h"
 #include "file/Ini.h"
-#include "file/ReadWholeFile.h"
+#include "file/VelmoraPackFile.h"
 
 #include <cstdlib>
 

@@ -12,6 +12,8 @@ struct CommandLineCase {
     CommandLineMap expected;
 };
 
+void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
+
 class CommandLineCases : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLineCases, ParsesTheWindowsForm)

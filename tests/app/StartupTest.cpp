@@ -34,7 +34,7 @@ TEST(Settings, DefaultsWithoutSystemIni)
     EXPECT_EQ(store.GetString("ini.Charset"), "SHIFT_JIS");
     EXPECT_EQ(store.GetInt("ini.SavePathCSIDL"), -1);
     EXPECT_FALSE(store.GetBool("ini.Resizable"));
-    EXPECT_FALSE(store.Has("ini.FontCacheSize"));
+    EXPECT_EQ(store.GetInt("ini.FontCacheSize"), 0); // no default of its own, but read like the others
     EXPECT_EQ(GetProcessCharCode(), kCharCodeShiftJis);
 }
 

@@ -15,6 +15,8 @@ struct IniCase {
     const char* expected; // nullptr: the key is absent
 };
 
+void PrintTo(const IniCase& c, std::ostream* out) { *out << c.name; }
+
 class IniCases : public ::testing::TestWithParam<IniCase> {};
 
 TEST_P(IniCases, ReadsValue)

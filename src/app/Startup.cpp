@@ -2,6 +2,7 @@
 #include "app/Startup.h"
 
 #include "app/GameLocation.h"
+#include "app/HeadlessGame.h"
 #include "app/SaveDirectory.h"
 #include "app/Settings.h"
 #include "file/CharCode.h"
@@ -90,7 +91,9 @@ int RunVelmora(int argc, char** argv)
         std::fprintf(stderr, "%s\n", store.GetString("ini.ScreenSaverTitle").c_str());
         break;
     case EStartupOutcome::Exit:
+        break;
     case EStartupOutcome::Run:
+        status = RunHeadlessGame(state, store);
         break;
     }
     CDynamicVariables::Release();

@@ -1,0 +1,35 @@
+// Runs the game of a prepared process without a window.
+#include "app/HeadlessGame.h"
+
+#include "app/BootReport.h"
+#include "file/DynamicVariables.h"
+#include "file/FileSystem.h"
+#include "file/TextConvert.h"
+#include "script/HeadlessRunner.h"
+
+#include <cstdio>
+
+namespace velmora {
+
+int RunHeadlessGame(const CStartupState& state, CDynamicVariables& store)
+{
+    const CRunOptions options = ReadRunOptions(state.arguments);
+    switch (RunHeadless(options)) {
+    case ERunOutcome::Ended:
+    case ERunOutcome::FramesDone:
+        return 0;
+    case ERunOutcome::LogFailed:
+        std::fprintf(stderr, "velmora: cannot write the log file %s\n", options.logFile.c_str());
+        return 1;
+    case ERunOutcome::BootFailed:
+        break;
+    }
+    const CBootState boot{state.mainArchive, state.gameDataPath, state.saveDataPath, store.GetString("ini.Boot")};
+    const std::string report = BuildBootFailureReport(boot, [](const std::string& path) {
+        return OpenForReading(path) != nullptr;
+    });
+    std::fprintf(stderr, "%s\n%s", kBootErrorCaption, ToUtf8(report, GetProcessCharCode()).c_str());
+    return 1;
+}
+
+} // namespace velmora

@@ -1,0 +1,116 @@
+// What the engine core asks of the subsystems built around it. Each is set when its subsystem exists; while one is
+// unset the engine does without it and the tags that need it report that through the log.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+class CScriptBlock;
+
+// The host window and desktop (application shell).
+class IEngineHost {
+public:
+    virtual ~IEngineHost() = default;
+    virtual void SetCaption(const std::string& utf8) = 0;
+    // True on failure.
+    [[nodiscard]] virtual bool OpenUrl(const std::string& url) = 0;
+    virtual void ShowMessage(const std::string& utf8Text, const std::string& utf8Caption) = 0;
+    virtual void ToggleFullScreen() = 0;
+    virtual void ToggleMinimize() = 0;
+    virtual bool IsFullScreen() = 0;
+    virtual bool IsMinimized() = 0;
+    virtual void ShowCursor(bool show) = 0;
+};
+
+// Message layers and the click-wait glyph (text subsystem).
+class IMessageService {
+public:
+    virtual ~IMessageService() = default;
+    virtual void ShowClickWaitGlyph(bool show) = 0;
+    // The current message layer has shown all its text.
+    virtual bool IsTextShown() = 0;
+    virtual void CompleteText() = 0;
+    virtual bool IsPageClearFinished() = 0;
+    // What `stop` and "@" show: the text printed so far.
+    virtual void ShowPrintedText(bool skipping) = 0;
+    virtual void ShowAutoModeIndicator(bool show) = 0;
+    // Hiding and showing the message window with its tween lists and links.
+    virtual void HideWindow() = 0;
+    virtual void ShowWindow() = 0;
+    // Back to the settings of a fresh start.
+    virtual void Reset() = 0;
+    virtual void Update() = 0;
+};
+
+// Input devices and the key configuration.
+class IInputService {
+public:
+    virtual ~IInputService() = default;
+    virtual void Update() = 0;
+    virtual bool IsRoleDecided(int role) = 0;
+    virtual bool IsRoleHeld(int role) = 0;
+    virtual bool IsKeyDecided(int key) = 0;
+    virtual bool IsKeyPushed(int key) = 0;
+    virtual void SetLongPressDetection(bool enabled) = 0;
+    virtual void ResetKeyConfig() = 0;
+};
+
+// Both sound managers.
+class ISoundService {
+public:
+    virtual ~ISoundService() = default;
+    virtual void Update() = 0;
+    virtual bool HasChannel(const std::string& channel) = 0;
+    // The handle the channel plays now (0 when none), and the end time of its sound (0 when unknown).
+    virtual std::int32_t ChannelHandle(const std::string& channel) = 0;
+    virtual std::uint32_t ChannelEndTime(const std::string& channel) = 0;
+    virtual bool IsHandlePlaying(std::int32_t handle) = 0;
+    virtual bool IsChannelPlaying(const std::string& channel) = 0;
+    virtual void ApplyVolumes(int bgm, int se, int video) = 0;
+    virtual void PauseAll(bool pause) = 0;
+    virtual void Recreate() = 0;
+};
+
+// The display tree, tweens and transitions.
+class IDisplayService {
+public:
+    virtual ~IDisplayService() = default;
+    virtual void AdvanceTweens(std::uint32_t now) = 0;
+    virtual void Update(std::uint32_t now) = 0;
+    virtual void Reset() = 0;
+    virtual bool IsTransitionRunning() = 0;
+    // Completes the wait tween and ends the transition.
+    virtual void EndTransition() = 0;
+    virtual void StartResetTransition(std::uint32_t milliseconds) = 0;
+    virtual void ShowAvoidScreen(const std::string& file, bool show) = 0;
+    virtual void SetLayersVisible(const std::vector<std::string>& layers, bool visible) = 0;
+    virtual bool IsVideoPlaying(const std::string& layer) = 0;
+};
+
+// Save data.
+class ISaveService {
+public:
+    virtual ~ISaveService() = default;
+    // An empty name writes the global data only.
+    virtual void Save(const std::string& name, bool withBacklog, bool forced) = 0;
+    virtual void LoadGlobal() = 0;
+    virtual void ClearReplay() = 0;
+};
+
+// The Lua host.
+class ILuaService {
+public:
+    virtual ~ILuaService() = default;
+    // Each returns true on failure with the error text.
+    [[nodiscard]] virtual bool CallHook(const std::string& function, std::string& outError) = 0;
+    [[nodiscard]] virtual bool Compile(const std::string& script, std::string& outError) = 0;
+    [[nodiscard]] virtual bool CallFunction(const std::string& function, const CScriptBlock& block,
+                                            std::string& outError) = 0;
+    // outDrop: the filter asks to drop the block.
+    [[nodiscard]] virtual bool FilterTag(const CScriptBlock& block, bool& outDrop, std::string& outError) = 0;
+};
+
+} // namespace velmora

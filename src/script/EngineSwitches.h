@@ -1,0 +1,74 @@
+// The engine switches that tags and keys change: auto mode, skipping, hiding, the right-click subroutine, avoid.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+struct CEngineSwitches {
+    bool autoMode = false;
+    bool autoModeAllowed = false;
+    bool autoStopByClick = true;
+    bool autoStopByStop = true;
+    std::vector<std::string> autoModeChannels;
+
+    bool commandSkip = false;
+    bool controlSkip = false;
+    bool skipAllowed = true;
+    bool skipUnreadAllowed = false;
+    bool alreadyReadTracking = true;
+
+    bool hideAllowed = false;
+    std::vector<std::string> hideLayers;
+    bool backlogAllowed = false;
+
+    bool rclickAllowed = false;
+    std::string rclickFile = "rclick.iet";
+    bool insideRclick = false;
+    std::int32_t rclickDepth = 0;
+
+    // Requests of `exec`, served at the next waiting poll.
+    bool rclickRequest = false;
+    bool hideRequest = false;
+    bool backlogRequest = false;
+
+    std::string avoidFile;
+    std::int32_t avoidWindowButton = 0;
+    bool avoidShown = false;
+
+    std::int32_t autosaveMode = 0;
+    std::string messageLayer;
+    std::uint32_t cursorHideDelay = 0;
+    std::uint32_t lastMouseMove = 0;
+};
+
+// Engine events with one handler block each.
+enum EEngineEvent : int {
+    kEventAutoModeIn,
+    kEventAutoModeOut,
+    kEventCommandSkipIn,
+    kEventCommandSkipOut,
+    kEventControlSkipIn,
+    kEventControlSkipOut,
+    kEventHideIn,
+    kEventHideOut,
+    kEventBacklogIn,
+    kEventBacklogOut,
+    kEventWindowButton,
+    kEventDirChg,
+    kEngineEventCount
+};
+
+// Names of the Lua hooks.
+struct CLuaHooks {
+    std::string onEnterFrame;
+    std::string onClickWaitIn;
+    std::string onClickWaitOut;
+    std::string onSave;
+    std::string onLoad;
+    std::string onDebugSkipOut;
+};
+
+} // namespace velmora

@@ -1,0 +1,85 @@
+// Running a game without a window or sound device.
+#include "script/HeadlessRunner.h"
+
+#include "file/DynamicVariables.h"
+#include "script/HeadlessHost.h"
+#include "script/Velmora.h"
+#include "variables/DecimalText.h"
+
+#include <chrono>
+#include <thread>
+
+namespace velmora {
+
+namespace {
+
+constexpr std::uint32_t kFixedSeed = 1;
+
+const std::string* Find(const std::map<std::string, std::string>& arguments, const char* key)
+{
+    const auto it = arguments.find(key);
+    return it == arguments.end() ? nullptr : &it->second;
+}
+
+} // namespace
+
+CRunOptions ReadRunOptions(const std::map<std::string, std::string>& arguments)
+{
+    CRunOptions options;
+    if (const std::string* frames = Find(arguments, "frames"))
+        options.frames = std::max(0, ParseDecimal(*frames));
+    if (const std::string* clock = Find(arguments, "clock"))
+        options.fixedClock = *clock == "fixed";
+    if (const std::string* log = Find(arguments, "log"))
+        options.logFile = *log;
+    if (const std::string* mode = Find(arguments, "debugmode"))
+        options.debugMode = ParseDecimal(*mode);
+    if (const std::string* level = Find(arguments, "debuglevel"))
+        options.debugLevel = ParseDecimal(*level);
+    return options;
+}
+
+std::uint32_t FixedClockTime(std::int64_t frame) { return static_cast<std::uint32_t>(1 + frame * 1000 / 60); }
+
+ERunOutcome RunHeadless(const CRunOptions& options, void (*prepare)(CVelmora&))
+{
+    CDynamicVariables& settings = CDynamicVariables::Instance();
+    if (options.debugMode)
+        settings.SetInt("ini.DebugMode", *options.debugMode);
+    if (options.debugLevel)
+        settings.SetInt("ini.DebugLevel", *options.debugLevel);
+
+    CHeadlessHost host;
+    CVelmora engine;
+    engine.SetHost(&host);
+    if (!options.logFile.empty() && engine.EngineLog().OpenFile(options.logFile))
+        return ERunOutcome::LogFailed;
+    if (options.fixedClock)
+        engine.SeedRandom(kFixedSeed); // a fixed clock promises the same run every time
+    if (prepare)
+        prepare(engine);
+    if (engine.Start())
+        return ERunOutcome::BootFailed;
+
+    using CSteady = std::chrono::steady_clock;
+    const auto begin = CSteady::now();
+    const auto period = std::chrono::microseconds(1000000 / 60);
+    for (std::int64_t frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+        std::uint32_t now = 0;
+        if (options.fixedClock) {
+            now = FixedClockTime(frame);
+        } else {
+            std::this_thread::sleep_until(begin + period * frame);
+            now = 1 + static_cast<std::uint32_t>(
+                          std::chrono::duration_cast<std::chrono::milliseconds>(CSteady::now() - begin).count());
+        }
+        engine.Step(now);
+        if (engine.Status() == kStatusExit)
+            return ERunOutcome::Ended;
+    }
+    // The frame count ends the run as a closed window would.
+    engine.FinalSave();
+    return ERunOutcome::FramesDone;
+}
+
+} // namespace velmora

@@ -1,0 +1,33 @@
+// Running a game without a window or sound device: -frames, -clock fixed, -log, -debugmode, -debuglevel.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace velmora {
+
+class CVelmora;
+
+struct CRunOptions {
+    std::int64_t frames = -1; // -1: until the script ends
+    bool fixedClock = false;  // 1000/60 ms per frame from 1, unpaced
+    std::string logFile;
+    std::optional<int> debugMode;
+    std::optional<int> debugLevel;
+};
+
+// The options from the command-line map.
+CRunOptions ReadRunOptions(const std::map<std::string, std::string>& arguments);
+
+// The engine clock of frame `frame` (from 0) under the fixed clock.
+std::uint32_t FixedClockTime(std::int64_t frame);
+
+enum class ERunOutcome { Ended, FramesDone, BootFailed, LogFailed };
+
+// Starts the engine with the settings store as start-up left it, then runs frames until the script ends or the
+// frame count is reached. `prepare` (optional) sees the engine before it starts.
+ERunOutcome RunHeadless(const CRunOptions& options, void (*prepare)(CVelmora&) = nullptr);
+
+} // namespace velmora

@@ -1,0 +1,143 @@
+// CVelmora: construction, the tag registry, parameter preparation and dispatch, macros, the log.
+#include "script/Velmora.h"
+
+#include "script/BlockText.h"
+#include "script/TagRegistration.h"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace velmora {
+
+CVelmora::CVelmora() : m_random(static_cast<std::uint32_t>(std::time(nullptr)))
+{
+    m_variables.AddQuoteChar('\'');
+    m_macroFiles = {"macro.iet"};
+    InstallScriptLoader();
+    RegisterFlowTags(*this);
+    RegisterSystemTags(*this);
+    RegisterVarTag(*this);
+}
+
+CVelmora::~CVelmora() = default;
+
+void CVelmora::Register(std::string name, CTagHandler handler) { m_tags[std::move(name)] = std::move(handler); }
+
+bool CVelmora::IsRegistered(std::string_view name) const { return m_tags.find(name) != m_tags.end(); }
+
+void CVelmora::Execute(const CScriptBlock& block, bool restoring)
+{
+    if (block.Name().empty())
+        return;
+    bool needsPreparing = false;
+    for (const auto& [name, value] : block.Params()) {
+        if (!value.empty() && value[0] == '$') {
+            needsPreparing = true;
+            break;
+        }
+    }
+    if (!needsPreparing) {
+        if (m_log.Mode() != CEngineLog::kModeOff && !restoring && block.Name()[0] != '\x0B')
+            Trace(block, nullptr);
+        Dispatch(block, restoring);
+        return;
+    }
+    CScriptBlock prepared(block);
+    for (auto& [name, value] : prepared.Params()) {
+        if (!value.empty() && value[0] == '$')
+            value = m_variables.EvaluateParameter(value);
+    }
+    if (m_log.Mode() != CEngineLog::kModeOff && !restoring && block.Name()[0] != '\x0B')
+        Trace(block, &prepared);
+    Dispatch(prepared, restoring);
+}
+
+void CVelmora::Trace(const CScriptBlock& block, const CScriptBlock* prepared)
+{
+    if (!m_log.IsEnabled(3))
+        return;
+    const std::string params = TraceParameterText(block, prepared);
+    if (block.Line() > 0)
+        Log(3, "%s(%d): [%s%s]", m_caret.m_script.c_str(), block.Line(), block.Name().c_str(), params.c_str());
+    else if (block.Line() < 0)
+        Log(3, "%s(%lld): [%s%s]", block.SourceFile().c_str(), -static_cast<long long>(block.Line()),
+            block.Name().c_str(), params.c_str());
+    else
+        Log(3, "[%s%s]", block.Name().c_str(), params.c_str());
+}
+
+void CVelmora::Dispatch(const CScriptBlock& block, bool restoring)
+{
+    if (m_lua && block.Line() >= 0) {
+        bool drop = false;
+        std::string error;
+        if (m_lua->FilterTag(block, drop, error))
+            Log(1, "[Lua] TagFilter %s: %s", block.Name().c_str(), error.c_str());
+        else if (drop)
+            return;
+    }
+    const auto it = m_tags.find(block.Name());
+    if (it != m_tags.end()) {
+        it->second(block, restoring);
+        return;
+    }
+    UnknownTag(block);
+}
+
+void CVelmora::UnknownTag(const CScriptBlock& block)
+{
+    // The last macro file added wins, so a later macroadd hides a macro of the same name.
+    const std::vector<std::string> files = m_macroFiles;
+    for (auto it = files.rbegin(); it != files.rend(); ++it) {
+        if (Call(*it, block.Name()))
+            continue;
+        if (CVelmoraVariables* scope = m_variables.InnermostScope()) {
+            for (const auto& [name, value] : block.Params())
+                scope->SetString(name, value);
+        }
+        return;
+    }
+    Error(1, block, "未知のタグ、または未定義のマクロです。");
+}
+
+void CVelmora::Log(int level, const char* format, ...)
+{
+    if (!m_log.IsEnabled(level))
+        return;
+    va_list args;
+    va_start(args, format);
+    const std::string text = CEngineLog::FormatV(CEngineLog::EngineText(format).c_str(), args);
+    va_end(args);
+    m_log.Write(level, m_callStack.size(), text);
+}
+
+void CVelmora::LogText(int level, std::string_view text) { m_log.Write(level, m_callStack.size(), text); }
+
+void CVelmora::Error(int level, const CScriptBlock& block, const char* format, ...)
+{
+    if (!m_log.IsEnabled(level))
+        return;
+    va_list args;
+    va_start(args, format);
+    const std::string message = CEngineLog::FormatV(CEngineLog::EngineText(format).c_str(), args);
+    va_end(args);
+    std::string line;
+    if (block.Line() > 0)
+        line = m_caret.m_script + "(" + std::to_string(block.Line()) + "): ";
+    else if (block.Line() < 0 && !block.SourceFile().empty())
+        line = block.SourceFile() + "(" + std::to_string(-static_cast<std::int64_t>(block.Line())) + "): ";
+    line += ErrorBlockText(block);
+    line += ' ';
+    line += message;
+    if (line.size() > CEngineLog::kMaxMessage)
+        line.resize(CEngineLog::kMaxMessage);
+    m_log.Write(level, m_callStack.size(), line);
+}
+
+std::int32_t CVelmora::NextRandom()
+{
+    // The high half of each 32-bit draw: uniform over 0 … 65535 and the same on every platform.
+    return static_cast<std::int32_t>(m_random() >> 16);
+}
+
+} // namespace velmora

@@ -1,0 +1,178 @@
+// The frame step and the script machine: timed waits on the fixed clock, exec, event handlers, the frame guard,
+// already-read tracking, statuses.
+#include "EngineTestFixture.h"
+
+namespace velmora::test {
+
+namespace {
+
+using FrameStep = EngineTest;
+
+TEST_F(FrameStep, TimedWaitEndsInTheFirstFrameAfterItsDeadline)
+{
+    // Frame k runs at 1 + k * 1000 / 60: the deadline 1 + 100 lies before the time of frame 7 (117), not frame 6.
+    Boot("main.iet", "[wait time=100]\n[debugprint data=done]\n");
+    RunFrames(7);
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_EQ(Engine().Status(), kStatusOwnWait);
+    RunFrames(1);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"main.iet(2): done"});
+}
+
+TEST_F(FrameStep, ClickableWaitIsAClickWaitThatItsDeadlineStillEnds)
+{
+    Boot("main.iet", "[wait time=50 input=1]\n[debugprint data=done]\n");
+    RunFrames(1);
+    EXPECT_EQ(Engine().Status(), kStatusClickWait);
+    RunFrames(4);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"main.iet(2): done"});
+}
+
+TEST_F(FrameStep, SkippedInputTwoWaitDoesNothingWhileSkipping)
+{
+    Boot("main.iet", "[exec command=skip]\n[wait time=1000 input=2]\n[debugprint data=\"at once\"]\n");
+    Engine().Switches().skipUnreadAllowed = true; // unread text would switch the skip off again
+    RunFrames(1);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"main.iet(3): at once"});
+}
+
+TEST_F(FrameStep, ExecSkipTogglesCommandSkipAndUnreadBlocksSwitchItOff)
+{
+    Boot("main.iet", "[exec command=skip]\n[debugprint data=$s.status.commandskip]\n[exec command=skip]\n"
+                     "[debugprint data=$s.status.commandskip]\n");
+    Engine().Switches().skipUnreadAllowed = true;
+    RunFrames(1);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"main.iet(2): 1", "main.iet(4): 0"}));
+
+    ClearLines();
+    Engine().Switches().skipUnreadAllowed = false;
+    Boot("other.iet", "[exec command=skip mode=1]\n[debugprint data=$s.status.commandskip]\n");
+    RunFrames(1);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"other.iet(2): 0"});
+}
+
+TEST_F(FrameStep, ExecRequestWaitsUntilTheNextFrame)
+{
+    Boot("main.iet", "[exec command=backlog]\n[debugprint data=next]\n");
+    RunFrames(1);
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_EQ(Engine().Status(), kStatusOwnWait);
+    RunFrames(1);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"main.iet(2): next"});
+}
+
+TEST_F(FrameStep, FrameGuardEndsAFrameThatNeverWaitsAndGoesOnNextFrame)
+{
+    Engine().SetFrameBlockLimit(1000);
+    Boot("main.iet", "[var name=n data=0]\n*top\n[var name=n data=$n+1]\n[jump label=top]\n");
+    RunFrames(1);
+    ASSERT_EQ(Lines().size(), 1u);
+    EXPECT_EQ(Lines()[0], "1フレームで 1000 個のブロックを待機なしで実行したため、このフレームを終了します。");
+    const std::int32_t afterOne = Engine().Variables().GetInteger("n");
+    EXPECT_GT(afterOne, 400);
+    EXPECT_LE(afterOne, 500);
+    RunFrames(1);
+    EXPECT_GT(Engine().Variables().GetInteger("n"), afterOne);
+    EXPECT_EQ(Engine().Status(), kStatusRunning);
+}
+
+TEST_F(FrameStep, HandlerOnlyEventRunsItsTagAndResumesTheSameWait)
+{
+    Boot("main.iet", "[wait time=100000 input=1]\n[debugprint data=after]\n");
+    RunFrames(1);
+    ASSERT_EQ(Engine().Status(), kStatusClickWait);
+    const CScriptBlock handler("setonclick", {{"handler", "debugprint"}, {"data", "from handler"}}, 0);
+    EXPECT_FALSE(Engine().RunEventHandler(handler));
+    RunFrames(1);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"  (0): from handler"});
+    EXPECT_EQ(Engine().Status(), kStatusClickWait);
+    EXPECT_EQ(Engine().Caret().m_script, "main.iet");
+    EXPECT_EQ(Engine().Caret().m_index, 1);
+    EXPECT_TRUE(Engine().CallStack().empty());
+}
+
+TEST_F(FrameStep, EventHandlerThatCallsRunsTheLabelAndReturns)
+{
+    AddScript("events.iet", "*onclick\n[debugprint data=clicked]\n[return]\n");
+    Boot("main.iet", "[wait time=100000 input=1]\n");
+    RunFrames(1);
+    const CScriptBlock handler("setonclick", {{"file", "events.iet"}, {"label", "onclick"}, {"call", "1"}}, 0);
+    EXPECT_FALSE(Engine().RunEventHandler(handler));
+    RunFrames(1);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"  events.iet(2): clicked"});
+    EXPECT_EQ(Engine().Status(), kStatusClickWait);
+    EXPECT_TRUE(Engine().RunEventHandler(CScriptBlock()));
+    EXPECT_TRUE(Engine().RunEventHandler(CScriptBlock("h", {{"file", "events.iet"}, {"label", "none"}}, 0)));
+}
+
+TEST_F(FrameStep, LayerEventsWaitWhileTheStatusForbidsThemAndRunNewestFirst)
+{
+    Boot("main.iet", "[wait time=100000 input=1]\n");
+    RunFrames(1);
+    Engine().EnterWait(kStatusBacklog);
+    Engine().DeliverLayerEvent(2, false, CScriptBlock("e", {{"handler", "debugprint"}, {"data", "old"}}, 0));
+    Engine().DeliverLayerEvent(2, false, CScriptBlock("e", {{"handler", "debugprint"}, {"data", "new"}}, 0));
+    RunFrames(1);
+    EXPECT_TRUE(Lines().empty());
+    Engine().RestoreStatus();
+    RunFrames(1);
+    // The newest runs first and so ends up below the older one, whose tag therefore runs first.
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"    (0): old", "  (0): new"}));
+}
+
+TEST_F(FrameStep, OnlyTheFirstNonPenetratingClickOfAFrameIsTaken)
+{
+    Boot("main.iet", "[wait time=100000 input=1]\n");
+    RunFrames(1);
+    const CScriptBlock first("e", {{"handler", "debugprint"}, {"data", "first"}}, 0);
+    const CScriptBlock second("e", {{"handler", "debugprint"}, {"data", "second"}}, 0);
+    Engine().DeliverLayerEvent(0, false, first);
+    Engine().DeliverLayerEvent(0, false, second);
+    Engine().DeliverLayerEvent(0, true, second);
+    RunFrames(1);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"    (0): second", "  (0): first"}));
+}
+
+TEST_F(FrameStep, AlreadyReadFollowsTheBlocksExecutedBefore)
+{
+    Boot("main.iet", "[debugprint data=$s.status.alreadyread]\n[jump label=again cond=1]\n*again\n"
+                     "[debugprint data=$s.status.alreadyread]\n");
+    RunFrames(1);
+    ASSERT_FALSE(Engine().Jump("main.iet", ""));
+    RunFrames(1);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"main.iet(1): 0", "main.iet(4): 0", "main.iet(1): 1",
+                                                 "main.iet(4): 1"}));
+}
+
+TEST_F(FrameStep, SetStatusKeepsTheLoadingStatusFrozen)
+{
+    Engine().SetStatus(kStatusLoading);
+    Engine().SetStatus(kStatusRunning);
+    Engine().EnterWait(kStatusOwnWait);
+    EXPECT_EQ(Engine().Status(), kStatusLoading);
+}
+
+TEST_F(FrameStep, WindowButtonIsHandledOnlyByAScriptHandler)
+{
+    Boot("main.iet", "[wait time=100000 input=1]\n");
+    RunFrames(1);
+    EXPECT_FALSE(Engine().WindowButtonRequest(0));
+    Engine().SetEventHandler(kEventWindowButton,
+                             CScriptBlock("setonwindowbutton", {{"handler", "debugprint"}, {"data", "$s.status.windowbutton"}}, 0));
+    EXPECT_TRUE(Engine().WindowButtonRequest(2));
+    RunFrames(1);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"  (0): 2"});
+}
+
+TEST_F(FrameStep, WaitsOnMissingSubsystemsAreReportedInsteadOfHanging)
+{
+    Boot("main.iet", "[wait scenario=1]\n[wait se=voice]\n[wait video=movie]\n[debugprint data=\"went on\"]\n");
+    RunFrames(1);
+    ASSERT_EQ(Lines().size(), 4u);
+    EXPECT_EQ(Lines()[3], "main.iet(4): went on");
+    EXPECT_EQ(Engine().Status(), kStatusExit);
+}
+
+} // namespace
+
+} // namespace velmora::test

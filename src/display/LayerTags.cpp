@@ -1,0 +1,198 @@
+// The layer tags' shared state, their registration, and the tags that create, remove, move and drag layers.
+#include "display/LayerTags.h"
+
+#include <cstdlib>
+
+#include "display/LayerTagsMessages.h"
+#include "display/TweenManager.h"
+#include "display/TweenQueue.h"
+#include "display/VelmoraLayer.h"
+#include "render/IGraphicsRenderer.h"
+#include "render/ISurface.h"
+#include "render/Stage.h"
+#include "render/SurfaceManager.h"
+#include "script/TagParams.h"
+#include "script/Velmora.h"
+
+namespace velmora {
+
+using namespace layermsg;
+
+CLayerTags::CLayerTags(CVelmora& engine, CStage& stage, CTweenManager& tweens)
+    : m_engine(engine), m_stage(stage), m_tweens(tweens)
+{
+}
+
+CLayerTags::~CLayerTags() = default;
+
+void CLayerTags::Register()
+{
+    using TMember = void (CLayerTags::*)(const CScriptBlock&, bool);
+    auto bind = [this](const char* name, TMember member) {
+        m_engine.Register(name, [this, member](const CScriptBlock& block, bool restoring) {
+            (this->*member)(block, restoring);
+        });
+    };
+    bind("lyc", &CLayerTags::Lyc);
+    bind("lydel", &CLayerTags::Lydel);
+    bind("animedel", &CLayerTags::Lydel);
+    bind("lyrename", &CLayerTags::Lyrename);
+    bind("lyprop", &CLayerTags::Lyprop);
+    bind("lyevent", &CLayerTags::Lyevent);
+    bind("lydrag", &CLayerTags::Lydrag);
+    bind("lyedit", &CLayerTags::Lyedit);
+    bind("lysave", &CLayerTags::Lysave);
+    for (const char* kind : {"click", "rollover", "rollout", "dragin", "drag", "dragout"}) {
+        bind((std::string("seton") + kind).c_str(), &CLayerTags::SetOnLayerEvent);
+        bind((std::string("delon") + kind).c_str(), &CLayerTags::SetOnLayerEvent);
+    }
+    for (const char* event : {"automodein", "automodeout", "commandskipin", "commandskipout", "controlskipin",
+                              "controlskipout", "hidein", "hideout", "backlogin", "backlogout", "windowbutton",
+                              "dirchg"}) {
+        bind((std::string("seton") + event).c_str(), &CLayerTags::SetOnEngineEvent);
+        bind((std::string("delon") + event).c_str(), &CLayerTags::SetOnEngineEvent);
+    }
+    bind("setonpush", &CLayerTags::SetOnPush);
+    bind("delonpush", &CLayerTags::SetOnPush);
+    bind("setonsoundfinish", &CLayerTags::SetOnSoundFinish);
+    bind("delonsoundfinish", &CLayerTags::SetOnSoundFinish);
+    bind("lytween", &CLayerTags::Lytween);
+    bind("lytweendel", &CLayerTags::Lytweendel);
+    bind("tweenset", &CLayerTags::Tweenset);
+    bind("/tweenset", &CLayerTags::TweensetEnd);
+    bind("anime", &CLayerTags::Anime);
+}
+
+void CLayerTags::Report(const CScriptBlock& block, const char* message) const { m_engine.Error(1, block, message); }
+
+std::shared_ptr<CVelmoraLayer> CLayerTags::FindNode(const std::string& path) const
+{
+    const auto& root = m_stage.GetRoot();
+    return root ? std::dynamic_pointer_cast<CVelmoraLayer>(root->GetChild(path)) : nullptr;
+}
+
+void CLayerTags::RemoveNode(const std::string& path, bool restoring)
+{
+    std::vector<std::string> removed;
+    m_stage.RemoveLayer(path, removed);
+    if (!restoring)
+        m_log.Erase(path);
+}
+
+std::shared_ptr<IDisplayObject> CLayerTags::FindMessageLayer(const std::string& name) const
+{
+    auto& layers = m_stage.GetMessageLayers();
+    auto it = layers.find(name);
+    if (it == layers.end() && name.empty())
+        it = layers.find(m_engine.Switches().messageLayer);
+    return it == layers.end() ? nullptr : it->second.layer;
+}
+
+std::shared_ptr<ISurface> CLayerTags::MakeColorSurface(int width, int height, const std::string& color) const
+{
+    if (width <= 0 || height <= 0 ||
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4 > kMaxSurfaceBytes)
+        return nullptr;
+    const std::size_t digits = color.size() >= 2 && color[0] == '0' && (color[1] == 'x' || color[1] == 'X')
+                                   ? color.size() - 2
+                                   : color.size();
+    const bool opaque = digits == 6;
+    std::uint32_t value = static_cast<std::uint32_t>(std::strtoul(color.c_str(), nullptr, 16));
+    if (opaque)
+        value |= 0xFF000000u;
+    const auto& renderer = m_stage.GetRenderer();
+    std::shared_ptr<ISurface> surface = renderer ? renderer->CreateSurface() : nullptr;
+    if (!surface || surface->Create(width, height, opaque ? kFormatOpaque : kFormatAlpha, false))
+        return nullptr;
+    surface->Fill(value);
+    return surface;
+}
+
+// lyc id file [width height color] [mask] [economize]
+void CLayerTags::Lyc(const CScriptBlock& block, bool restoring)
+{
+    const std::string& id = ParamText(block, "id");
+    const auto& renderer = m_stage.GetRenderer();
+    if (IsDebugSkipping()) {
+        RemoveNode(id, restoring);
+        m_stage.GetRoot()->SetChild(id, std::make_shared<CVelmoraLayer>(renderer, &m_tweens, renderer->CreateLayer()));
+        if (!restoring)
+            m_log.Reset(id, block);
+        return;
+    }
+    CSurfaceManager& surfaces = m_stage.GetSurfaces();
+    const std::string& file = ParamText(block, "file");
+    std::shared_ptr<ISurface> image = file.empty() ? nullptr : surfaces.Load(file);
+    const bool cached = image != nullptr;
+    if (!image && block.HasParam("width") && block.HasParam("height") && block.HasParam("color"))
+        image = MakeColorSurface(ParamInt(block, "width"), ParamInt(block, "height"), ParamText(block, "color"));
+    if (!image) {
+        Report(block, kFileNotFound);
+        return;
+    }
+    std::shared_ptr<ISurface> mask;
+    if (block.HasParam("mask")) {
+        mask = surfaces.Load(ParamText(block, "mask"));
+        if (!mask || mask->GetFormat() != kFormatGray) {
+            Report(block, kFileNotFound);
+            if (mask)
+                surfaces.Release(mask);
+            if (cached)
+                surfaces.Release(image);
+            return;
+        }
+    }
+    if (ParamText(block, "economize") == "1") {
+        image->Economize();
+        if (mask)
+            mask->Economize();
+    }
+    std::shared_ptr<ILayer> layer = renderer->CreateLayer();
+    layer->SetSurface(image);
+    if (mask)
+        layer->SetMask(mask);
+    layer->SetAnchorX(layer->GetWidth() * 0.5f);
+    layer->SetAnchorY(layer->GetHeight() * 0.5f);
+    RemoveNode(id, restoring);
+    m_stage.GetRoot()->SetChild(id, std::make_shared<CVelmoraLayer>(renderer, &m_tweens, layer));
+    if (!restoring)
+        m_log.Reset(id, block);
+}
+
+// lydel id / animedel id: no message when the layer is missing.
+void CLayerTags::Lydel(const CScriptBlock& block, bool restoring) { RemoveNode(ParamText(block, "id"), restoring); }
+
+// lyrename id to
+void CLayerTags::Lyrename(const CScriptBlock& block, bool restoring)
+{
+    const std::string& from = ParamText(block, "id");
+    const std::string& to = ParamText(block, "to");
+    std::shared_ptr<CVelmoraLayer> node = FindNode(from);
+    if (!node) {
+        Report(block, kLayerNotFound);
+        return;
+    }
+    // A node cannot move into its own subtree; a target whose parent is not a container takes nothing.
+    if (from == to || CLayerCommandLog::IsAtOrBelow(to, from))
+        return;
+    const auto& root = m_stage.GetRoot();
+    root->SetChild(to, node);
+    if (root->GetChild(to) != node)
+        return;
+    root->SetChild(from, nullptr);
+    if (!restoring)
+        m_log.Rename(from, to);
+}
+
+// lydrag id
+void CLayerTags::Lydrag(const CScriptBlock& block, bool)
+{
+    std::shared_ptr<CVelmoraLayer> node = FindNode(ParamText(block, "id"));
+    if (!node) {
+        Report(block, kLayerNotFound);
+        return;
+    }
+    node->BeginDrag();
+}
+
+} // namespace velmora

@@ -1,0 +1,119 @@
+// CLayerTags: the layer, tween and animation tags of the scenario language and what they share: the screen's
+// layer tree, the tween manager, the layer command log and the open tween queue.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "display/LayerCommandLog.h"
+#include "display/AnimationLayer.h"
+
+namespace velmora {
+
+class CScriptBlock;
+class CStage;
+class CTweenManager;
+class CTweenQueue;
+class CVelmora;
+class CVelmoraLayer;
+class IDisplayObject;
+class ISurface;
+
+class CLayerTags {
+public:
+    // Sound-finish handlers live with the sounds; the sound subsystem installs this. A null handler removes;
+    // an empty id means the default handler.
+    using CSoundFinishSetter = std::function<void(const std::string& id, const CScriptBlock* handler)>;
+
+    CLayerTags(CVelmora& engine, CStage& stage, CTweenManager& tweens);
+    ~CLayerTags();
+    CLayerTags(const CLayerTags&) = delete;
+    CLayerTags& operator=(const CLayerTags&) = delete;
+
+    // Adds every tag of this family to the engine's registry.
+    void Register();
+
+    CLayerCommandLog& GetLog() { return m_log; }
+    // Whether the engine fast-forwards to a target position (debug skip): no images are loaded then.
+    void SetDebugSkipQuery(std::function<bool()> query) { m_debugSkipping = std::move(query); }
+    void SetSoundFinishSetter(CSoundFinishSetter setter) { m_soundFinish = std::move(setter); }
+    // The clock animation layers follow (the engine clock); a steady process clock when not set.
+    void SetAnimationClock(CMillisecondClock clock) { m_animationClock = std::move(clock); }
+    bool IsTweenQueueOpen() const { return m_queue != nullptr; }
+    // Tween ids running on message layers, by message layer name.
+    std::map<std::string, std::set<int>>& GetMessageLayerTweens() { return m_messageTweens; }
+
+    // The tags; `restoring` is set while logged blocks are replayed after a load.
+    void Lyc(const CScriptBlock& block, bool restoring);
+    void Lydel(const CScriptBlock& block, bool restoring);
+    void Lyrename(const CScriptBlock& block, bool restoring);
+    void Lyprop(const CScriptBlock& block, bool restoring);
+    void Lyevent(const CScriptBlock& block, bool restoring);
+    void Lydrag(const CScriptBlock& block, bool restoring);
+    void Lyedit(const CScriptBlock& block, bool restoring);
+    void Lysave(const CScriptBlock& block, bool restoring);
+    void SetOnLayerEvent(const CScriptBlock& block, bool restoring);
+    void SetOnEngineEvent(const CScriptBlock& block, bool restoring);
+    void SetOnPush(const CScriptBlock& block, bool restoring);
+    void SetOnSoundFinish(const CScriptBlock& block, bool restoring);
+    void Lytween(const CScriptBlock& block, bool restoring);
+    void Lytweendel(const CScriptBlock& block, bool restoring);
+    void Tweenset(const CScriptBlock& block, bool restoring);
+    void TweensetEnd(const CScriptBlock& block, bool restoring);
+    void Anime(const CScriptBlock& block, bool restoring);
+
+    // Shared helpers.
+    std::shared_ptr<CVelmoraLayer> FindNode(const std::string& path) const;
+    // Removes the node at path with its subtree (and, unless restoring, their logs).
+    void RemoveNode(const std::string& path, bool restoring);
+    // The message layer named by the text after "~" (empty: the default one), or null.
+    std::shared_ptr<IDisplayObject> FindMessageLayer(const std::string& name) const;
+    bool IsDebugSkipping() const { return m_debugSkipping && m_debugSkipping(); }
+    // A blank surface of the renderer from a colour text (opaque for 6 hex digits, else 0xAARRGGBB); null when
+    // the size is not positive or the surface would exceed the size limit.
+    std::shared_ptr<ISurface> MakeColorSurface(int width, int height, const std::string& color) const;
+
+    // The common property parameters (left … visible) applied straight to one display object.
+    static void ApplyCommonProperties(IDisplayObject& object, const CScriptBlock& block);
+    // Splits at "," with "\\" taking the next character literally.
+    static std::vector<std::string> SplitEscaped(const std::string& text);
+
+    // Surfaces larger than this are refused: a script typo must not take the machine's memory.
+    static constexpr std::uint64_t kMaxSurfaceBytes = 256ull * 1024 * 1024;
+
+private:
+    // The script message report (level 1) with the tag's block; the message is engine text.
+    void Report(const CScriptBlock& block, const char* message) const;
+    // Builds the callable a layer runs for an event: it hands the handler block to the engine's delivery.
+    std::function<void()> MakeEventHandler(int kind, bool penetrating, const CScriptBlock& handler);
+    void ApplyTreeProperties(CVelmoraLayer& node, const CScriptBlock& block);
+    // A frame layer of an animation from `file` and `mask`; null after reporting.
+    std::shared_ptr<class ILayer> LoadAnimationFrame(const CScriptBlock& block);
+    // Ends the script's wait for a sync tween, unless a later sync tween took the wait over.
+    void ResumeFromSync(std::uint64_t token);
+    // The display object a tween tag names: the root ("!"), a message layer ("~name") or a tree node.
+    std::shared_ptr<IDisplayObject> FindTweenTarget(const std::string& id, std::shared_ptr<CVelmoraLayer>& outNode,
+                                                    std::string& outMessageName) const;
+    void AttachTweenId(const std::string& id, int tweenId);
+
+    CVelmora& m_engine;
+    CStage& m_stage;
+    CTweenManager& m_tweens;
+    CLayerCommandLog m_log;
+    std::function<bool()> m_debugSkipping;
+    CSoundFinishSetter m_soundFinish;
+    CMillisecondClock m_animationClock;
+    std::shared_ptr<CTweenQueue> m_queue;
+    std::vector<std::string> m_queueIds;
+    // A sync tween was put into the open queue: the script waits once the queue starts.
+    bool m_queueSync = false;
+    std::uint64_t m_syncToken = 0;
+    std::map<std::string, std::set<int>> m_messageTweens;
+};
+
+} // namespace velmora

@@ -1,0 +1,196 @@
+// lytween, lytweendel, tweenset and /tweenset.
+#include <cstdlib>
+
+#include "display/Easing.h"
+#include "display/LayerTags.h"
+#include "display/LayerTagsMessages.h"
+#include "display/Tween.h"
+#include "display/TweenManager.h"
+#include "display/TweenQueue.h"
+#include "display/VelmoraLayer.h"
+#include "render/Stage.h"
+#include "script/Caret.h"
+#include "script/TagParams.h"
+#include "script/Velmora.h"
+
+namespace velmora {
+
+using namespace layermsg;
+
+namespace {
+
+// The property writer `param` names on the target, or an empty setter for any other word.
+TTween<float>::CSetter ChooseSetter(const std::shared_ptr<IDisplayObject>& target, const std::string& param)
+{
+    if (param == "left")
+        return [target](float v) { target->SetLeft(v); };
+    if (param == "top")
+        return [target](float v) { target->SetTop(v); };
+    if (param == "alpha")
+        return [target](float v) { target->SetAlpha(v); };
+    if (param == "xscale")
+        return [target](float v) { target->SetXScale(v); };
+    if (param == "yscale")
+        return [target](float v) { target->SetYScale(v); };
+    if (param == "rotate")
+        return [target](float v) { target->SetRotate(v); };
+    return {};
+}
+
+double ScriptUnit(const std::string& param)
+{
+    if (param == "alpha")
+        return 255.0;
+    if (param == "xscale" || param == "yscale")
+        return 100.0;
+    return 1.0;
+}
+
+} // namespace
+
+std::shared_ptr<IDisplayObject> CLayerTags::FindTweenTarget(const std::string& id,
+                                                            std::shared_ptr<CVelmoraLayer>& outNode,
+                                                            std::string& outMessageName) const
+{
+    if (!id.empty() && id[0] == '~') {
+        outMessageName = id.substr(1);
+        return FindMessageLayer(outMessageName);
+    }
+    outNode = id == "!" ? m_stage.GetRoot() : FindNode(id);
+    return outNode;
+}
+
+void CLayerTags::AttachTweenId(const std::string& id, int tweenId)
+{
+    std::shared_ptr<CVelmoraLayer> node;
+    std::string messageName;
+    if (!FindTweenTarget(id, node, messageName))
+        return;
+    if (node)
+        node->AttachTween(tweenId);
+    else
+        m_messageTweens[messageName].insert(tweenId);
+}
+
+void CLayerTags::ResumeFromSync(std::uint64_t token)
+{
+    if (token != m_syncToken)
+        return;
+    if (m_engine.Status() == kStatusOwnWait)
+        m_engine.SetStatus(kStatusRunning);
+    else if (m_engine.Caret().m_previousStatus == kStatusOwnWait)
+        // The wait was interrupted (backlog, hidden window): leaving that state must not return to it.
+        m_engine.Caret().m_previousStatus = kStatusRunning;
+}
+
+// lytween id param from to (time|msec) delay ease (loop|repeat|yoyo) loopdelay (sync|delete|target)
+void CLayerTags::Lytween(const CScriptBlock& block, bool restoring)
+{
+    const std::string& id = ParamText(block, "id");
+    std::shared_ptr<CVelmoraLayer> node;
+    std::string messageName;
+    std::shared_ptr<IDisplayObject> target = FindTweenTarget(id, node, messageName);
+    if (!target) {
+        Report(block, kLayerNotFound);
+        return;
+    }
+    const std::string& param = ParamText(block, "param");
+    TTween<float>::CSetter setter = ChooseSetter(target, param);
+    if (!setter)
+        return;
+    const double unit = ScriptUnit(param);
+    const double from = std::atof(ParamText(block, "from").c_str()) / unit;
+    const double to = std::atof(ParamText(block, "to").c_str()) / unit;
+    const int duration = block.HasParam("time") ? ParamInt(block, "time") : ParamInt(block, "msec");
+    auto tween = std::make_shared<TTween<float>>(setter, from, to, duration, ParamInt(block, "delay"),
+                                                 EaseNumber(ParamText(block, "ease")));
+    if (!m_queue)
+        setter(static_cast<float>(from));
+    if (block.HasParam("loop"))
+        tween->SetLoop(ParamInt(block, "loop"));
+    else if (block.HasParam("repeat"))
+        tween->SetLoop(ParamInt(block, "repeat"));
+    else if (block.HasParam("yoyo"))
+        tween->SetYoyo(ParamInt(block, "yoyo"));
+    tween->SetLoopDelay(ParamInt(block, "loopdelay"));
+
+    const bool sync = ParamFlag(block, "sync") && !restoring;
+    const bool remove = !ParamFlag(block, "sync") && ParamFlag(block, "delete");
+    if (sync) {
+        const std::uint64_t token = ++m_syncToken;
+        tween->SetEndHandler([this, token] { ResumeFromSync(token); });
+    } else if (remove) {
+        tween->SetEndHandler([this, block] { Lydel(block, false); });
+    } else if (block.HasParam("file") || block.HasParam("label") || block.HasParam("handler")) {
+        tween->SetEndHandler([this, block] { (void)m_engine.RunEventHandler(block); });
+    }
+
+    if (m_queue) {
+        m_queue->Append(tween);
+        m_queueIds.push_back(id);
+        m_queueSync = m_queueSync || sync;
+    } else {
+        const int tweenId = m_tweens.Register(tween);
+        if (node)
+            node->AttachTween(tweenId);
+        else
+            m_messageTweens[messageName].insert(tweenId);
+        if (sync)
+            m_engine.EnterWait(kStatusOwnWait);
+    }
+
+    if (restoring)
+        return;
+    const CTweenFields& fields = tween->GetFields();
+    if (fields.loop == -1 || fields.yoyo == -1 || remove) {
+        m_log.Append(id, block);
+        return;
+    }
+    // A loaded game shows the state the tween ends in.
+    const std::string& end = ParamText(block, fields.yoyo % 2 != 0 ? "from" : "to");
+    CScriptBlock endState("lyprop", {{"id", id}, {param, end.empty() ? "0" : end}}, block.Line());
+    m_log.Append(id, endState);
+}
+
+// lytweendel id: every tween on the layer ends now, with its end value and end handler.
+void CLayerTags::Lytweendel(const CScriptBlock& block, bool)
+{
+    const std::string& id = ParamText(block, "id");
+    std::shared_ptr<CVelmoraLayer> node;
+    std::string messageName;
+    if (!FindTweenTarget(id, node, messageName)) {
+        Report(block, kLayerNotFound);
+        return;
+    }
+    if (node) {
+        node->FinishTweens();
+        return;
+    }
+    const std::set<int> ids = std::move(m_messageTweens[messageName]);
+    m_messageTweens.erase(messageName);
+    for (int tweenId : ids)
+        m_tweens.Finish(tweenId);
+}
+
+void CLayerTags::Tweenset(const CScriptBlock&, bool)
+{
+    if (!m_queue)
+        m_queue = std::make_shared<CTweenQueue>();
+}
+
+void CLayerTags::TweensetEnd(const CScriptBlock&, bool)
+{
+    if (!m_queue)
+        return;
+    const int tweenId = m_tweens.Register(m_queue);
+    for (const std::string& id : m_queueIds)
+        AttachTweenId(id, tweenId);
+    m_queue.reset();
+    m_queueIds.clear();
+    if (m_queueSync) {
+        m_queueSync = false;
+        m_engine.EnterWait(kStatusOwnWait);
+    }
+}
+
+} // namespace velmora

@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Multiply with source alpha 0 leaves the pixel alone (the formula alone would darken it).
         HandCase{"MultiplySkipsTransparent", 1, 2, true, 255, {200, 100, 50, 3}, {0, 0, 0, 0}, {200, 100, 50, 3}},
         // Blue: 255 + 255 - 255 * 255 / 256 = 256 -> 255; red: 128 + 128 - 128 * 128 / 256 = 192.
-        HandCase{"ScreenSaturates", 1, 4, false, 255, {255, 0, 128, 0}, {255, 0, 128, 0}, {255, 0, 191, 0}},
+        HandCase{"ScreenSaturates", 1, 4, false, 255, {255, 0, 128, 0}, {255, 0, 128, 0}, {255, 0, 192, 0}},
         HandCase{"KeyLeavesTarget", 1, 3, false, 255, {1, 2, 3, 4}, {0x56, 0x34, 0x12, 255}, {1, 2, 3, 4}},
         HandCase{"KeyIgnoresAlpha", 1, 3, true, 255, {1, 2, 3, 4}, {9, 9, 9, 0}, {9, 9, 9, 4}},
         // Format 2, opaque at h = 128 over transparent: na = 128, x = 128 * 200 >> 8 = 100, 100 / (128/255) = 199.

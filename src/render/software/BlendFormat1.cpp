@@ -41,18 +41,21 @@ template <class K> void Row(u8* d, const u8* s, int n, int h, u32 key)
 
 #if VELMORA_BLEND_SSE2
 using namespace pixelsimd;
-#define VECTOR_FORM(skip, body)                                                                                        \
+#define VECTOR_FORM_KEEP(skip, alphaKept, body)                                                                        \
     static __m128i Block(__m128i dv, __m128i sv, int h, u32 key)                                                       \
     {                                                                                                                  \
         (void)key;                                                                                                     \
         const __m128i hv = Lanes(h);                                                                                   \
         (void)hv;                                                                                                      \
-        return Blend4<skip>(dv, sv, [&](__m128i d, __m128i s, __m128i sa) {                                            \
+        const auto formula = [&](__m128i d, __m128i s, __m128i sa) {                                                   \
             (void)sa;                                                                                                  \
             body                                                                                                       \
-        });                                                                                                            \
+        };                                                                                                             \
+        return Blend4<skip, decltype(formula), alphaKept>(dv, sv, formula);                                            \
     }
+#define VECTOR_FORM(skip, body) VECTOR_FORM_KEEP(skip, false, body)
 #else
+#define VECTOR_FORM_KEEP(skip, alphaKept, body)
 #define VECTOR_FORM(skip, body)
 #endif
 
@@ -66,19 +69,25 @@ using namespace pixelsimd;
         });                                                                                                            \
     }
 
+#if VELMORA_BLEND_SSE2
+// s - d in the colour lanes, 0 in the alpha lanes, so that the normal formulas return the destination alpha.
+inline __m128i ColourDifference(__m128i s, __m128i d) { return _mm_and_si128(_mm_sub_epi16(s, d), ColourLanes()); }
+#endif
+
 // normal
 void NormalOpaqueFull(u8* d, const u8* s, int n, int, u32) { std::memcpy(d, s, std::size_t(n) * 4); }
 struct NormalOpaquePartial {
     SCALAR_FORM(false, d + ((h * (s - d)) >> 8))
-    VECTOR_FORM(false, return _mm_add_epi16(d, MulShiftSigned(hv, _mm_sub_epi16(s, d)));)
+    VECTOR_FORM_KEEP(false, true, return _mm_add_epi16(d, MulShiftSigned(hv, ColourDifference(s, d)));)
 };
 struct NormalAlphaFull {
     SCALAR_FORM(true, d + ((sa * (s - d)) >> 8))
-    VECTOR_FORM(false, return _mm_add_epi16(d, MulShiftSigned(sa, _mm_sub_epi16(s, d)));)
+    VECTOR_FORM_KEEP(false, true, return _mm_add_epi16(d, MulShiftSigned(sa, ColourDifference(s, d)));)
 };
 struct NormalAlphaPartial {
     SCALAR_FORM(true, d + ((sa * ((h * (s - d)) >> 8)) >> 8))
-    VECTOR_FORM(false, return _mm_add_epi16(d, MulShiftSigned(sa, MulShiftSigned(hv, _mm_sub_epi16(s, d))));)
+    VECTOR_FORM_KEEP(false, true,
+                     return _mm_add_epi16(d, MulShiftSigned(sa, MulShiftSigned(hv, ColourDifference(s, d))));)
 };
 
 // add
@@ -177,6 +186,7 @@ struct ColorKeyPartial {
 };
 
 #undef VECTOR_FORM
+#undef VECTOR_FORM_KEEP
 #undef SCALAR_FORM
 
 // [mode][source: opaque, alpha][opacity: partial, full]

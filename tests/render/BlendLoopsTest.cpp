@@ -191,8 +191,12 @@ TEST_P(BlendLoop, MatchesFormulaForEveryOpacityClass)
 {
     const LoopCase& c = GetParam();
     const std::uint32_t key = 0x80FF01;
-    for (int h : {255, 254, 128, 1, 0}) {
-        const BlendRowFunction loop = SelectBlendLoop(c.format, c.mode, c.alphaSource, h);
+    for (int h : {255, 254, 128, 1, 0})
+        for (bool baseline : {false, true}) {
+        // The baseline loops are the SSE2 forms when the processor would get wider ones.
+        const BlendRowFunction loop = baseline && c.format == 1
+                                          ? BlendLoopFormat1Baseline(c.mode, c.alphaSource ? 1 : 0, h == 255 ? 1 : 0)
+                                          : SelectBlendLoop(c.format, c.mode, c.alphaSource, h);
         ASSERT_NE(loop, nullptr);
         Rows rows = MakeRows(key);
         const Rows before = rows;
@@ -210,7 +214,7 @@ TEST_P(BlendLoop, MatchesFormulaForEveryOpacityClass)
                                              : ReferenceFormat2(c.mode, c.alphaSource, h, d, s, key);
             if (got != want) {
                 ++failures;
-                ADD_FAILURE() << "h=" << h << " pixel " << i << " d=(" << d[0] << "," << d[1] << "," << d[2] << ","
+                ADD_FAILURE() << (baseline ? "baseline " : "") << "h=" << h << " pixel " << i << " d=(" << d[0] << "," << d[1] << "," << d[2] << ","
                               << d[3] << ") s=(" << s[0] << "," << s[1] << "," << s[2] << "," << s[3] << ") got ("
                               << got[0] << "," << got[1] << "," << got[2] << "," << got[3] << ") want (" << want[0]
                               << "," << want[1] << "," << want[2] << "," << want[3] << ")";
@@ -246,19 +250,23 @@ class BlendLoopByHand : public ::testing::TestWithParam<HandCase> {};
 TEST_P(BlendLoopByHand, GivesWorkedResult)
 {
     const HandCase& c = GetParam();
-    std::uint8_t d[16], s[16];
-    for (int p = 0; p < 4; ++p)
+    std::uint8_t d[32], s[32];
+    for (int p = 0; p < 8; ++p)
         for (int k = 0; k < 4; ++k) {
             d[4 * p + k] = std::uint8_t(c.d[k]);
             s[4 * p + k] = std::uint8_t(c.s[k]);
         }
-    // Four copies go through the vector path, the fifth through the scalar one.
-    for (int count : {4, 1}) {
-        std::uint8_t out[16];
-        std::copy(d, d + 16, out);
-        SelectBlendLoop(c.format, c.mode, c.alphaSource, c.h)(out, s, count, c.h, 0x123456);
-        EXPECT_EQ((Pixel{out[0], out[1], out[2], out[3]}), c.want) << "count " << count;
-    }
+    BlendRowFunction loops[] = {SelectBlendLoop(c.format, c.mode, c.alphaSource, c.h),
+                                c.format == 1 ? BlendLoopFormat1Baseline(c.mode, c.alphaSource, c.h == 255)
+                                              : SelectBlendLoop(c.format, c.mode, c.alphaSource, c.h)};
+    // Eight and four pixels fill the vector registers; a single pixel takes the scalar path.
+    for (BlendRowFunction loop : loops)
+        for (int count : {8, 4, 1}) {
+            std::uint8_t out[32];
+            std::copy(d, d + 32, out);
+            loop(out, s, count, c.h, 0x123456);
+            EXPECT_EQ((Pixel{out[0], out[1], out[2], out[3]}), c.want) << "count " << count;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -3,6 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define VELMORA_SAMPLER_SSE2 1
+#else
+#define VELMORA_SAMPLER_SSE2 0
+#endif
 
 namespace velmora {
 namespace {
@@ -131,6 +139,26 @@ inline int Filter(int p00, int p10, int p01, int p11, const TWeights& w)
     return ((p00 * w.w00) >> 8) + ((p10 * w.w10) >> 8) + ((p01 * w.w01) >> 8) + ((p11 * w.w11) >> 8);
 }
 
+// All four bytes of one bilinear sample; every product is below 65536, so 16-bit lanes hold them exactly.
+inline void FilterPixel(const std::uint8_t* p, const std::uint8_t* q, const TWeights& w, std::uint8_t* o)
+{
+#if VELMORA_SAMPLER_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+    const __m128i bottom = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)), zero);
+    const __m128i wTop = _mm_unpacklo_epi64(_mm_set1_epi16(short(w.w00)), _mm_set1_epi16(short(w.w10)));
+    const __m128i wBottom = _mm_unpacklo_epi64(_mm_set1_epi16(short(w.w01)), _mm_set1_epi16(short(w.w11)));
+    __m128i sum = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(top, wTop), 8),
+                                _mm_srli_epi16(_mm_mullo_epi16(bottom, wBottom), 8));
+    sum = _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
+    const int packed = _mm_cvtsi128_si32(_mm_packus_epi16(sum, zero));
+    std::memcpy(o, &packed, 4);
+#else
+    for (int k = 0; k < 4; ++k)
+        o[k] = static_cast<std::uint8_t>(Filter(p[k], p[k + 4], q[k], q[k + 4], w));
+#endif
+}
+
 inline void Masked(std::uint8_t* out, int mask) { out[3] = static_cast<std::uint8_t>((out[3] * (mask + 1)) >> 8); }
 
 } // namespace
@@ -160,11 +188,9 @@ void SampleTransformed(const TSampleSource& source, const TSampleWalk& walk, boo
                 continue;
             }
             const TWeights w = Weights(int((u >> 8) & 255), int((v >> 8) & 255));
-            const std::uint8_t* q = p + source.pitch;
-            for (int k = 0; k < 3; ++k)
-                o[k] = static_cast<std::uint8_t>(Filter(p[k], p[k + 4], q[k], q[k + 4], w));
-            o[3] = static_cast<std::uint8_t>(source.opaque ? Filter(255, 255, 255, 255, w)
-                                                           : Filter(p[3], p[7], q[3], q[7], w));
+            FilterPixel(p, p + source.pitch, w, o);
+            if (source.opaque)
+                o[3] = static_cast<std::uint8_t>(Filter(255, 255, 255, 255, w));
             if (mp)
                 Masked(o, Filter(mp[0], mp[1], mp[source.maskPitch], mp[source.maskPitch + 1], w));
         }

@@ -2,6 +2,7 @@
 #include "display/AnimationLayer.h"
 #include "display/LayerTags.h"
 #include "display/LayerTagsMessages.h"
+#include "display/TweenManager.h"
 #include "display/VelmoraLayer.h"
 #include "render/IGraphicsRenderer.h"
 #include "render/ISurface.h"

@@ -93,12 +93,15 @@ private:
     std::function<void()> MakeEventHandler(int kind, bool penetrating, const CScriptBlock& handler);
     void ApplyTreeProperties(CVelmoraLayer& node, const CScriptBlock& block);
     // A frame layer of an animation from `file` and `mask`; null after reporting.
-    std::shared_ptr<class ILayer> LoadAnimationFrame(const CScriptBlock& block);
+    std::shared_ptr<ILayer> LoadAnimationFrame(const CScriptBlock& block);
     // Ends the script's wait for a sync tween, unless a later sync tween took the wait over.
     void ResumeFromSync(std::uint64_t token);
     // The display object a tween tag names: the root ("!"), a message layer ("~name") or a tree node.
     std::shared_ptr<IDisplayObject> FindTweenTarget(const std::string& id, std::shared_ptr<CVelmoraLayer>& outNode,
                                                     std::string& outMessageName) const;
+    // Validates every image of the node (one, or each animation frame's), then runs the pixel operation of
+    // lyedit on a private copy of each; the message on failure, else null.
+    const char* EditAllPixels(CVelmoraLayer& node, const CScriptBlock& block);
     void AttachTweenId(const std::string& id, int tweenId);
 
     CVelmora& m_engine;

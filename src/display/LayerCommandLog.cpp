@@ -56,6 +56,31 @@ void CLayerCommandLog::Rename(const std::string& from, const std::string& to)
     }
 }
 
+void CLayerCommandLog::AddLayerBlock(const CScriptBlock& block, const std::vector<std::string>& identity, bool append)
+{
+    const std::string* id = block.FindParam("id");
+    if (!id)
+        return;
+    auto it = m_entries.find(*id);
+    if (it != m_entries.end()) {
+        CBlocks& blocks = it->second.blocks;
+        for (auto old = blocks.rbegin(); old != blocks.rend(); ++old) {
+            if (old->Name() != block.Name())
+                continue;
+            const bool same = std::all_of(identity.begin(), identity.end(), [&](const std::string& key) {
+                return old->GetParam(key) == block.GetParam(key) && old->HasParam(key) == block.HasParam(key);
+            });
+            if (!same)
+                continue;
+            for (const auto& [key, value] : block.Params())
+                old->SetParam(key, value);
+            return;
+        }
+    }
+    if (append)
+        Append(*id, block);
+}
+
 const CLayerCommandLog::CBlocks* CLayerCommandLog::Find(const std::string& path) const
 {
     auto it = m_entries.find(path);
@@ -72,6 +97,25 @@ std::vector<std::pair<std::string, CLayerCommandLog::CBlocks>> CLayerCommandLog:
     for (const auto& [order, item] : sorted)
         result.emplace_back(item->first, item->second.blocks);
     return result;
+}
+
+} // namespace velmora
+
+namespace velmora {
+
+CLayerCommandLog::CBlocks CLayerCommandLog::ReplaySequence() const
+{
+    auto creates = [](const CScriptBlock& block) {
+        return block.Name() == "lyc" || block.Name() == "anime" || block.Name() == "video";
+    };
+    CBlocks sequence;
+    const auto lists = InReplayOrder();
+    for (bool first : {true, false})
+        for (const auto& [path, blocks] : lists)
+            for (const CScriptBlock& block : blocks)
+                if (creates(block) == first)
+                    sequence.push_back(block);
+    return sequence;
 }
 
 } // namespace velmora

@@ -26,6 +26,10 @@ public:
     // Re-keys the lists of path and of every path below it to the new path and rewrites the `id` of their
     // blocks; lists already under the new path are dropped first (the node there was replaced).
     void Rename(const std::string& from, const std::string& to);
+    // Merges into the last block of the list of the block's `id` with the same tag name and equal values of every
+    // identity parameter (its parameters overwrite and extend that block); appends when none matches and append is
+    // set. Blocks without `id` are ignored.
+    void AddLayerBlock(const CScriptBlock& block, const std::vector<std::string>& identity, bool append);
     void Clear() { m_entries.clear(); }
 
     // Null when nothing is logged for path.
@@ -34,6 +38,9 @@ public:
     // Every list in the order in which its path was first logged, so that replaying creates a layer before
     // the containers made for it are changed.
     std::vector<std::pair<std::string, CBlocks>> InReplayOrder() const;
+    // The blocks to run again after a load: first every block that creates a layer (lyc, anime, video) of every
+    // list, then all others, so that no block meets a layer that is not made yet.
+    CBlocks ReplaySequence() const;
 
     // Whether path is base itself or lies below it.
     static bool IsAtOrBelow(std::string_view path, std::string_view base);

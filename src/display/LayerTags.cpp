@@ -63,6 +63,16 @@ void CLayerTags::Register()
     bind("anime", &CLayerTags::Anime);
 }
 
+void CLayerTags::Reset()
+{
+    m_queue.reset();
+    m_queueIds.clear();
+    m_queueSync = false;
+    ++m_syncToken; // a sync tween still running must not resume a later wait
+    m_messageTweens.clear();
+    m_log.Clear();
+}
+
 void CLayerTags::Report(const CScriptBlock& block, const char* message) const { m_engine.Error(1, block, message); }
 
 std::shared_ptr<CVelmoraLayer> CLayerTags::FindNode(const std::string& path) const

@@ -39,6 +39,8 @@ public:
     void Register();
 
     CLayerCommandLog& GetLog() { return m_log; }
+    // Back to a fresh start (engine reset): no open tween queue, no waiting sync tween, an empty log.
+    void Reset();
     // Whether the engine fast-forwards to a target position (debug skip): no images are loaded then.
     void SetDebugSkipQuery(std::function<bool()> query) { m_debugSkipping = std::move(query); }
     void SetSoundFinishSetter(CSoundFinishSetter setter) { m_soundFinish = std::move(setter); }

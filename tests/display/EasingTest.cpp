@@ -217,12 +217,19 @@ TEST(Easing, EveryCurveMatchesItsFormulaToTheLastBit)
 
 TEST(Easing, EndsAreTheStartAndTheTarget)
 {
-    // Curves whose formula reaches the ends exactly; sine-in and the elastic and back middles are not tested here.
+    // The sine and bounce curves reach their ends only within the rounding of their single-precision constants.
+    auto approximate = [](int ease) {
+        return ease == kEaseInSine || ease == kEaseOutSine || ease == kEaseInOutSine || ease == kEaseInBounce ||
+               ease == kEaseOutBounce || ease == kEaseInOutBounce;
+    };
     for (int ease = 0; ease < kEaseCount; ++ease) {
-        if (ease == kEaseInSine || ease == kEaseOutSine || ease == kEaseInOutSine)
-            continue;
-        EXPECT_EQ(Ease(ease, 0, 40, 60, 500), 40) << EaseName(ease);
-        EXPECT_EQ(Ease(ease, 500, 40, 60, 500), 100) << EaseName(ease);
+        if (approximate(ease)) {
+            EXPECT_NEAR(Ease(ease, 0, 40, 60, 500), 40, 1e-5) << EaseName(ease);
+            EXPECT_NEAR(Ease(ease, 500, 40, 60, 500), 100, 1e-5) << EaseName(ease);
+        } else {
+            EXPECT_EQ(Ease(ease, 0, 40, 60, 500), 40) << EaseName(ease);
+            EXPECT_EQ(Ease(ease, 500, 40, 60, 500), 100) << EaseName(ease);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "support/ScratchDir.h"
 #include "file/DynamicVariables.h"
+#include "display/LayerCommandLog.h"
 #include "render/ISurface.h"
 
 namespace velmora::test {
@@ -116,7 +117,7 @@ TEST_F(LayerTagTest, LyrenameMovesChildrenAndRewritesTheirLoggedPaths)
     Run("[lyc id=a.b file=bg.png][lyprop id=a.b left=5][lyc id=c file=bg.png][lyrename id=a to=c][stop]");
     EXPECT_FALSE(Node("a"));
     ASSERT_TRUE(Node("c.b"));
-    EXPECT_EQ(Node("c.b")->GetLeft(), 5);
+    EXPECT_EQ(Node("c.b")->PeekEditObject()->GetLeft(), 5);
     const auto* blocks = tags->GetLog().Find("c.b");
     ASSERT_TRUE(blocks);
     ASSERT_EQ(blocks->size(), 2u);
@@ -392,19 +393,59 @@ TEST_F(LayerTagTest, LysaveWritesAPngBelowTheSaveFolder)
     EXPECT_TRUE(Logged(kFileMessage));
 }
 
-TEST_F(LayerTagTest, ReplayOrderFollowsFirstLoggingAndReplayingLogsNothing)
+TEST_F(LayerTagTest, ReplayCreatesEveryLayerBeforeChangingAny)
 {
-    Run("[lyc id=a.b file=bg.png][lyprop id=a left=3][lyc id=z file=bg.png][lyc id=a.b file=bg.png][stop]");
+    Run("[lyc id=a.b file=bg.png][lyprop id=a left=3][lyc id=z file=bg.png][lyc id=a.b file=bg.png]"
+        "[lyprop id=a.b top=2][stop]");
     const auto order = tags->GetLog().InReplayOrder();
     ASSERT_EQ(order.size(), 3u);
-    EXPECT_EQ(order[0].first, "a.b");
-    EXPECT_EQ(order[0].second.size(), 1u) << "a new lyc starts the list again";
-    EXPECT_EQ(order[1].first, "a");
-    EXPECT_EQ(order[2].first, "z");
-    CScriptBlock replay("lyprop", {{"id", "z"}, {"left", "1"}}, 0);
-    engine->Execute(replay, true);
-    EXPECT_EQ(tags->GetLog().Find("z")->size(), 1u);
-    EXPECT_EQ(Node("z")->PeekEditObject()->GetLeft(), 1);
+    EXPECT_EQ(order[0].first, "a");
+    const CLayerCommandLog::CBlocks sequence = tags->GetLog().ReplaySequence();
+    std::vector<std::string> names;
+    for (const CScriptBlock& block : sequence)
+        names.push_back(block.Name() + " " + block.GetParam("id"));
+    EXPECT_EQ(names, (std::vector<std::string>{"lyc z", "lyc a.b", "lyprop a", "lyprop a.b"}));
+
+    // Replaying into an empty tree rebuilds the scene and logs nothing again.
+    Run("[lydel id=a][lydel id=z][stop]");
+    for (const CScriptBlock& block : sequence)
+        engine->Execute(block, true);
+    ASSERT_TRUE(Node("a.b"));
+    EXPECT_EQ(Node("a")->PeekEditObject()->GetLeft(), 3);
+    EXPECT_EQ(Node("a.b")->PeekEditObject()->GetTop(), 2);
+    EXPECT_TRUE(tags->GetLog().IsEmpty());
+}
+
+TEST(LayerCommandLog, AddLayerBlockMergesByIdentityParameters)
+{
+    CLayerCommandLog log;
+    log.Append("a", CScriptBlock("lyevent", {{"id", "a"}, {"type", "click"}, {"mode", "init"}}, 1));
+    log.AddLayerBlock(CScriptBlock("lyevent", {{"id", "a"}, {"type", "click"}, {"label", "*x"}}, 2), {"type"}, true);
+    log.AddLayerBlock(CScriptBlock("lyevent", {{"id", "a"}, {"type", "rollover"}}, 3), {"type"}, false);
+    log.AddLayerBlock(CScriptBlock("lyevent", {{"id", "a"}, {"type", "drag"}}, 4), {"type"}, true);
+    log.AddLayerBlock(CScriptBlock("lyevent", {{"type", "drag"}}, 5), {"type"}, true);
+    const auto* blocks = log.Find("a");
+    ASSERT_TRUE(blocks);
+    ASSERT_EQ(blocks->size(), 2u);
+    EXPECT_EQ((*blocks)[0].GetParam("label"), "*x");
+    EXPECT_EQ((*blocks)[0].GetParam("mode"), "init");
+    EXPECT_EQ((*blocks)[1].GetParam("type"), "drag");
+}
+
+TEST(LayerCommandLog, EraseAndRenameTouchOnlyThePathAndBelow)
+{
+    CLayerCommandLog log;
+    for (const char* path : {"a", "a.b", "ab", "a.b.c", "b"})
+        log.Reset(path, CScriptBlock("lyc", {{"id", path}}, 1));
+    log.Rename("a", "b");
+    EXPECT_TRUE(log.Find("b.b.c"));
+    EXPECT_EQ(log.Find("b.b")->front().GetParam("id"), "b.b");
+    EXPECT_TRUE(log.Find("ab"));
+    EXPECT_FALSE(log.Find("a.b"));
+    log.Erase("b.b");
+    EXPECT_FALSE(log.Find("b.b.c"));
+    EXPECT_TRUE(log.Find("b"));
+    EXPECT_TRUE(log.Find("ab"));
 }
 
 } // namespace

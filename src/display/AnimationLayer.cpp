@@ -7,16 +7,14 @@ namespace velmora {
 
 CAnimationLayer::CAnimationLayer(CMillisecondClock clock) : m_clock(std::move(clock)) {}
 
-std::uint32_t CAnimationLayer::Now() const
-{
+std::uint32_t CAnimationLayer::Now() const {
     if (m_clock)
         return m_clock();
     using namespace std::chrono;
     return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-std::shared_ptr<IDisplayObject> CAnimationLayer::Clone(bool copyState) const
-{
+std::shared_ptr<IDisplayObject> CAnimationLayer::Clone(bool copyState) const {
     auto copy = std::make_shared<CAnimationLayer>(m_clock);
     if (copyState) {
         copy->CopyDisplayState(*this);
@@ -28,39 +26,33 @@ std::shared_ptr<IDisplayObject> CAnimationLayer::Clone(bool copyState) const
     return copy;
 }
 
-std::shared_ptr<ILayer> CAnimationLayer::GetCurrentFrame() const
-{
+std::shared_ptr<ILayer> CAnimationLayer::GetCurrentFrame() const {
     auto it = m_frames.find(m_currentKey);
     return it == m_frames.end() ? nullptr : it->second;
 }
 
-float CAnimationLayer::GetRight() const
-{
+float CAnimationLayer::GetRight() const {
     auto frame = GetCurrentFrame();
     return frame ? frame->GetRight() : 0;
 }
 
-float CAnimationLayer::GetBottom() const
-{
+float CAnimationLayer::GetBottom() const {
     auto frame = GetCurrentFrame();
     return frame ? frame->GetBottom() : 0;
 }
 
-float CAnimationLayer::GetWidth() const
-{
+float CAnimationLayer::GetWidth() const {
     auto frame = GetCurrentFrame();
     return frame ? frame->GetWidth() : 0;
 }
 
-float CAnimationLayer::GetHeight() const
-{
+float CAnimationLayer::GetHeight() const {
     auto frame = GetCurrentFrame();
     return frame ? frame->GetHeight() : 0;
 }
 
 // The frame has its own position and anchor, so its bounds are measured through both transforms.
-void CAnimationLayer::UnionBounds(TRect<float>& bounds, const CMatrix2D& m, bool transformed) const
-{
+void CAnimationLayer::UnionBounds(TRect<float>& bounds, const CMatrix2D& m, bool transformed) const {
     auto frame = GetCurrentFrame();
     if (!frame)
         return;
@@ -70,8 +62,7 @@ void CAnimationLayer::UnionBounds(TRect<float>& bounds, const CMatrix2D& m, bool
     frame->UnionBounds(bounds, world, false);
 }
 
-void CAnimationLayer::AppendOutline(COutlines& outlines, const CMatrix2D& m, bool transformed) const
-{
+void CAnimationLayer::AppendOutline(COutlines& outlines, const CMatrix2D& m, bool transformed) const {
     auto frame = GetCurrentFrame();
     if (!frame)
         return;
@@ -81,15 +72,13 @@ void CAnimationLayer::AppendOutline(COutlines& outlines, const CMatrix2D& m, boo
     frame->AppendOutline(outlines, world, false);
 }
 
-void CAnimationLayer::OnDraw(const CMatrix2D& world, float alpha, int /*flags*/)
-{
+void CAnimationLayer::OnDraw(const CMatrix2D& world, float alpha, int /*flags*/) {
     UpdateFrame();
     if (auto frame = GetCurrentFrame())
         frame->Draw(world, alpha);
 }
 
-void CAnimationLayer::Init(std::shared_ptr<ILayer> first)
-{
+void CAnimationLayer::Init(std::shared_ptr<ILayer> first) {
     m_frames.clear();
     m_frames[0] = std::move(first);
     m_startTime = Now();
@@ -98,15 +87,13 @@ void CAnimationLayer::Init(std::shared_ptr<ILayer> first)
     AddDirtyFlags(kDirtyAppearance);
 }
 
-void CAnimationLayer::AddFrame(std::uint32_t time, std::shared_ptr<ILayer> layer)
-{
+void CAnimationLayer::AddFrame(std::uint32_t time, std::shared_ptr<ILayer> layer) {
     m_frames[time] = std::move(layer);
     if (time == m_currentKey)
         AddDirtyFlags(kDirtyAppearance);
 }
 
-void CAnimationLayer::UpdateFrame()
-{
+void CAnimationLayer::UpdateFrame() {
     const std::uint32_t now = Now();
     for (;;) {
         auto current = m_frames.find(m_currentKey);

@@ -15,8 +15,7 @@ namespace velmora {
 
 using namespace layermsg;
 
-std::shared_ptr<ILayer> CLayerTags::LoadAnimationFrame(const CScriptBlock& block)
-{
+std::shared_ptr<ILayer> CLayerTags::LoadAnimationFrame(const CScriptBlock& block) {
     const auto& renderer = m_stage.GetRenderer();
     std::shared_ptr<ILayer> layer = renderer->CreateLayer();
     if (IsDebugSkipping())
@@ -53,8 +52,7 @@ std::shared_ptr<ILayer> CLayerTags::LoadAnimationFrame(const CScriptBlock& block
 }
 
 // anime id mode=init file [mask economize loop] [common properties] | mode=add file time | mode=end time
-void CLayerTags::Anime(const CScriptBlock& block, bool restoring)
-{
+void CLayerTags::Anime(const CScriptBlock& block, bool restoring) {
     const std::string& id = ParamText(block, "id");
     const std::string& mode = ParamText(block, "mode");
     if (mode == "init") {

@@ -12,21 +12,15 @@ using namespace easing;
 namespace {
 
 constexpr std::array<std::string_view, kEaseCount> kEaseNames = {
-    "linear",
-    "easein_quad",    "easeout_quad",    "easeinout_quad",
-    "easein_cubic",   "easeout_cubic",   "easeinout_cubic",
-    "easein_quart",   "easeout_quart",   "easeinout_quart",
-    "easein_quint",   "easeout_quint",   "easeinout_quint",
-    "easein_expo",    "easeout_expo",    "easeinout_expo",
-    "easein_circ",    "easeout_circ",    "easeinout_circ",
-    "easein_sine",    "easeout_sine",    "easeinout_sine",
-    "easein_back",    "easeout_back",    "easeinout_back",
-    "easein_elastic", "easeout_elastic", "easeinout_elastic",
-    "easein_bounce",  "easeout_bounce",  "easeinout_bounce",
+    "linear",           "easein_quad",    "easeout_quad",    "easeinout_quad",    "easein_cubic",  "easeout_cubic",
+    "easeinout_cubic",  "easein_quart",   "easeout_quart",   "easeinout_quart",   "easein_quint",  "easeout_quint",
+    "easeinout_quint",  "easein_expo",    "easeout_expo",    "easeinout_expo",    "easein_circ",   "easeout_circ",
+    "easeinout_circ",   "easein_sine",    "easeout_sine",    "easeinout_sine",    "easein_back",   "easeout_back",
+    "easeinout_back",   "easein_elastic", "easeout_elastic", "easeinout_elastic", "easein_bounce", "easeout_bounce",
+    "easeinout_bounce",
 };
 
-double BounceOut(double t, double b, double c, double d)
-{
+double BounceOut(double t, double b, double c, double d) {
     double u = t / d;
     if (u < kBounce1)
         return c * (7.5625 * u * u) + b;
@@ -42,12 +36,13 @@ double BounceOut(double t, double b, double c, double d)
     return c * (7.5625 * u * u + 0.984375) + b;
 }
 
-double BounceIn(double t, double b, double c, double d) { return c - BounceOut(d - t, 0, c, d) + b; }
+double BounceIn(double t, double b, double c, double d) {
+    return c - BounceOut(d - t, 0, c, d) + b;
+}
 
 // Amplitude and phase of the elastic curves for period P. An amplitude of 0 (or one below the change,
 // compared as integers) takes the change itself, which also keeps asin away from c / 0.
-void ElasticShape(double c, double period, double& inOutA, double& outS)
-{
+void ElasticShape(double c, double period, double& inOutA, double& outS) {
     if (inOutA == 0 || inOutA < std::fabs(std::trunc(c))) {
         inOutA = c;
         outS = period * 0.25;
@@ -56,8 +51,7 @@ void ElasticShape(double c, double period, double& inOutA, double& outS)
     }
 }
 
-double ElasticIn(double t, double b, double c, double d, double a)
-{
+double ElasticIn(double t, double b, double c, double d, double a) {
     if (t == 0)
         return b;
     double p = t / d;
@@ -70,8 +64,7 @@ double ElasticIn(double t, double b, double c, double d, double a)
     return -(a * std::pow(2.0, 10 * p) * std::sin((p * d - s) * kTwoPi / period)) + b;
 }
 
-double ElasticOut(double t, double b, double c, double d, double a)
-{
+double ElasticOut(double t, double b, double c, double d, double a) {
     if (t == 0)
         return b;
     double p = t / d;
@@ -83,8 +76,7 @@ double ElasticOut(double t, double b, double c, double d, double a)
     return a * std::pow(2.0, -10 * p) * std::sin((p * d - s) * kTwoPi / period) + c + b;
 }
 
-double ElasticInOut(double t, double b, double c, double d, double a)
-{
+double ElasticInOut(double t, double b, double c, double d, double a) {
     if (t == 0)
         return b;
     double q = t / (d / 2);
@@ -102,8 +94,7 @@ double ElasticInOut(double t, double b, double c, double d, double a)
 
 } // namespace
 
-double Ease(int ease, double t, double b, double c, double d, double amplitude)
-{
+double Ease(int ease, double t, double b, double c, double d, double amplitude) {
     const double p = t / d;
     switch (ease) {
     case kEaseInQuad:
@@ -222,16 +213,14 @@ double Ease(int ease, double t, double b, double c, double d, double amplitude)
     }
 }
 
-int EaseNumber(std::string_view name)
-{
+int EaseNumber(std::string_view name) {
     for (int i = 1; i < kEaseCount; ++i)
         if (kEaseNames[i] == name)
             return i;
     return kEaseLinear;
 }
 
-std::string_view EaseName(int ease)
-{
+std::string_view EaseName(int ease) {
     return ease > 0 && ease < kEaseCount ? kEaseNames[ease] : kEaseNames[0];
 }
 

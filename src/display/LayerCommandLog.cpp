@@ -5,42 +5,40 @@
 
 namespace velmora {
 
-bool CLayerCommandLog::IsAtOrBelow(std::string_view path, std::string_view base)
-{
+bool CLayerCommandLog::IsAtOrBelow(std::string_view path, std::string_view base) {
     if (path.size() < base.size() || path.compare(0, base.size(), base) != 0)
         return false;
     return path.size() == base.size() || path[base.size()] == '.';
 }
 
-CLayerCommandLog::CEntry& CLayerCommandLog::Entry(const std::string& path)
-{
+CLayerCommandLog::CEntry& CLayerCommandLog::Entry(const std::string& path) {
     auto [it, inserted] = m_entries.try_emplace(path);
     if (inserted)
         it->second.order = m_nextOrder++;
     return it->second;
 }
 
-void CLayerCommandLog::Reset(const std::string& path, const CScriptBlock& block)
-{
+void CLayerCommandLog::Reset(const std::string& path, const CScriptBlock& block) {
     CEntry& entry = Entry(path);
     entry.blocks.clear();
     entry.blocks.push_back(block);
 }
 
-void CLayerCommandLog::Append(const std::string& path, const CScriptBlock& block) { Entry(path).blocks.push_back(block); }
+void CLayerCommandLog::Append(const std::string& path, const CScriptBlock& block) {
+    Entry(path).blocks.push_back(block);
+}
 
-void CLayerCommandLog::Erase(const std::string& path)
-{
+void CLayerCommandLog::Erase(const std::string& path) {
     for (auto it = m_entries.lower_bound(path); it != m_entries.end() && it->first.compare(0, path.size(), path) == 0;)
         it = IsAtOrBelow(it->first, path) ? m_entries.erase(it) : std::next(it);
 }
 
-void CLayerCommandLog::Rename(const std::string& from, const std::string& to)
-{
+void CLayerCommandLog::Rename(const std::string& from, const std::string& to) {
     if (from == to)
         return;
     std::vector<std::pair<std::string, CEntry>> moved;
-    for (auto it = m_entries.lower_bound(from); it != m_entries.end() && it->first.compare(0, from.size(), from) == 0;) {
+    for (auto it = m_entries.lower_bound(from);
+         it != m_entries.end() && it->first.compare(0, from.size(), from) == 0;) {
         if (!IsAtOrBelow(it->first, from)) {
             ++it;
             continue;
@@ -56,8 +54,7 @@ void CLayerCommandLog::Rename(const std::string& from, const std::string& to)
     }
 }
 
-void CLayerCommandLog::AddLayerBlock(const CScriptBlock& block, const std::vector<std::string>& identity, bool append)
-{
+void CLayerCommandLog::AddLayerBlock(const CScriptBlock& block, const std::vector<std::string>& identity, bool append) {
     const std::string* id = block.FindParam("id");
     if (!id)
         return;
@@ -81,14 +78,12 @@ void CLayerCommandLog::AddLayerBlock(const CScriptBlock& block, const std::vecto
         Append(*id, block);
 }
 
-const CLayerCommandLog::CBlocks* CLayerCommandLog::Find(const std::string& path) const
-{
+const CLayerCommandLog::CBlocks* CLayerCommandLog::Find(const std::string& path) const {
     auto it = m_entries.find(path);
     return it == m_entries.end() ? nullptr : &it->second.blocks;
 }
 
-std::vector<std::pair<std::string, CLayerCommandLog::CBlocks>> CLayerCommandLog::InReplayOrder() const
-{
+std::vector<std::pair<std::string, CLayerCommandLog::CBlocks>> CLayerCommandLog::InReplayOrder() const {
     std::vector<std::pair<std::uint64_t, const std::pair<const std::string, CEntry>*>> sorted;
     for (const auto& item : m_entries)
         sorted.emplace_back(item.second.order, &item);
@@ -103,8 +98,7 @@ std::vector<std::pair<std::string, CLayerCommandLog::CBlocks>> CLayerCommandLog:
 
 namespace velmora {
 
-CLayerCommandLog::CBlocks CLayerCommandLog::ReplaySequence() const
-{
+CLayerCommandLog::CBlocks CLayerCommandLog::ReplaySequence() const {
     auto creates = [](const CScriptBlock& block) {
         return block.Name() == "lyc" || block.Name() == "anime" || block.Name() == "video";
     };

@@ -19,19 +19,15 @@ namespace velmora {
 using namespace layermsg;
 
 CLayerTags::CLayerTags(CVelmora& engine, CStage& stage, CTweenManager& tweens)
-    : m_engine(engine), m_stage(stage), m_tweens(tweens)
-{
-}
+    : m_engine(engine), m_stage(stage), m_tweens(tweens) {}
 
 CLayerTags::~CLayerTags() = default;
 
-void CLayerTags::Register()
-{
+void CLayerTags::Register() {
     using TMember = void (CLayerTags::*)(const CScriptBlock&, bool);
     auto bind = [this](const char* name, TMember member) {
-        m_engine.Register(name, [this, member](const CScriptBlock& block, bool restoring) {
-            (this->*member)(block, restoring);
-        });
+        m_engine.Register(
+            name, [this, member](const CScriptBlock& block, bool restoring) { (this->*member)(block, restoring); });
     };
     bind("lyc", &CLayerTags::Lyc);
     bind("lydel", &CLayerTags::Lydel);
@@ -46,9 +42,9 @@ void CLayerTags::Register()
         bind((std::string("seton") + kind).c_str(), &CLayerTags::SetOnLayerEvent);
         bind((std::string("delon") + kind).c_str(), &CLayerTags::SetOnLayerEvent);
     }
-    for (const char* event : {"automodein", "automodeout", "commandskipin", "commandskipout", "controlskipin",
-                              "controlskipout", "hidein", "hideout", "backlogin", "backlogout", "windowbutton",
-                              "dirchg"}) {
+    for (const char* event :
+         {"automodein", "automodeout", "commandskipin", "commandskipout", "controlskipin", "controlskipout", "hidein",
+          "hideout", "backlogin", "backlogout", "windowbutton", "dirchg"}) {
         bind((std::string("seton") + event).c_str(), &CLayerTags::SetOnEngineEvent);
         bind((std::string("delon") + event).c_str(), &CLayerTags::SetOnEngineEvent);
     }
@@ -63,8 +59,7 @@ void CLayerTags::Register()
     bind("anime", &CLayerTags::Anime);
 }
 
-void CLayerTags::Reset()
-{
+void CLayerTags::Reset() {
     m_queue.reset();
     m_queueIds.clear();
     m_queueSync = false;
@@ -73,24 +68,23 @@ void CLayerTags::Reset()
     m_log.Clear();
 }
 
-void CLayerTags::Report(const CScriptBlock& block, const char* message) const { m_engine.Error(1, block, message); }
+void CLayerTags::Report(const CScriptBlock& block, const char* message) const {
+    m_engine.Error(1, block, message);
+}
 
-std::shared_ptr<CVelmoraLayer> CLayerTags::FindNode(const std::string& path) const
-{
+std::shared_ptr<CVelmoraLayer> CLayerTags::FindNode(const std::string& path) const {
     const auto& root = m_stage.GetRoot();
     return root ? std::dynamic_pointer_cast<CVelmoraLayer>(root->GetChild(path)) : nullptr;
 }
 
-void CLayerTags::RemoveNode(const std::string& path, bool restoring)
-{
+void CLayerTags::RemoveNode(const std::string& path, bool restoring) {
     std::vector<std::string> removed;
     m_stage.RemoveLayer(path, removed);
     if (!restoring)
         m_log.Erase(path);
 }
 
-std::shared_ptr<IDisplayObject> CLayerTags::FindMessageLayer(const std::string& name) const
-{
+std::shared_ptr<IDisplayObject> CLayerTags::FindMessageLayer(const std::string& name) const {
     auto& layers = m_stage.GetMessageLayers();
     auto it = layers.find(name);
     if (it == layers.end() && name.empty())
@@ -98,14 +92,12 @@ std::shared_ptr<IDisplayObject> CLayerTags::FindMessageLayer(const std::string& 
     return it == layers.end() ? nullptr : it->second.layer;
 }
 
-std::shared_ptr<ISurface> CLayerTags::MakeColorSurface(int width, int height, const std::string& color) const
-{
+std::shared_ptr<ISurface> CLayerTags::MakeColorSurface(int width, int height, const std::string& color) const {
     if (width <= 0 || height <= 0 ||
         static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4 > kMaxSurfaceBytes)
         return nullptr;
-    const std::size_t digits = color.size() >= 2 && color[0] == '0' && (color[1] == 'x' || color[1] == 'X')
-                                   ? color.size() - 2
-                                   : color.size();
+    const std::size_t digits =
+        color.size() >= 2 && color[0] == '0' && (color[1] == 'x' || color[1] == 'X') ? color.size() - 2 : color.size();
     const bool opaque = digits == 6;
     std::uint32_t value = static_cast<std::uint32_t>(std::strtoul(color.c_str(), nullptr, 16));
     if (opaque)
@@ -119,8 +111,7 @@ std::shared_ptr<ISurface> CLayerTags::MakeColorSurface(int width, int height, co
 }
 
 // lyc id file [width height color] [mask] [economize]
-void CLayerTags::Lyc(const CScriptBlock& block, bool restoring)
-{
+void CLayerTags::Lyc(const CScriptBlock& block, bool restoring) {
     const std::string& id = ParamText(block, "id");
     const auto& renderer = m_stage.GetRenderer();
     if (IsDebugSkipping()) {
@@ -170,11 +161,12 @@ void CLayerTags::Lyc(const CScriptBlock& block, bool restoring)
 }
 
 // lydel id / animedel id: no message when the layer is missing.
-void CLayerTags::Lydel(const CScriptBlock& block, bool restoring) { RemoveNode(ParamText(block, "id"), restoring); }
+void CLayerTags::Lydel(const CScriptBlock& block, bool restoring) {
+    RemoveNode(ParamText(block, "id"), restoring);
+}
 
 // lyrename id to
-void CLayerTags::Lyrename(const CScriptBlock& block, bool restoring)
-{
+void CLayerTags::Lyrename(const CScriptBlock& block, bool restoring) {
     const std::string& from = ParamText(block, "id");
     const std::string& to = ParamText(block, "to");
     std::shared_ptr<CVelmoraLayer> node = FindNode(from);
@@ -195,8 +187,7 @@ void CLayerTags::Lyrename(const CScriptBlock& block, bool restoring)
 }
 
 // lydrag id
-void CLayerTags::Lydrag(const CScriptBlock& block, bool)
-{
+void CLayerTags::Lydrag(const CScriptBlock& block, bool) {
     std::shared_ptr<CVelmoraLayer> node = FindNode(ParamText(block, "id"));
     if (!node) {
         Report(block, kLayerNotFound);

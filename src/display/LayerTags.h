@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "display/LayerCommandLog.h"
 #include "display/AnimationLayer.h"
+#include "display/LayerCommandLog.h"
 
 namespace velmora {
 

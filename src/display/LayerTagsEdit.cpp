@@ -30,16 +30,14 @@ using namespace layermsg;
 namespace {
 
 // Whether the surface's pixels can be read and written in memory (an economized image's cannot).
-bool HasPixels(ISurface& surface)
-{
+bool HasPixels(ISurface& surface) {
     surface.Lock();
     const bool readable = surface.GetLine(0) != nullptr;
     surface.Unlock();
     return readable;
 }
 
-std::shared_ptr<ISurface> CopySurface(IGraphicsRenderer& renderer, ISurface& source)
-{
+std::shared_ptr<ISurface> CopySurface(IGraphicsRenderer& renderer, ISurface& source) {
     std::shared_ptr<ISurface> copy = renderer.CreateSurface();
     if (!copy || copy->Create(source.GetWidth(), source.GetHeight(), source.GetFormat(), false))
         return nullptr;
@@ -58,8 +56,7 @@ std::shared_ptr<ISurface> CopySurface(IGraphicsRenderer& renderer, ISurface& sou
 }
 
 // The colour of lyc and lyedit: 6 hex digits (with or without "0x") are opaque, anything else is 0xAARRGGBB.
-std::uint32_t ParseColor(const std::string& text)
-{
+std::uint32_t ParseColor(const std::string& text) {
     const std::size_t digits =
         text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') ? text.size() - 2 : text.size();
     std::uint32_t value = static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 16));
@@ -67,8 +64,7 @@ std::uint32_t ParseColor(const std::string& text)
 }
 
 // Runs op(B, G, R, A bytes) on every pixel of a 4-byte surface.
-template <typename TOp> void ForEachPixel(ISurface& surface, TOp&& op)
-{
+template <typename TOp> void ForEachPixel(ISurface& surface, TOp&& op) {
     if (surface.GetBytesPerPixel() != 4)
         return;
     surface.Lock();
@@ -83,15 +79,13 @@ template <typename TOp> void ForEachPixel(ISurface& surface, TOp&& op)
 }
 
 // The products are single precision, as the images were tuned with.
-std::uint8_t GrayOf(const std::uint8_t* p)
-{
+std::uint8_t GrayOf(const std::uint8_t* p) {
     const float g = 0.586611f * static_cast<float>(p[1]) + 0.298912f * static_cast<float>(p[2]) +
                     0.114478f * static_cast<float>(p[0]);
     return static_cast<std::uint8_t>(std::min(255.0f, g));
 }
 
-void Sepia(std::uint8_t* p)
-{
+void Sepia(std::uint8_t* p) {
     const float y = 0.298912f * static_cast<float>(p[2]) + 0.586611f * static_cast<float>(p[1]) +
                     0.114478f * static_cast<float>(p[0]);
     p[2] = static_cast<std::uint8_t>(static_cast<int>(y * 240.0f) >> 8);
@@ -100,15 +94,16 @@ void Sepia(std::uint8_t* p)
 }
 
 // Draws source onto target with its top-left corner at (left, top), clipped to the target.
-void BlendOnto(ISurface& target, ISurface& source, int left, int top)
-{
+void BlendOnto(ISurface& target, ISurface& source, int left, int top) {
     BlendRowFunction blend = SelectBlendLoop(target.GetFormat(), 0, source.GetFormat() == kFormatAlpha, 255);
     if (!blend || source.GetBytesPerPixel() != 4)
         return;
     const int x0 = std::max(0, left);
-    const int x1 = static_cast<int>(std::min<long long>(target.GetWidth(), static_cast<long long>(left) + source.GetWidth()));
+    const int x1 =
+        static_cast<int>(std::min<long long>(target.GetWidth(), static_cast<long long>(left) + source.GetWidth()));
     const int y0 = std::max(0, top);
-    const int y1 = static_cast<int>(std::min<long long>(target.GetHeight(), static_cast<long long>(top) + source.GetHeight()));
+    const int y1 =
+        static_cast<int>(std::min<long long>(target.GetHeight(), static_cast<long long>(top) + source.GetHeight()));
     if (x0 >= x1 || y0 >= y1)
         return;
     source.Lock();
@@ -125,8 +120,7 @@ void BlendOnto(ISurface& target, ISurface& source, int left, int top)
 
 } // namespace
 
-const char* CLayerTags::EditAllPixels(CVelmoraLayer& node, const CScriptBlock& block)
-{
+const char* CLayerTags::EditAllPixels(CVelmoraLayer& node, const CScriptBlock& block) {
     // The images to edit, with the layer each is shown by.
     std::vector<std::shared_ptr<ILayer>> layers;
     if (auto animation = std::dynamic_pointer_cast<CAnimationLayer>(node.PeekEditObject())) {
@@ -206,8 +200,7 @@ const char* CLayerTags::EditAllPixels(CVelmoraLayer& node, const CScriptBlock& b
 }
 
 // lyedit id mode (negative|gray|sepia|add|multiply|blend) [color] [file left top]
-void CLayerTags::Lyedit(const CScriptBlock& block, bool restoring)
-{
+void CLayerTags::Lyedit(const CScriptBlock& block, bool restoring) {
     const std::string& id = ParamText(block, "id");
     std::shared_ptr<CVelmoraLayer> node = FindNode(id);
     const char* message = node ? nullptr : kLayerNotFound;
@@ -224,8 +217,7 @@ void CLayerTags::Lyedit(const CScriptBlock& block, bool restoring)
 }
 
 // lysave id file: the image as a PNG below the save-data folder.
-void CLayerTags::Lysave(const CScriptBlock& block, bool)
-{
+void CLayerTags::Lysave(const CScriptBlock& block, bool) {
     std::shared_ptr<CVelmoraLayer> node = FindNode(ParamText(block, "id"));
     if (!node) {
         Report(block, kLayerNotFound);

@@ -11,8 +11,7 @@ namespace velmora {
 namespace {
 
 // The six layer event kinds by the words of lyevent's type and of the seton/delon tag names.
-int LayerEventKind(std::string_view word)
-{
+int LayerEventKind(std::string_view word) {
     static constexpr const char* kKinds[kEventKinds] = {"click", "rollover", "rollout", "dragin", "drag", "dragout"};
     for (int kind = 0; kind < kEventKinds; ++kind)
         if (word == kKinds[kind])
@@ -20,8 +19,7 @@ int LayerEventKind(std::string_view word)
     return -1;
 }
 
-int EngineEvent(std::string_view word)
-{
+int EngineEvent(std::string_view word) {
     static constexpr const char* kEvents[kEngineEventCount] = {
         "automodein", "automodeout", "commandskipin", "commandskipout", "controlskipin", "controlskipout",
         "hidein",     "hideout",     "backlogin",     "backlogout",     "windowbutton",  "dirchg"};
@@ -31,29 +29,25 @@ int EngineEvent(std::string_view word)
     return -1;
 }
 
-bool Penetrating(int kind, const CScriptBlock& block)
-{
+bool Penetrating(int kind, const CScriptBlock& block) {
     return (kind == kEventClick || kind == kEventRollover) && ParamFlag(block, "penetration");
 }
 
 // "seton…" or "delon…": whether it sets, and the word after the prefix.
-bool SplitSetOn(const std::string& name, std::string_view& outWord)
-{
+bool SplitSetOn(const std::string& name, std::string_view& outWord) {
     outWord = std::string_view(name).substr(name.size() >= 5 ? 5 : name.size());
     return name.compare(0, 5, "seton") == 0;
 }
 
 } // namespace
 
-std::function<void()> CLayerTags::MakeEventHandler(int kind, bool penetrating, const CScriptBlock& handler)
-{
+std::function<void()> CLayerTags::MakeEventHandler(int kind, bool penetrating, const CScriptBlock& handler) {
     CVelmora* engine = &m_engine;
     return [engine, kind, penetrating, handler] { engine->DeliverLayerEvent(kind, penetrating, handler); };
 }
 
 // lyevent id type mode [penetration] [file label call handler]
-void CLayerTags::Lyevent(const CScriptBlock& block, bool restoring)
-{
+void CLayerTags::Lyevent(const CScriptBlock& block, bool restoring) {
     const std::string& id = ParamText(block, "id");
     std::shared_ptr<CVelmoraLayer> node = FindNode(id);
     const int kind = LayerEventKind(ParamText(block, "type"));
@@ -80,8 +74,7 @@ void CLayerTags::Lyevent(const CScriptBlock& block, bool restoring)
 
 // setonclick … setondragout id [penetration] [target], delonclick … delondragout id. The removal is logged as
 // well as the setting, so that a loaded game does not bring back a handler the script took away.
-void CLayerTags::SetOnLayerEvent(const CScriptBlock& block, bool restoring)
-{
+void CLayerTags::SetOnLayerEvent(const CScriptBlock& block, bool restoring) {
     std::string_view word;
     const bool set = SplitSetOn(block.Name(), word);
     const int kind = LayerEventKind(word);
@@ -95,8 +88,7 @@ void CLayerTags::SetOnLayerEvent(const CScriptBlock& block, bool restoring)
 }
 
 // setonautomodein … setondirchg [target]; delonautomodein … delondirchg.
-void CLayerTags::SetOnEngineEvent(const CScriptBlock& block, bool)
-{
+void CLayerTags::SetOnEngineEvent(const CScriptBlock& block, bool) {
     std::string_view word;
     const bool set = SplitSetOn(block.Name(), word);
     const int event = EngineEvent(word);
@@ -106,8 +98,7 @@ void CLayerTags::SetOnEngineEvent(const CScriptBlock& block, bool)
 }
 
 // setonpush key [keyrepeat] [target]; delonpush key.
-void CLayerTags::SetOnPush(const CScriptBlock& block, bool)
-{
+void CLayerTags::SetOnPush(const CScriptBlock& block, bool) {
     std::string_view word;
     const bool set = SplitSetOn(block.Name(), word);
     const std::int32_t key = ParamInt(block, "key");
@@ -120,8 +111,7 @@ void CLayerTags::SetOnPush(const CScriptBlock& block, bool)
 }
 
 // setonsoundfinish [id] [target]; delonsoundfinish [id].
-void CLayerTags::SetOnSoundFinish(const CScriptBlock& block, bool)
-{
+void CLayerTags::SetOnSoundFinish(const CScriptBlock& block, bool) {
     std::string_view word;
     const bool set = SplitSetOn(block.Name(), word);
     if (m_soundFinish)

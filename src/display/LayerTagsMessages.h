@@ -9,7 +9,8 @@ inline constexpr const char* kNoSurface = "このレイヤーにはサーフェ�
 inline constexpr const char* kNoPixels = "このレイヤーはピクセル操作できません。";
 inline constexpr const char* kEconomized =
     "この画像は別のレイヤーに economize=\"1\" で読み込まれているため、使用できません。";
-inline constexpr const char* kAnimationNoPixels = "このアニメーションレイヤーにはピクセル操作できないフレームがあります。";
+inline constexpr const char* kAnimationNoPixels =
+    "このアニメーションレイヤーにはピクセル操作できないフレームがあります。";
 inline constexpr const char* kAnimationNoSurface =
     "このアニメーションレイヤーにはサーフェイスが含まれていないフレームがあります。";
 inline constexpr const char* kAnimationNotFound = "指定されたアニメーションが見つかりません。";

@@ -16,11 +16,12 @@ using namespace layermsg;
 
 namespace {
 
-float Number(const std::string& text) { return static_cast<float>(std::atof(text.c_str())); }
+float Number(const std::string& text) {
+    return static_cast<float>(std::atof(text.c_str()));
+}
 
 // Four numbers separated by ","; any other count is not a rectangle.
-bool ParseFour(const std::vector<std::string>& items, float (&out)[4])
-{
+bool ParseFour(const std::vector<std::string>& items, float (&out)[4]) {
     if (items.size() != 4)
         return false;
     for (int i = 0; i < 4; ++i)
@@ -28,8 +29,7 @@ bool ParseFour(const std::vector<std::string>& items, float (&out)[4])
     return true;
 }
 
-std::vector<std::string> SplitPlain(const std::string& text)
-{
+std::vector<std::string> SplitPlain(const std::string& text) {
     std::vector<std::string> items(1);
     for (char c : text) {
         if (c == ',')
@@ -42,8 +42,7 @@ std::vector<std::string> SplitPlain(const std::string& text)
 
 } // namespace
 
-std::vector<std::string> CLayerTags::SplitEscaped(const std::string& text)
-{
+std::vector<std::string> CLayerTags::SplitEscaped(const std::string& text) {
     std::vector<std::string> items(1);
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 1 < text.size())
@@ -56,8 +55,7 @@ std::vector<std::string> CLayerTags::SplitEscaped(const std::string& text)
     return items;
 }
 
-void CLayerTags::ApplyCommonProperties(IDisplayObject& object, const CScriptBlock& block)
-{
+void CLayerTags::ApplyCommonProperties(IDisplayObject& object, const CScriptBlock& block) {
     auto with = [&](const char* name, auto&& apply) {
         if (const std::string* value = block.FindParam(name))
             apply(*value);
@@ -95,8 +93,7 @@ void CLayerTags::ApplyCommonProperties(IDisplayObject& object, const CScriptBloc
     with("visible", [&](const std::string& v) { object.SetVisible(v != "0"); });
 }
 
-void CLayerTags::ApplyTreeProperties(CVelmoraLayer& node, const CScriptBlock& block)
-{
+void CLayerTags::ApplyTreeProperties(CVelmoraLayer& node, const CScriptBlock& block) {
     CLayerParameters parameters(block.Params().begin(), block.Params().end());
     node.ApplyProperties(parameters);
     if (const std::string* v = block.FindParam("clickablethreshold"))
@@ -122,8 +119,7 @@ void CLayerTags::ApplyTreeProperties(CVelmoraLayer& node, const CScriptBlock& bl
 }
 
 // lyprop id [property parameters]: "!" is the root, "~name" a message layer.
-void CLayerTags::Lyprop(const CScriptBlock& block, bool restoring)
-{
+void CLayerTags::Lyprop(const CScriptBlock& block, bool restoring) {
     const std::string& id = ParamText(block, "id");
     if (!id.empty() && id[0] == '~') {
         std::shared_ptr<IDisplayObject> message = FindMessageLayer(id.substr(1));

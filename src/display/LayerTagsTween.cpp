@@ -20,8 +20,7 @@ using namespace layermsg;
 namespace {
 
 // The property writer `param` names on the target, or an empty setter for any other word.
-TTween<float>::CSetter ChooseSetter(const std::shared_ptr<IDisplayObject>& target, const std::string& param)
-{
+TTween<float>::CSetter ChooseSetter(const std::shared_ptr<IDisplayObject>& target, const std::string& param) {
     if (param == "left")
         return [target](float v) { target->SetLeft(v); };
     if (param == "top")
@@ -37,8 +36,7 @@ TTween<float>::CSetter ChooseSetter(const std::shared_ptr<IDisplayObject>& targe
     return {};
 }
 
-double ScriptUnit(const std::string& param)
-{
+double ScriptUnit(const std::string& param) {
     if (param == "alpha")
         return 255.0;
     if (param == "xscale" || param == "yscale")
@@ -50,8 +48,7 @@ double ScriptUnit(const std::string& param)
 
 std::shared_ptr<IDisplayObject> CLayerTags::FindTweenTarget(const std::string& id,
                                                             std::shared_ptr<CVelmoraLayer>& outNode,
-                                                            std::string& outMessageName) const
-{
+                                                            std::string& outMessageName) const {
     if (!id.empty() && id[0] == '~') {
         outMessageName = id.substr(1);
         return FindMessageLayer(outMessageName);
@@ -60,8 +57,7 @@ std::shared_ptr<IDisplayObject> CLayerTags::FindTweenTarget(const std::string& i
     return outNode;
 }
 
-void CLayerTags::AttachTweenId(const std::string& id, int tweenId)
-{
+void CLayerTags::AttachTweenId(const std::string& id, int tweenId) {
     std::shared_ptr<CVelmoraLayer> node;
     std::string messageName;
     if (!FindTweenTarget(id, node, messageName))
@@ -72,8 +68,7 @@ void CLayerTags::AttachTweenId(const std::string& id, int tweenId)
         m_messageTweens[messageName].insert(tweenId);
 }
 
-void CLayerTags::ResumeFromSync(std::uint64_t token)
-{
+void CLayerTags::ResumeFromSync(std::uint64_t token) {
     if (token != m_syncToken)
         return;
     if (m_engine.Status() == kStatusOwnWait)
@@ -84,8 +79,7 @@ void CLayerTags::ResumeFromSync(std::uint64_t token)
 }
 
 // lytween id param from to (time|msec) delay ease (loop|repeat|yoyo) loopdelay (sync|delete|target)
-void CLayerTags::Lytween(const CScriptBlock& block, bool restoring)
-{
+void CLayerTags::Lytween(const CScriptBlock& block, bool restoring) {
     const std::string& id = ParamText(block, "id");
     std::shared_ptr<CVelmoraLayer> node;
     std::string messageName;
@@ -153,8 +147,7 @@ void CLayerTags::Lytween(const CScriptBlock& block, bool restoring)
 }
 
 // lytweendel id: every tween on the layer ends now, with its end value and end handler.
-void CLayerTags::Lytweendel(const CScriptBlock& block, bool)
-{
+void CLayerTags::Lytweendel(const CScriptBlock& block, bool) {
     const std::string& id = ParamText(block, "id");
     std::shared_ptr<CVelmoraLayer> node;
     std::string messageName;
@@ -172,14 +165,12 @@ void CLayerTags::Lytweendel(const CScriptBlock& block, bool)
         m_tweens.Finish(tweenId);
 }
 
-void CLayerTags::Tweenset(const CScriptBlock&, bool)
-{
+void CLayerTags::Tweenset(const CScriptBlock&, bool) {
     if (!m_queue)
         m_queue = std::make_shared<CTweenQueue>();
 }
 
-void CLayerTags::TweensetEnd(const CScriptBlock&, bool)
-{
+void CLayerTags::TweensetEnd(const CScriptBlock&, bool) {
     if (!m_queue)
         return;
     const int tweenId = m_tweens.Register(m_queue);

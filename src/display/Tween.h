@@ -37,8 +37,7 @@ public:
 
     // Negative times are taken as 0: scripts may give any number.
     TTween(CSetter setter, double from, double to, int duration, int delay = 0, int ease = kEaseLinear)
-        : m_setter(std::move(setter))
-    {
+        : m_setter(std::move(setter)) {
         m_fields.from = from;
         m_fields.to = to;
         m_fields.duration = duration < 0 ? 0 : duration;
@@ -58,8 +57,7 @@ public:
 
     const CTweenFields& GetFields() const { return m_fields; }
     // Restores a tween recorded in save data.
-    void SetFields(const CTweenFields& fields)
-    {
+    void SetFields(const CTweenFields& fields) {
         m_fields = fields;
         m_started = fields.start != 0;
     }
@@ -71,13 +69,11 @@ public:
     static T Convert(double value);
 
 private:
-    void Apply(double value)
-    {
+    void Apply(double value) {
         if (m_setter)
             m_setter(Convert(value));
     }
-    void End()
-    {
+    void End() {
         m_fields.finished = 1;
         if (m_endHandler) {
             // The handler may replace itself (a new tween set from it); keep it alive while it runs.
@@ -95,8 +91,7 @@ private:
     bool m_started = false;
 };
 
-template <typename T> T TTween<T>::Convert(double value)
-{
+template <typename T> T TTween<T>::Convert(double value) {
     if constexpr (std::is_integral_v<T>) {
         if (std::isnan(value))
             return 0;
@@ -108,8 +103,7 @@ template <typename T> T TTween<T>::Convert(double value)
     return static_cast<T>(value);
 }
 
-template <typename T> bool TTween<T>::Update(std::uint32_t now)
-{
+template <typename T> bool TTween<T>::Update(std::uint32_t now) {
     if (m_fields.finished)
         return true;
     if (!m_started) {
@@ -139,8 +133,7 @@ template <typename T> bool TTween<T>::Update(std::uint32_t now)
     return false;
 }
 
-template <typename T> void TTween<T>::NextRun(std::uint32_t now)
-{
+template <typename T> void TTween<T>::NextRun(std::uint32_t now) {
     // A late frame's overshoot is taken off the loop delay so that repeated runs keep their rhythm.
     const std::uint32_t overshoot = now - m_fields.end;
     const std::uint32_t duration = static_cast<std::uint32_t>(m_fields.duration);
@@ -156,8 +149,7 @@ template <typename T> void TTween<T>::NextRun(std::uint32_t now)
     }
 }
 
-template <typename T> void TTween<T>::Finish()
-{
+template <typename T> void TTween<T>::Finish() {
     if (m_fields.finished)
         return;
     Apply(EndValue());

@@ -7,15 +7,13 @@ namespace {
 int s_nextTweenId = 0;
 }
 
-int CTweenManager::Register(std::shared_ptr<ITween> tween)
-{
+int CTweenManager::Register(std::shared_ptr<ITween> tween) {
     const int id = ++s_nextTweenId;
     (m_updating ? m_incoming : m_running)[id] = std::move(tween);
     return id;
 }
 
-std::shared_ptr<ITween> CTweenManager::Find(int id) const
-{
+std::shared_ptr<ITween> CTweenManager::Find(int id) const {
     if (auto it = m_running.find(id); it != m_running.end())
         return it->second;
     if (auto it = m_incoming.find(id); it != m_incoming.end())
@@ -23,20 +21,17 @@ std::shared_ptr<ITween> CTweenManager::Find(int id) const
     return nullptr;
 }
 
-void CTweenManager::Stop(int id)
-{
+void CTweenManager::Stop(int id) {
     if (std::shared_ptr<ITween> tween = Find(id))
         tween->Stop();
 }
 
-void CTweenManager::Finish(int id)
-{
+void CTweenManager::Finish(int id) {
     if (std::shared_ptr<ITween> tween = Find(id))
         tween->Finish();
 }
 
-void CTweenManager::Tick(std::uint32_t now)
-{
+void CTweenManager::Tick(std::uint32_t now) {
     m_updating = true;
     for (auto it = m_running.begin(); it != m_running.end() && !m_clearRequested;) {
         // Nothing erases from or inserts into the running map while it is iterated: new tweens go to the
@@ -58,8 +53,7 @@ void CTweenManager::Tick(std::uint32_t now)
     m_incoming.clear();
 }
 
-void CTweenManager::Clear()
-{
+void CTweenManager::Clear() {
     if (m_updating) {
         m_clearRequested = true;
         return;

@@ -3,8 +3,7 @@
 
 namespace velmora {
 
-bool CTweenQueue::Update(std::uint32_t now)
-{
+bool CTweenQueue::Update(std::uint32_t now) {
     while (!m_queue.empty()) {
         // Held here so that a handler emptying the queue cannot destroy the tween it is called from.
         std::shared_ptr<ITween> first = m_queue.front();
@@ -16,16 +15,14 @@ bool CTweenQueue::Update(std::uint32_t now)
     return true;
 }
 
-void CTweenQueue::Stop()
-{
+void CTweenQueue::Stop() {
     std::deque<std::shared_ptr<ITween>> queue;
     queue.swap(m_queue);
     for (const auto& tween : queue)
         tween->Stop();
 }
 
-void CTweenQueue::Finish()
-{
+void CTweenQueue::Finish() {
     // Emptied before the end handlers run: one of them may finish this queue again.
     std::deque<std::shared_ptr<ITween>> queue;
     queue.swap(m_queue);

@@ -1,8 +1,8 @@
 // Animation layers against a fixed clock: frame choice, end entries, loop counts, replacement, size, clone.
 #include <gtest/gtest.h>
 
-#include "display/AnimationLayer.h"
 #include "LayerTestSupport.h"
+#include "display/AnimationLayer.h"
 
 namespace velmora {
 namespace {
@@ -14,30 +14,26 @@ struct AnimationLayerFixture : ::testing::Test {
     std::shared_ptr<CImageLayer> frame100 = test::MakeImageLayer(30, 40);
 
     // The key shown at start time + elapsed.
-    std::uint32_t KeyAt(std::uint32_t elapsed)
-    {
+    std::uint32_t KeyAt(std::uint32_t elapsed) {
         now = 5000 + elapsed;
         anim->UpdateFrame();
         return anim->GetCurrentKey();
     }
 };
 
-TEST_F(AnimationLayerFixture, LoopOfOneShowsTheSequenceTwiceThenKeepsTheLastFrame)
-{
+TEST_F(AnimationLayerFixture, LoopOfOneShowsTheSequenceTwiceThenKeepsTheLastFrame) {
     anim->Init(frame0);
     anim->AddFrame(100, frame100);
     anim->AddFrame(200, nullptr);
     anim->SetLoop(1);
-    const std::pair<std::uint32_t, std::uint32_t> expected[] = {{0, 0},     {99, 0},    {100, 100}, {199, 100},
-                                                                {200, 0},   {299, 0},   {300, 100}, {399, 100},
-                                                                {400, 100}, {1000, 100}};
+    const std::pair<std::uint32_t, std::uint32_t> expected[] = {
+        {0, 0}, {99, 0}, {100, 100}, {199, 100}, {200, 0}, {299, 0}, {300, 100}, {399, 100}, {400, 100}, {1000, 100}};
     for (const auto& [elapsed, key] : expected)
         EXPECT_EQ(KeyAt(elapsed), key) << elapsed;
     EXPECT_EQ(anim->GetLoop(), 0);
 }
 
-TEST_F(AnimationLayerFixture, RepeatsForeverByDefaultCarryingTimeBeyondTheEnd)
-{
+TEST_F(AnimationLayerFixture, RepeatsForeverByDefaultCarryingTimeBeyondTheEnd) {
     anim->Init(frame0);
     anim->AddFrame(100, frame100);
     anim->AddFrame(200, nullptr);
@@ -49,8 +45,7 @@ TEST_F(AnimationLayerFixture, RepeatsForeverByDefaultCarryingTimeBeyondTheEnd)
     EXPECT_EQ(anim->GetStartTime(), 5000u + 200 * 1000000);
 }
 
-TEST_F(AnimationLayerFixture, OneLongPauseCountsEveryPassedRepetition)
-{
+TEST_F(AnimationLayerFixture, OneLongPauseCountsEveryPassedRepetition) {
     anim->Init(frame0);
     anim->AddFrame(100, frame100);
     anim->AddFrame(200, nullptr);
@@ -62,8 +57,7 @@ TEST_F(AnimationLayerFixture, OneLongPauseCountsEveryPassedRepetition)
     EXPECT_EQ(anim->GetStartTime(), 5000u + 600);
 }
 
-TEST_F(AnimationLayerFixture, LoopZeroPlaysOnce)
-{
+TEST_F(AnimationLayerFixture, LoopZeroPlaysOnce) {
     anim->Init(frame0);
     anim->AddFrame(100, frame100);
     anim->AddFrame(200, nullptr);
@@ -71,8 +65,7 @@ TEST_F(AnimationLayerFixture, LoopZeroPlaysOnce)
     EXPECT_EQ(KeyAt(250), 100u);
 }
 
-TEST_F(AnimationLayerFixture, WithoutEndTheLastFrameStays)
-{
+TEST_F(AnimationLayerFixture, WithoutEndTheLastFrameStays) {
     anim->Init(frame0);
     anim->AddFrame(100, frame100);
     EXPECT_EQ(KeyAt(50), 0u);
@@ -80,8 +73,7 @@ TEST_F(AnimationLayerFixture, WithoutEndTheLastFrameStays)
     EXPECT_EQ(anim->GetCurrentFrame(), frame100);
 }
 
-TEST_F(AnimationLayerFixture, SecondFrameAtTheSameTimeReplacesTheFirst)
-{
+TEST_F(AnimationLayerFixture, SecondFrameAtTheSameTimeReplacesTheFirst) {
     auto other = test::MakeImageLayer(7, 7);
     anim->Init(frame0);
     anim->AddFrame(100, frame100);
@@ -92,8 +84,7 @@ TEST_F(AnimationLayerFixture, SecondFrameAtTheSameTimeReplacesTheFirst)
     EXPECT_EQ(anim->GetFrames().at(100), other);
 }
 
-TEST_F(AnimationLayerFixture, EndAtTimeZeroDoesNotHang)
-{
+TEST_F(AnimationLayerFixture, EndAtTimeZeroDoesNotHang) {
     anim->Init(frame0);
     anim->AddFrame(100, frame100);
     anim->AddFrame(0, nullptr);
@@ -104,8 +95,7 @@ TEST_F(AnimationLayerFixture, EndAtTimeZeroDoesNotHang)
     EXPECT_EQ(KeyAt(5000 + 1000), 0u);
 }
 
-TEST_F(AnimationLayerFixture, SizeIsTheCurrentFrames)
-{
+TEST_F(AnimationLayerFixture, SizeIsTheCurrentFrames) {
     EXPECT_EQ(anim->GetWidth(), 0);
     EXPECT_EQ(anim->GetHeight(), 0);
     anim->Init(frame0);
@@ -118,8 +108,7 @@ TEST_F(AnimationLayerFixture, SizeIsTheCurrentFrames)
     EXPECT_EQ(anim->GetRight(), 29);
 }
 
-TEST_F(AnimationLayerFixture, FrameChangesMarkTheAppearanceDirty)
-{
+TEST_F(AnimationLayerFixture, FrameChangesMarkTheAppearanceDirty) {
     anim->Init(frame0);
     anim->AddFrame(100, frame100);
     anim->ClearDirtyFlags(kDirtyAppearance);
@@ -129,8 +118,7 @@ TEST_F(AnimationLayerFixture, FrameChangesMarkTheAppearanceDirty)
     EXPECT_NE(anim->GetDirtyFlags() & kDirtyAppearance, 0);
 }
 
-TEST_F(AnimationLayerFixture, DrawPicksTheFrameForTheClock)
-{
+TEST_F(AnimationLayerFixture, DrawPicksTheFrameForTheClock) {
     anim->Init(frame0);
     anim->AddFrame(100, frame100);
     now = 5150;
@@ -138,8 +126,7 @@ TEST_F(AnimationLayerFixture, DrawPicksTheFrameForTheClock)
     EXPECT_EQ(anim->GetCurrentKey(), 100u);
 }
 
-TEST_F(AnimationLayerFixture, CloneWithStateSharesFramesAndKeepsTheClockState)
-{
+TEST_F(AnimationLayerFixture, CloneWithStateSharesFramesAndKeepsTheClockState) {
     anim->Init(frame0);
     anim->AddFrame(100, frame100);
     anim->SetLoop(4);
@@ -157,8 +144,7 @@ TEST_F(AnimationLayerFixture, CloneWithStateSharesFramesAndKeepsTheClockState)
     EXPECT_TRUE(empty->GetFrames().empty());
 }
 
-TEST_F(AnimationLayerFixture, BoundsIncludeTheFramesOwnPlacement)
-{
+TEST_F(AnimationLayerFixture, BoundsIncludeTheFramesOwnPlacement) {
     frame0->SetLeft(5);
     frame0->SetTop(6);
     anim->Init(frame0);

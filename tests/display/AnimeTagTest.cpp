@@ -6,13 +6,11 @@
 namespace velmora::test {
 namespace {
 
-std::shared_ptr<CAnimationLayer> Animation(const std::shared_ptr<CVelmoraLayer>& node)
-{
+std::shared_ptr<CAnimationLayer> Animation(const std::shared_ptr<CVelmoraLayer>& node) {
     return node ? std::dynamic_pointer_cast<CAnimationLayer>(node->PeekEditObject()) : nullptr;
 }
 
-TEST_F(LayerTagTest, AnimeBuildsASequenceThatLoops)
-{
+TEST_F(LayerTagTest, AnimeBuildsASequenceThatLoops) {
     Run("[anime id=walk mode=init file=bg.png left=3 loop=1][anime id=walk mode=add file=small.png time=100]"
         "[anime id=walk mode=end time=200][stop]");
     auto animation = Animation(Node("walk"));
@@ -23,7 +21,8 @@ TEST_F(LayerTagTest, AnimeBuildsASequenceThatLoops)
     EXPECT_EQ(animation->GetFrames().at(0)->GetLeft(), 3) << "the common properties go to the first frame";
     EXPECT_EQ(animation->GetFrames().at(0)->GetAnchorX(), 8);
     EXPECT_FALSE(animation->GetFrames().at(200)) << "the end entry";
-    const std::pair<std::uint32_t, std::uint32_t> keys[] = {{1050, 0}, {1150, 100}, {1250, 0}, {1350, 100}, {1900, 100}};
+    const std::pair<std::uint32_t, std::uint32_t> keys[] = {
+        {1050, 0}, {1150, 100}, {1250, 0}, {1350, 100}, {1900, 100}};
     for (const auto& [time, key] : keys) {
         now = time;
         animation->UpdateFrame();
@@ -35,8 +34,7 @@ TEST_F(LayerTagTest, AnimeBuildsASequenceThatLoops)
     EXPECT_EQ(log->size(), 3u);
 }
 
-TEST_F(LayerTagTest, AnimeReportsBadModesFilesAndTargets)
-{
+TEST_F(LayerTagTest, AnimeReportsBadModesFilesAndTargets) {
     struct CCase {
         const char* script;
         const char* message;
@@ -59,8 +57,7 @@ TEST_F(LayerTagTest, AnimeReportsBadModesFilesAndTargets)
     EXPECT_FALSE(Node("a"));
 }
 
-TEST_F(LayerTagTest, AnimeInitReplacesTheLayerAndAnimedelRemovesIt)
-{
+TEST_F(LayerTagTest, AnimeInitReplacesTheLayerAndAnimedelRemovesIt) {
     Run("[lyc id=x.child file=bg.png][anime id=x mode=init file=bg.png][stop]");
     EXPECT_TRUE(Animation(Node("x")));
     EXPECT_FALSE(tags->GetLog().Find("x.child"));
@@ -70,8 +67,7 @@ TEST_F(LayerTagTest, AnimeInitReplacesTheLayerAndAnimedelRemovesIt)
     EXPECT_FALSE(tags->GetLog().Find("x"));
 }
 
-TEST_F(LayerTagTest, AnimeInDebugSkipLoadsNoImage)
-{
+TEST_F(LayerTagTest, AnimeInDebugSkipLoadsNoImage) {
     debugSkip = true;
     Run("[anime id=a mode=init file=missing.png][anime id=a mode=add file=missing.png time=50][stop]");
     auto animation = Animation(Node("a"));
@@ -81,8 +77,7 @@ TEST_F(LayerTagTest, AnimeInDebugSkipLoadsNoImage)
     EXPECT_TRUE(lines.empty());
 }
 
-TEST_F(LayerTagTest, LyeditOnAnAnimationEditsEveryFrame)
-{
+TEST_F(LayerTagTest, LyeditOnAnAnimationEditsEveryFrame) {
     Run("[anime id=a mode=init file=bg.png][anime id=a mode=add file=bg.png time=100][anime id=a mode=end time=300]"
         "[lyedit id=a mode=negative][stop]");
     auto animation = Animation(Node("a"));

@@ -21,8 +21,7 @@ constexpr double HALF_PI = 1.5707963705062866;
 
 using CFormula = std::function<double(double t, double b, double c, double d)>;
 
-double RefBounceOut(double t, double b, double c, double d)
-{
+double RefBounceOut(double t, double b, double c, double d) {
     double u = t / d;
     if (u < 0.3636363744735718)
         return c * (7.5625 * u * u) + b;
@@ -32,11 +31,12 @@ double RefBounceOut(double t, double b, double c, double d)
         return c * (7.5625 * (u - 0.8181818127632141) * (u - 0.8181818127632141) + 0.9375) + b;
     return c * (7.5625 * (u - 0.9545454382896423) * (u - 0.9545454382896423) + 0.984375) + b;
 }
-double RefBounceIn(double t, double b, double c, double d) { return c - RefBounceOut(d - t, 0, c, d) + b; }
+double RefBounceIn(double t, double b, double c, double d) {
+    return c - RefBounceOut(d - t, 0, c, d) + b;
+}
 
 // Elastic with amplitude 0: a = c, s = P / 4.
-double RefElasticIn(double t, double b, double c, double d)
-{
+double RefElasticIn(double t, double b, double c, double d) {
     double p = t / d;
     if (t == 0)
         return b;
@@ -45,8 +45,7 @@ double RefElasticIn(double t, double b, double c, double d)
     double P = 0.30000001192092896 * d, a = c, s = P * 0.25;
     return -(a * std::pow(2.0, 10 * (p - 1)) * std::sin(((p - 1) * d - s) * TWO_PI / P)) + b;
 }
-double RefElasticOut(double t, double b, double c, double d)
-{
+double RefElasticOut(double t, double b, double c, double d) {
     double p = t / d;
     if (t == 0)
         return b;
@@ -55,8 +54,7 @@ double RefElasticOut(double t, double b, double c, double d)
     double P = 0.30000001192092896 * d, a = c, s = P * 0.25;
     return a * std::pow(2.0, -10 * p) * std::sin((p * d - s) * TWO_PI / P) + c + b;
 }
-double RefElasticInOut(double t, double b, double c, double d)
-{
+double RefElasticInOut(double t, double b, double c, double d) {
     double q = t / (d / 2);
     if (t == 0)
         return b;
@@ -70,16 +68,13 @@ double RefElasticInOut(double t, double b, double c, double d)
 
 #define P (t / d)
 #define Q (t / (d / 2))
-const std::vector<std::pair<const char*, CFormula>>& Formulas()
-{
+const std::vector<std::pair<const char*, CFormula>>& Formulas() {
     static const std::vector<std::pair<const char*, CFormula>> formulas = {
         {"linear", [](double t, double b, double c, double d) { return c * P + b; }},
         {"easein_quad", [](double t, double b, double c, double d) { return c * P * P + b; }},
         {"easeout_quad", [](double t, double b, double c, double d) { return -c * P * (P - 2) + b; }},
-        {"easeinout_quad",
-         [](double t, double b, double c, double d) {
-             return Q < 1 ? c / 2 * Q * Q + b : -c / 2 * ((Q - 1) * (Q - 3) - 1) + b;
-         }},
+        {"easeinout_quad", [](double t, double b, double c,
+                              double d) { return Q < 1 ? c / 2 * Q * Q + b : -c / 2 * ((Q - 1) * (Q - 3) - 1) + b; }},
         {"easein_cubic", [](double t, double b, double c, double d) { return c * P * P * P + b; }},
         {"easeout_cubic",
          [](double t, double b, double c, double d) { return c * ((P - 1) * (P - 1) * (P - 1) + 1) + b; }},
@@ -89,19 +84,14 @@ const std::vector<std::pair<const char*, CFormula>>& Formulas()
          }},
         {"easein_quart", [](double t, double b, double c, double d) { return c * P * P * P * P + b; }},
         {"easeout_quart",
-         [](double t, double b, double c, double d) {
-             return -c * ((P - 1) * (P - 1) * (P - 1) * (P - 1) - 1) + b;
-         }},
+         [](double t, double b, double c, double d) { return -c * ((P - 1) * (P - 1) * (P - 1) * (P - 1) - 1) + b; }},
         {"easeinout_quart",
          [](double t, double b, double c, double d) {
-             return Q < 1 ? c / 2 * Q * Q * Q * Q + b
-                          : -c / 2 * ((Q - 2) * (Q - 2) * (Q - 2) * (Q - 2) - 2) + b;
+             return Q < 1 ? c / 2 * Q * Q * Q * Q + b : -c / 2 * ((Q - 2) * (Q - 2) * (Q - 2) * (Q - 2) - 2) + b;
          }},
         {"easein_quint", [](double t, double b, double c, double d) { return c * P * P * P * P * P + b; }},
-        {"easeout_quint",
-         [](double t, double b, double c, double d) {
-             return c * ((P - 1) * (P - 1) * (P - 1) * (P - 1) * (P - 1) + 1) + b;
-         }},
+        {"easeout_quint", [](double t, double b, double c,
+                             double d) { return c * ((P - 1) * (P - 1) * (P - 1) * (P - 1) * (P - 1) + 1) + b; }},
         {"easeinout_quint",
          [](double t, double b, double c, double d) {
              return Q < 1 ? c / 2 * Q * Q * Q * Q * Q + b
@@ -127,17 +117,12 @@ const std::vector<std::pair<const char*, CFormula>>& Formulas()
              return Q < 1 ? -c / 2 * (std::sqrt(1 - Q * Q) - 1) + b
                           : c / 2 * (std::sqrt(1 - (Q - 2) * (Q - 2)) + 1) + b;
          }},
-        {"easein_sine",
-         [](double t, double b, double c, double d) { return -c * std::cos(P * HALF_PI) + c + b; }},
+        {"easein_sine", [](double t, double b, double c, double d) { return -c * std::cos(P * HALF_PI) + c + b; }},
         {"easeout_sine", [](double t, double b, double c, double d) { return c * std::sin(P * HALF_PI) + b; }},
-        {"easeinout_sine",
-         [](double t, double b, double c, double d) { return -c / 2 * (std::cos(PI * P) - 1) + b; }},
-        {"easein_back",
-         [](double t, double b, double c, double d) { return c * P * P * ((S + 1) * P - S) + b; }},
-        {"easeout_back",
-         [](double t, double b, double c, double d) {
-             return c * ((P - 1) * (P - 1) * ((S + 1) * (P - 1) + S) + 1) + b;
-         }},
+        {"easeinout_sine", [](double t, double b, double c, double d) { return -c / 2 * (std::cos(PI * P) - 1) + b; }},
+        {"easein_back", [](double t, double b, double c, double d) { return c * P * P * ((S + 1) * P - S) + b; }},
+        {"easeout_back", [](double t, double b, double c,
+                            double d) { return c * ((P - 1) * (P - 1) * ((S + 1) * (P - 1) + S) + 1) + b; }},
         {"easeinout_back",
          [](double t, double b, double c, double d) {
              return Q < 1 ? c / 2 * (Q * Q * ((S2 + 1) * Q - S2)) + b
@@ -159,10 +144,11 @@ const std::vector<std::pair<const char*, CFormula>>& Formulas()
 #undef P
 #undef Q
 
-bool SameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+bool SameBits(double x, double y) {
+    return std::memcmp(&x, &y, sizeof x) == 0;
+}
 
-TEST(Easing, ConstantsAreSinglePrecisionValuesWidened)
-{
+TEST(Easing, ConstantsAreSinglePrecisionValuesWidened) {
     EXPECT_EQ(easing::kBack, 1.7015800476074219);
     EXPECT_EQ(easing::kBackInOutFactor, 1.524999976158142);
     EXPECT_EQ(easing::kElasticPeriod, 0.30000001192092896);
@@ -178,8 +164,7 @@ TEST(Easing, ConstantsAreSinglePrecisionValuesWidened)
     EXPECT_EQ(easing::kBounce2625, 0.9545454382896423);
 }
 
-TEST(Easing, NamesMapToNumbersInTableOrder)
-{
+TEST(Easing, NamesMapToNumbersInTableOrder) {
     ASSERT_EQ(Formulas().size(), static_cast<std::size_t>(kEaseCount));
     for (int i = 1; i < kEaseCount; ++i) {
         EXPECT_EQ(EaseNumber(Formulas()[i].first), i) << Formulas()[i].first;
@@ -192,8 +177,7 @@ TEST(Easing, NamesMapToNumbersInTableOrder)
 
 // Every curve at many points of a run, with several starts, changes (positive, negative, fractional) and
 // lengths, both ends included.
-TEST(Easing, EveryCurveMatchesItsFormulaToTheLastBit)
-{
+TEST(Easing, EveryCurveMatchesItsFormulaToTheLastBit) {
     struct CRun {
         double b, c, d;
     };
@@ -208,15 +192,14 @@ TEST(Easing, EveryCurveMatchesItsFormulaToTheLastBit)
                 const double expected = formula(t, run.b, run.c, run.d);
                 const double actual = Ease(ease, t, run.b, run.c, run.d);
                 EXPECT_TRUE(SameBits(actual, expected)) << name << " t=" << t << " b=" << run.b << " c=" << run.c
-                                                       << " d=" << run.d << ": " << actual << " vs " << expected;
+                                                        << " d=" << run.d << ": " << actual << " vs " << expected;
                 ++checked;
             }
     }
     EXPECT_EQ(checked, kEaseCount * 5 * 15);
 }
 
-TEST(Easing, EndsAreTheStartAndTheTarget)
-{
+TEST(Easing, EndsAreTheStartAndTheTarget) {
     // The sine and bounce curves reach their ends only within the rounding of their single-precision constants.
     auto approximate = [](int ease) {
         return ease == kEaseInSine || ease == kEaseOutSine || ease == kEaseInOutSine || ease == kEaseInBounce ||
@@ -233,15 +216,13 @@ TEST(Easing, EndsAreTheStartAndTheTarget)
     }
 }
 
-TEST(Easing, BounceOutAtHalfUsesTheSecondArc)
-{
+TEST(Easing, BounceOutAtHalfUsesTheSecondArc) {
     const double c = 200, b = 10;
     const double u = 0.5 - 0.5454545617103577;
     EXPECT_TRUE(SameBits(Ease(kEaseOutBounce, 50, b, c, 100), c * (7.5625 * u * u + 0.75) + b));
 }
 
-TEST(Easing, ElasticWithSmallChangeDoesNotDivideByZeroAmplitude)
-{
+TEST(Easing, ElasticWithSmallChangeDoesNotDivideByZeroAmplitude) {
     // |c| below 1 truncates to 0, so an amplitude test of a < |trunc(c)| alone would take asin(c / 0).
     for (int ease : {kEaseInElastic, kEaseOutElastic, kEaseInOutElastic}) {
         const double v = Ease(ease, 30, 0, 0.5, 100);
@@ -250,8 +231,7 @@ TEST(Easing, ElasticWithSmallChangeDoesNotDivideByZeroAmplitude)
     }
 }
 
-TEST(Easing, ElasticWithLargeAmplitudeUsesItsPhase)
-{
+TEST(Easing, ElasticWithLargeAmplitudeUsesItsPhase) {
     // a = 2c: s = P / 2π · asin(1/2).
     const double d = 100, c = 10, t = 40;
     const double P = 0.30000001192092896 * d, s = P / TWO_PI * std::asin(c / 20);

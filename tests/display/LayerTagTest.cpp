@@ -5,10 +5,10 @@
 #include <cmath>
 #include <fstream>
 
-#include "support/ScratchDir.h"
-#include "file/DynamicVariables.h"
 #include "display/LayerCommandLog.h"
+#include "file/DynamicVariables.h"
 #include "render/ISurface.h"
+#include "support/ScratchDir.h"
 
 namespace velmora::test {
 namespace {
@@ -16,13 +16,11 @@ namespace {
 constexpr const char* kNotFound = "指定されたレイヤーが見つかりません。";
 constexpr const char* kFileMessage = "指定されたファイルは見つからないか、非対応形式です。";
 
-std::uint32_t PixelOf(const std::shared_ptr<CVelmoraLayer>& node, int x, int y)
-{
+std::uint32_t PixelOf(const std::shared_ptr<CVelmoraLayer>& node, int x, int y) {
     return static_cast<std::uint32_t>(node->GetSurface()->GetPixel({x, y}));
 }
 
-TEST_F(LayerTagTest, LycMakesImageLayersCentredOnTheirImage)
-{
+TEST_F(LayerTagTest, LycMakesImageLayersCentredOnTheirImage) {
     Run("[lyc id=bg file=bg.png][stop]");
     auto node = Node("bg");
     ASSERT_TRUE(node);
@@ -37,15 +35,16 @@ TEST_F(LayerTagTest, LycMakesImageLayersCentredOnTheirImage)
     EXPECT_TRUE(lines.empty());
 }
 
-TEST_F(LayerTagTest, LycColourFormsGiveOpaqueOrAlphaSurfaces)
-{
+TEST_F(LayerTagTest, LycColourFormsGiveOpaqueOrAlphaSurfaces) {
     struct CCase {
         const char* color;
         int format;
         std::uint32_t pixel;
     };
-    const CCase cases[] = {{"ff8000", kFormatOpaque, 0xFFFF8000}, {"0xff8000", kFormatOpaque, 0xFFFF8000},
-                           {"0X00ff00", kFormatOpaque, 0xFF00FF00}, {"80112233", kFormatAlpha, 0x80112233},
+    const CCase cases[] = {{"ff8000", kFormatOpaque, 0xFFFF8000},
+                           {"0xff8000", kFormatOpaque, 0xFFFF8000},
+                           {"0X00ff00", kFormatOpaque, 0xFF00FF00},
+                           {"80112233", kFormatAlpha, 0x80112233},
                            {"0x40112233", kFormatAlpha, 0x40112233}};
     for (const CCase& c : cases) {
         Run(std::string("[lyc id=plain width=3 height=2 color=") + c.color + "][stop]");
@@ -58,17 +57,16 @@ TEST_F(LayerTagTest, LycColourFormsGiveOpaqueOrAlphaSurfaces)
     }
 }
 
-TEST_F(LayerTagTest, LycFailuresReportAndKeepTheOldLayer)
-{
+TEST_F(LayerTagTest, LycFailuresReportAndKeepTheOldLayer) {
     Run("[lyc id=a file=bg.png][stop]");
     auto old = Node("a");
     const char* scripts[] = {
         "[lyc id=a file=missing.png][stop]",
-        "[lyc id=a file=missing.png width=10 height=10][stop]",             // no colour
-        "[lyc id=a width=100000 height=100000 color=ffffff][stop]",         // 40 GB
-        "[lyc id=a width=-5 height=10 color=ffffff][stop]",                 // negative size
-        "[lyc id=a file=bg.png mask=colourmask.png][stop]",                 // colour mask
-        "[lyc id=a file=bg.png mask=nomask.png][stop]",                     // missing mask
+        "[lyc id=a file=missing.png width=10 height=10][stop]",     // no colour
+        "[lyc id=a width=100000 height=100000 color=ffffff][stop]", // 40 GB
+        "[lyc id=a width=-5 height=10 color=ffffff][stop]",         // negative size
+        "[lyc id=a file=bg.png mask=colourmask.png][stop]",         // colour mask
+        "[lyc id=a file=bg.png mask=nomask.png][stop]",             // missing mask
     };
     for (const char* script : scripts) {
         lines.clear();
@@ -79,16 +77,14 @@ TEST_F(LayerTagTest, LycFailuresReportAndKeepTheOldLayer)
     }
 }
 
-TEST_F(LayerTagTest, LycTakesAGrayMaskOfItsSize)
-{
+TEST_F(LayerTagTest, LycTakesAGrayMaskOfItsSize) {
     Run("[lyc id=a file=bg.png mask=gray.png][stop]");
     ASSERT_TRUE(Node("a"));
     ASSERT_TRUE(Node("a")->GetMask());
     EXPECT_EQ(Node("a")->GetMask()->GetFormat(), kFormatGray);
 }
 
-TEST_F(LayerTagTest, LycInDebugSkipMakesAnEmptyNodeAndLogs)
-{
+TEST_F(LayerTagTest, LycInDebugSkipMakesAnEmptyNodeAndLogs) {
     debugSkip = true;
     Run("[lyc id=a file=missing.png][stop]");
     ASSERT_TRUE(Node("a"));
@@ -98,8 +94,7 @@ TEST_F(LayerTagTest, LycInDebugSkipMakesAnEmptyNodeAndLogs)
     ASSERT_TRUE(tags->GetLog().Find("a"));
 }
 
-TEST_F(LayerTagTest, LydelRemovesTheSubtreeAndItsLogs)
-{
+TEST_F(LayerTagTest, LydelRemovesTheSubtreeAndItsLogs) {
     Run("[lyc id=ui.menu.a file=bg.png][lyc id=ui.menu.b file=bg.png][lyc id=uix file=bg.png]"
         "[lyprop id=ui.menu left=4][lydel id=ui.menu][lydel id=nothing.here][stop]");
     EXPECT_FALSE(Node("ui.menu"));
@@ -112,8 +107,7 @@ TEST_F(LayerTagTest, LydelRemovesTheSubtreeAndItsLogs)
     EXPECT_FALSE(Logged(kNotFound));
 }
 
-TEST_F(LayerTagTest, LyrenameMovesChildrenAndRewritesTheirLoggedPaths)
-{
+TEST_F(LayerTagTest, LyrenameMovesChildrenAndRewritesTheirLoggedPaths) {
     Run("[lyc id=a.b file=bg.png][lyprop id=a.b left=5][lyc id=c file=bg.png][lyrename id=a to=c][stop]");
     EXPECT_FALSE(Node("a"));
     ASSERT_TRUE(Node("c.b"));
@@ -132,8 +126,7 @@ TEST_F(LayerTagTest, LyrenameMovesChildrenAndRewritesTheirLoggedPaths)
     EXPECT_TRUE(Node("c.b")) << "a layer does not move into itself";
 }
 
-TEST_F(LayerTagTest, LypropSetsCommonAndNodeProperties)
-{
+TEST_F(LayerTagTest, LypropSetsCommonAndNodeProperties) {
     Run("[lyc id=a file=bg.png]"
         "[lyprop id=a left=12.5 top=-3 alpha=51 anchorx=1 anchory=2 rotate=370 xscale=50 yscale=200 reversex=1 "
         "clip=1,2,3,4 layermode=screen negative=1 grayscale=0 colormultiply=ff8000 visible=0 clickablethreshold=128 "
@@ -162,8 +155,7 @@ TEST_F(LayerTagTest, LypropSetsCommonAndNodeProperties)
     EXPECT_EQ(a->GetDragArea(), TRect<float>::FromEdges(1, 2, 30, 40));
 }
 
-TEST_F(LayerTagTest, LypropIgnoresMalformedListsAndWords)
-{
+TEST_F(LayerTagTest, LypropIgnoresMalformedListsAndWords) {
     Run("[lyc id=a file=bg.png][lyprop id=a clip=1,2,3 layermode=darken dragarea=1,2][stop]");
     auto edit = Node("a")->PeekEditObject();
     EXPECT_TRUE(edit->GetClip().IsZero());
@@ -171,16 +163,14 @@ TEST_F(LayerTagTest, LypropIgnoresMalformedListsAndWords)
     EXPECT_TRUE(Node("a")->GetDragArea().IsZero());
 }
 
-TEST_F(LayerTagTest, LypropOnTheRootMovesEveryLayer)
-{
+TEST_F(LayerTagTest, LypropOnTheRootMovesEveryLayer) {
     Run("[lyc id=a file=bg.png][lyprop id=! left=10 top=20][stop]");
     EXPECT_EQ(stage->GetRoot()->PeekEditObject()->GetLeft(), 10);
     EXPECT_EQ(stage->GetRoot()->PeekEditObject()->GetTop(), 20);
     ASSERT_TRUE(tags->GetLog().Find("!"));
 }
 
-TEST_F(LayerTagTest, LypropOnAMessageLayerSetsItDirectly)
-{
+TEST_F(LayerTagTest, LypropOnAMessageLayerSetsItDirectly) {
     auto message = std::make_shared<CDisplayObject>();
     auto named = std::make_shared<CDisplayObject>();
     stage->GetMessageLayers()[""] = {message, false};
@@ -192,10 +182,9 @@ TEST_F(LayerTagTest, LypropOnAMessageLayerSetsItDirectly)
     EXPECT_TRUE(Logged(kNotFound));
 }
 
-TEST_F(LayerTagTest, LayerTagsOnMissingLayersReportAndContinue)
-{
-    for (const char* tag : {"lyprop id=none left=1", "lydrag id=none", "lyedit id=none mode=gray", "lysave id=none file=x",
-                            "lytween id=none param=left to=5 time=10", "lytweendel id=none"}) {
+TEST_F(LayerTagTest, LayerTagsOnMissingLayersReportAndContinue) {
+    for (const char* tag : {"lyprop id=none left=1", "lydrag id=none", "lyedit id=none mode=gray",
+                            "lysave id=none file=x", "lytween id=none param=left to=5 time=10", "lytweendel id=none"}) {
         lines.clear();
         Run(std::string("[") + tag + "][stop]");
         EXPECT_TRUE(Logged(kNotFound)) << tag;
@@ -207,8 +196,7 @@ class LayerEventTest : public LayerTagTest {
 protected:
     CInstalledInput input;
 
-    void Click(float x, float y)
-    {
+    void Click(float x, float y) {
         input->mouse = {x, y};
         input->clicked = input->pressed = true;
         Step(now + 16);
@@ -216,8 +204,7 @@ protected:
     }
 };
 
-TEST_F(LayerEventTest, TopmostNonPenetratingClickLayerWins)
-{
+TEST_F(LayerEventTest, TopmostNonPenetratingClickLayerWins) {
     Run("[lyc id=10 width=10 height=10 color=ffffff][lyc id=20 width=10 height=10 color=ffffff]"
         "[lyevent id=10 type=click mode=init handler=probe][lyevent id=20 type=click mode=init handler=probe][stop]");
     stage->Flip();
@@ -228,8 +215,7 @@ TEST_F(LayerEventTest, TopmostNonPenetratingClickLayerWins)
     EXPECT_TRUE(probes.empty()) << "a click beside both layers";
 }
 
-TEST_F(LayerEventTest, PenetratingTopLayerLetsTheClickThrough)
-{
+TEST_F(LayerEventTest, PenetratingTopLayerLetsTheClickThrough) {
     Run("[lyc id=10 width=10 height=10 color=ffffff][lyc id=20 width=10 height=10 color=ffffff]"
         "[lyevent id=10 type=click mode=init handler=probe]"
         "[lyevent id=20 type=click mode=init handler=probe penetration=1][stop]");
@@ -240,8 +226,7 @@ TEST_F(LayerEventTest, PenetratingTopLayerLetsTheClickThrough)
     EXPECT_EQ(engine->Status(), kStatusStopped) << "the script is where it was";
 }
 
-TEST_F(LayerEventTest, SetonClickAndDisableAndDelon)
-{
+TEST_F(LayerEventTest, SetonClickAndDisableAndDelon) {
     Run("[lyc id=a width=10 height=10 color=ffffff][setonclick id=a handler=probe][stop]");
     stage->Flip();
     Click(2, 2);
@@ -259,8 +244,7 @@ TEST_F(LayerEventTest, SetonClickAndDisableAndDelon)
     EXPECT_EQ(blocks->back().Name(), "delonclick") << "the removal is replayed too";
 }
 
-TEST_F(LayerEventTest, RolloverAndRolloutFireOnEnteringAndLeaving)
-{
+TEST_F(LayerEventTest, RolloverAndRolloutFireOnEnteringAndLeaving) {
     Run("[lyc id=a width=10 height=10 color=ffffff][lyprop id=a left=20]"
         "[lyevent id=a type=rollover mode=init handler=probe]"
         "[setonrollout id=a handler=probe][stop]");
@@ -277,8 +261,7 @@ TEST_F(LayerEventTest, RolloverAndRolloutFireOnEnteringAndLeaving)
     EXPECT_EQ(probes.size(), 2u) << "rollout";
 }
 
-TEST_F(LayerEventTest, DraggingFollowsTheMouseInsideTheDragArea)
-{
+TEST_F(LayerEventTest, DraggingFollowsTheMouseInsideTheDragArea) {
     Run("[lyc id=a width=10 height=10 color=ffffff]"
         "[lyprop id=a draggable=1 dragarea=0,0,20,15][setondragin id=a handler=probe][setondragout id=a handler=probe]"
         "[stop]");
@@ -301,8 +284,7 @@ TEST_F(LayerEventTest, DraggingFollowsTheMouseInsideTheDragArea)
     EXPECT_EQ(probes.size(), 2u) << "dragout";
 }
 
-TEST_F(LayerTagTest, EngineEventAndKeyHandlersAreStoredAndCleared)
-{
+TEST_F(LayerTagTest, EngineEventAndKeyHandlersAreStoredAndCleared) {
     Run("[setonhidein label=*h][setonpush key=13 label=*k][setonpush key=32 keyrepeat=1 label=*r][stop]");
     EXPECT_EQ(engine->EventHandler(kEventHideIn).GetParam("label"), "*h");
     EXPECT_EQ(engine->KeyHandlers(false).at(13).GetParam("label"), "*k");
@@ -313,8 +295,7 @@ TEST_F(LayerTagTest, EngineEventAndKeyHandlersAreStoredAndCleared)
     EXPECT_EQ(engine->KeyHandlers(false).count(13), 1u);
 }
 
-TEST_F(LayerTagTest, SoundFinishHandlersGoToTheSoundSubsystem)
-{
+TEST_F(LayerTagTest, SoundFinishHandlersGoToTheSoundSubsystem) {
     std::vector<std::pair<std::string, bool>> calls;
     tags->SetSoundFinishSetter(
         [&](const std::string& id, const CScriptBlock* handler) { calls.emplace_back(id, handler != nullptr); });
@@ -323,15 +304,13 @@ TEST_F(LayerTagTest, SoundFinishHandlersGoToTheSoundSubsystem)
 }
 
 // lyedit: each mode on chosen pixels, single-precision products.
-TEST_F(LayerTagTest, LyeditAddExampleSaturates)
-{
+TEST_F(LayerTagTest, LyeditAddExampleSaturates) {
     Run("[lyc id=a width=2 height=2 color=80000AFA][lyedit id=a mode=add color=0x202020][stop]");
     // The pixel B 250, G 10, R 0, A 128 becomes (255, 42, 32, 255).
     EXPECT_EQ(PixelOf(Node("a"), 1, 1), 0xFF202AFFu);
 }
 
-TEST_F(LayerTagTest, LyeditModesOnChosenPixels)
-{
+TEST_F(LayerTagTest, LyeditModesOnChosenPixels) {
     const std::uint8_t B = 200, G = 100, R = 50;
     const float y = 0.298912f * R + 0.586611f * G + 0.114478f * B;
     const int gray = static_cast<int>(0.586611f * G + 0.298912f * R + 0.114478f * B);
@@ -342,8 +321,8 @@ TEST_F(LayerTagTest, LyeditModesOnChosenPixels)
     const CCase cases[] = {
         {"mode=negative", 0x80000000u | (255u - R) << 16 | (255u - G) << 8 | (255u - B)},
         {"mode=gray", 0x80000000u | std::uint32_t(gray) * 0x010101u},
-        {"mode=sepia", 0x80000000u | std::uint32_t(int(y * 240.0f) >> 8) << 16 | std::uint32_t(int(y * 200.0f) >> 8) << 8 |
-                           std::uint32_t(int(y * 145.0f) >> 8)},
+        {"mode=sepia", 0x80000000u | std::uint32_t(int(y * 240.0f) >> 8) << 16 |
+                           std::uint32_t(int(y * 200.0f) >> 8) << 8 | std::uint32_t(int(y * 145.0f) >> 8)},
         {"mode=multiply color=8040ff", 0x80000000u | std::uint32_t(R * 0x80 >> 8) << 16 |
                                            std::uint32_t(G * 0x40 >> 8) << 8 | std::uint32_t(B * 0xff >> 8)},
         {"mode=unknown", 0x803264C8u},
@@ -354,8 +333,7 @@ TEST_F(LayerTagTest, LyeditModesOnChosenPixels)
     }
 }
 
-TEST_F(LayerTagTest, LyeditEditsACopyAndLeavesTheSharedImage)
-{
+TEST_F(LayerTagTest, LyeditEditsACopyAndLeavesTheSharedImage) {
     Run("[lyc id=a file=bg.png][lyc id=b file=bg.png][lyedit id=a mode=negative][stop]");
     EXPECT_EQ(PixelOf(Node("a"), 0, 0) & 0xFFFFFF, 0xEFDFCFu);
     EXPECT_EQ(PixelOf(Node("b"), 0, 0) & 0xFFFFFF, 0x102030u);
@@ -364,8 +342,7 @@ TEST_F(LayerTagTest, LyeditEditsACopyAndLeavesTheSharedImage)
     EXPECT_EQ(tags->GetLog().Find("a")->back().Name(), "lyedit");
 }
 
-TEST_F(LayerTagTest, LyeditBlendDrawsTheImageClipped)
-{
+TEST_F(LayerTagTest, LyeditBlendDrawsTheImageClipped) {
     Run("[lyc id=a width=6 height=6 color=000000][lyedit id=a mode=blend file=bg.png left=2 top=3][stop]");
     EXPECT_EQ(PixelOf(Node("a"), 1, 3) & 0xFFFFFF, 0u);
     EXPECT_EQ(PixelOf(Node("a"), 2, 3) & 0xFFFFFF, 0x102030u);
@@ -374,15 +351,13 @@ TEST_F(LayerTagTest, LyeditBlendDrawsTheImageClipped)
     EXPECT_TRUE(Logged(kFileMessage));
 }
 
-TEST_F(LayerTagTest, LyeditWithoutImageReports)
-{
+TEST_F(LayerTagTest, LyeditWithoutImageReports) {
     Run("[lyc id=c.d file=bg.png][lyedit id=c mode=gray][stop]");
     EXPECT_TRUE(Logged("このレイヤーにはサーフェイスがありません。"));
     EXPECT_FALSE(tags->GetLog().Find("c"));
 }
 
-TEST_F(LayerTagTest, LysaveWritesAPngBelowTheSaveFolder)
-{
+TEST_F(LayerTagTest, LysaveWritesAPngBelowTheSaveFolder) {
     ScratchDir dir;
     CDynamicVariables::Instance().SetString("SaveDataPath", dir.Path().string());
     Run("[lyc id=a file=bg.png][lysave id=a file=shots/first][lysave id=a file=../escape.png][stop]");
@@ -393,8 +368,7 @@ TEST_F(LayerTagTest, LysaveWritesAPngBelowTheSaveFolder)
     EXPECT_TRUE(Logged(kFileMessage));
 }
 
-TEST_F(LayerTagTest, ReplayCreatesEveryLayerBeforeChangingAny)
-{
+TEST_F(LayerTagTest, ReplayCreatesEveryLayerBeforeChangingAny) {
     Run("[lyc id=a.b file=bg.png][lyprop id=a left=3][lyc id=z file=bg.png][lyc id=a.b file=bg.png]"
         "[lyprop id=a.b top=2][stop]");
     const auto order = tags->GetLog().InReplayOrder();
@@ -416,8 +390,7 @@ TEST_F(LayerTagTest, ReplayCreatesEveryLayerBeforeChangingAny)
     EXPECT_TRUE(tags->GetLog().IsEmpty());
 }
 
-TEST(LayerCommandLog, AddLayerBlockMergesByIdentityParameters)
-{
+TEST(LayerCommandLog, AddLayerBlockMergesByIdentityParameters) {
     CLayerCommandLog log;
     log.Append("a", CScriptBlock("lyevent", {{"id", "a"}, {"type", "click"}, {"mode", "init"}}, 1));
     log.AddLayerBlock(CScriptBlock("lyevent", {{"id", "a"}, {"type", "click"}, {"label", "*x"}}, 2), {"type"}, true);
@@ -432,8 +405,7 @@ TEST(LayerCommandLog, AddLayerBlockMergesByIdentityParameters)
     EXPECT_EQ((*blocks)[1].GetParam("type"), "drag");
 }
 
-TEST(LayerCommandLog, EraseAndRenameTouchOnlyThePathAndBelow)
-{
+TEST(LayerCommandLog, EraseAndRenameTouchOnlyThePathAndBelow) {
     CLayerCommandLog log;
     for (const char* path : {"a", "a.b", "ab", "a.b.c", "b"})
         log.Reset(path, CScriptBlock("lyc", {{"id", path}}, 1));

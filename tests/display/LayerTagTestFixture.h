@@ -45,8 +45,7 @@ private:
     CStage& m_stage;
 };
 
-inline std::vector<std::uint8_t> EncodePng(int width, int height, int format, std::uint32_t fill)
-{
+inline std::vector<std::uint8_t> EncodePng(int width, int height, int format, std::uint32_t fill) {
     CSurface surface;
     EXPECT_FALSE(surface.Create(width, height, format, false));
     surface.Fill(fill);
@@ -57,8 +56,7 @@ inline std::vector<std::uint8_t> EncodePng(int width, int height, int format, st
 
 class LayerTagTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SetProcessCharCode(kCharCodeUtf8);
         files["bg.png"] = EncodePng(16, 8, kFormatOpaque, 0xFF102030);
         files["gray.png"] = EncodePng(16, 8, kFormatGray, 0x80);
@@ -92,15 +90,13 @@ protected:
         engine->Register("probe", [this](const CScriptBlock& block, bool) { probes.push_back(block.GetParam("id")); });
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         tags.reset();
         engine.reset();
     }
 
     // Runs the script text from its start for one frame at `now`.
-    void Run(const std::string& text)
-    {
+    void Run(const std::string& text) {
         static int count = 0;
         const std::string name = "s" + std::to_string(++count) + ".iet";
         engine->Scripts().Store(name, std::make_shared<CParsedScript>(CVelmoraParser::ParseText(text, kCharCodeUtf8)));
@@ -108,19 +104,16 @@ protected:
         Step(now);
     }
 
-    void Step(std::uint32_t time)
-    {
+    void Step(std::uint32_t time) {
         now = time;
         engine->Step(now);
     }
 
-    std::shared_ptr<CVelmoraLayer> Node(const std::string& path) const
-    {
+    std::shared_ptr<CVelmoraLayer> Node(const std::string& path) const {
         return std::dynamic_pointer_cast<CVelmoraLayer>(stage->GetRoot()->GetChild(path));
     }
 
-    bool Logged(const std::string& part) const
-    {
+    bool Logged(const std::string& part) const {
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != l.npos; });
     }
 

@@ -9,11 +9,14 @@ namespace {
 
 constexpr const char* kLayers = "[lyc id=a width=4 height=4 color=ffffff][lyc id=b width=4 height=4 color=ffffff]";
 
-float Left(const std::shared_ptr<CVelmoraLayer>& node) { return node->PeekEditObject()->GetLeft(); }
-float Top(const std::shared_ptr<CVelmoraLayer>& node) { return node->PeekEditObject()->GetTop(); }
+float Left(const std::shared_ptr<CVelmoraLayer>& node) {
+    return node->PeekEditObject()->GetLeft();
+}
+float Top(const std::shared_ptr<CVelmoraLayer>& node) {
+    return node->PeekEditObject()->GetTop();
+}
 
-TEST_F(LayerTagTest, SyncTweenHoldsTheScriptUntilItEnds)
-{
+TEST_F(LayerTagTest, SyncTweenHoldsTheScriptUntilItEnds) {
     Run(std::string(kLayers) + "[lytween id=a param=left from=10 to=110 time=100 sync=1][probe id=after][stop]");
     EXPECT_EQ(engine->Status(), kStatusOwnWait);
     EXPECT_EQ(Left(Node("a")), 10) << "set to from at once";
@@ -27,8 +30,7 @@ TEST_F(LayerTagTest, SyncTweenHoldsTheScriptUntilItEnds)
     EXPECT_EQ(engine->Status(), kStatusStopped);
 }
 
-TEST_F(LayerTagTest, LytweendelFinishesASyncTweenAndResumes)
-{
+TEST_F(LayerTagTest, LytweendelFinishesASyncTweenAndResumes) {
     Run(std::string(kLayers) + "[lytween id=a param=top from=0 to=40 time=1000 sync=1][probe id=after][stop]");
     Step(1016);
     Step(1100);
@@ -41,8 +43,7 @@ TEST_F(LayerTagTest, LytweendelFinishesASyncTweenAndResumes)
     EXPECT_EQ(tweens.Count(), 0u);
 }
 
-TEST_F(LayerTagTest, TweensetPlaysTweensOneAfterAnother)
-{
+TEST_F(LayerTagTest, TweensetPlaysTweensOneAfterAnother) {
     Run(std::string(kLayers) +
         "[tweenset][lytween id=a param=left from=10 to=20 time=100][lytween id=b param=top from=30 to=40 time=100]"
         "[/tweenset][stop]");
@@ -67,8 +68,7 @@ TEST_F(LayerTagTest, TweensetPlaysTweensOneAfterAnother)
     EXPECT_EQ(tweens.Count(), 0u);
 }
 
-TEST_F(LayerTagTest, LytweendelOnAQueueFinishesEveryTweenOfIt)
-{
+TEST_F(LayerTagTest, LytweendelOnAQueueFinishesEveryTweenOfIt) {
     Run(std::string(kLayers) +
         "[tweenset][lytween id=a param=left to=20 time=100][lytween id=b param=top to=40 time=100][/tweenset][stop]");
     Step(1016);
@@ -77,8 +77,7 @@ TEST_F(LayerTagTest, LytweendelOnAQueueFinishesEveryTweenOfIt)
     EXPECT_EQ(Top(Node("b")), 40);
 }
 
-TEST_F(LayerTagTest, SyncTweenInsideTweensetWaitsOnceTheQueueStarts)
-{
+TEST_F(LayerTagTest, SyncTweenInsideTweensetWaitsOnceTheQueueStarts) {
     Run(std::string(kLayers) +
         "[tweenset][lytween id=a param=left to=20 time=100 sync=1][lytween id=b param=top to=40 time=100]"
         "[/tweenset][probe id=after][stop]");
@@ -88,8 +87,7 @@ TEST_F(LayerTagTest, SyncTweenInsideTweensetWaitsOnceTheQueueStarts)
     EXPECT_EQ(probes, std::vector<std::string>{"after"});
 }
 
-TEST_F(LayerTagTest, LytweenConvertsScriptUnitsAndDefaults)
-{
+TEST_F(LayerTagTest, LytweenConvertsScriptUnitsAndDefaults) {
     Run(std::string(kLayers) +
         "[lytween id=a param=alpha from=0 to=255 time=100][lytween id=b param=xscale from=100 to=300 msec=100]"
         "[lytween id=a param=left to=100 time=100 ease=no_such_ease][lytween id=b param=rotate to=90 time=100 "
@@ -104,15 +102,13 @@ TEST_F(LayerTagTest, LytweenConvertsScriptUnitsAndDefaults)
     EXPECT_FLOAT_EQ(Node("b")->PeekEditObject()->GetRotate(), static_cast<float>(Ease(kEaseInQuad, 50, 0, 90, 100)));
 }
 
-TEST_F(LayerTagTest, LytweenWithAnotherParamDoesNothing)
-{
+TEST_F(LayerTagTest, LytweenWithAnotherParamDoesNothing) {
     Run(std::string(kLayers) + "[lytween id=a param=width from=1 to=2 time=100][stop]");
     EXPECT_EQ(tweens.Count(), 0u);
     EXPECT_EQ(tags->GetLog().Find("a")->size(), 1u);
 }
 
-TEST_F(LayerTagTest, LoggedEndStateIsTheValueTheTweenEndsOn)
-{
+TEST_F(LayerTagTest, LoggedEndStateIsTheValueTheTweenEndsOn) {
     Run(std::string(kLayers) + "[lytween id=a param=left from=5 to=50 time=100 yoyo=1]"
                                "[lytween id=a param=top from=1 to=9 time=100 loop=2]"
                                "[lytween id=b param=left from=1 to=9 time=100 loop=-1][stop]");
@@ -127,8 +123,7 @@ TEST_F(LayerTagTest, LoggedEndStateIsTheValueTheTweenEndsOn)
     EXPECT_EQ(b->back().Name(), "lytween") << "an endless tween is replayed as itself";
 }
 
-TEST_F(LayerTagTest, DeleteTweenRemovesTheLayerWhenItEnds)
-{
+TEST_F(LayerTagTest, DeleteTweenRemovesTheLayerWhenItEnds) {
     Run(std::string(kLayers) + "[lytween id=a param=alpha from=255 to=0 time=100 delete=1][stop]");
     EXPECT_EQ(tags->GetLog().Find("a")->back().Name(), "lytween");
     Step(1016);
@@ -138,8 +133,7 @@ TEST_F(LayerTagTest, DeleteTweenRemovesTheLayerWhenItEnds)
     EXPECT_FALSE(tags->GetLog().Find("a"));
 }
 
-TEST_F(LayerTagTest, TweenEndRunsItsEventTarget)
-{
+TEST_F(LayerTagTest, TweenEndRunsItsEventTarget) {
     Run(std::string(kLayers) + "[lytween id=a param=left to=5 time=50 handler=probe][stop]");
     Step(1016);
     EXPECT_TRUE(probes.empty());
@@ -148,11 +142,10 @@ TEST_F(LayerTagTest, TweenEndRunsItsEventTarget)
     EXPECT_EQ(engine->Status(), kStatusStopped);
 }
 
-TEST_F(LayerTagTest, LoopingLayerTweenRunsThreeTimes)
-{
+TEST_F(LayerTagTest, LoopingLayerTweenRunsThreeTimes) {
     Run(std::string(kLayers) + "[lytween id=a param=left from=0 to=100 time=100 loop=2 loopdelay=50][stop]");
-    const std::pair<std::uint32_t, float> steps[] = {{1016, 0},  {1066, 50},  {1126, 0}, // 10 late: next at 1166
-                                                     {1216, 50}, {1266, 0},   {1366, 50}, {1416, 100}};
+    const std::pair<std::uint32_t, float> steps[] = {{1016, 0},  {1066, 50}, {1126, 0}, // 10 late: next at 1166
+                                                     {1216, 50}, {1266, 0},  {1366, 50}, {1416, 100}};
     for (const auto& [time, left] : steps) {
         Step(time);
         EXPECT_EQ(Left(Node("a")), left) << time;
@@ -161,8 +154,7 @@ TEST_F(LayerTagTest, LoopingLayerTweenRunsThreeTimes)
     EXPECT_EQ(tweens.Count(), 0u);
 }
 
-TEST_F(LayerTagTest, MessageLayerTweensAreKeptByName)
-{
+TEST_F(LayerTagTest, MessageLayerTweensAreKeptByName) {
     auto message = std::make_shared<CDisplayObject>();
     stage->GetMessageLayers()[""] = {message, false};
     Run("[lytween id=~ param=top from=0 to=10 time=100][stop]");
@@ -175,8 +167,7 @@ TEST_F(LayerTagTest, MessageLayerTweensAreKeptByName)
     EXPECT_TRUE(tags->GetMessageLayerTweens().empty());
 }
 
-TEST_F(LayerTagTest, LyprpReplayOfATweenEndStateRestoresTheProperty)
-{
+TEST_F(LayerTagTest, LyprpReplayOfATweenEndStateRestoresTheProperty) {
     Run(std::string(kLayers) + "[lytween id=a param=alpha from=0 to=51 time=100][stop]");
     const CScriptBlock end = tags->GetLog().Find("a")->back();
     Run("[lyprop id=a alpha=255][stop]");

@@ -15,20 +15,17 @@ namespace {
 // A property that remembers every value written to it.
 template <typename T> struct CRecorder {
     std::vector<T> values;
-    typename TTween<T>::CSetter Setter()
-    {
+    typename TTween<T>::CSetter Setter() {
         return [this](T value) { values.push_back(value); };
     }
     T Last() const { return values.back(); }
 };
 
-std::shared_ptr<TTween<float>> Linear(CRecorder<float>& property, double from, double to, int duration, int delay = 0)
-{
+std::shared_ptr<TTween<float>> Linear(CRecorder<float>& property, double from, double to, int duration, int delay = 0) {
     return std::make_shared<TTween<float>>(property.Setter(), from, to, duration, delay);
 }
 
-TEST(Tween, HoldsFromDuringTheDelayThenRuns)
-{
+TEST(Tween, HoldsFromDuringTheDelayThenRuns) {
     CRecorder<float> x;
     auto tween = Linear(x, 10, 110, 100, 200);
     struct CStep {
@@ -36,7 +33,7 @@ TEST(Tween, HoldsFromDuringTheDelayThenRuns)
         float value;
         bool finished;
     };
-    const CStep steps[] = {{1000, 10, false}, {1100, 10, false}, {1200, 10, false}, {1201, 11, false},
+    const CStep steps[] = {{1000, 10, false}, {1100, 10, false},  {1200, 10, false}, {1201, 11, false},
                            {1250, 60, false}, {1299, 109, false}, {1300, 110, true}, {1400, 110, true}};
     for (const CStep& step : steps) {
         const std::size_t writes = x.values.size();
@@ -48,8 +45,7 @@ TEST(Tween, HoldsFromDuringTheDelayThenRuns)
     }
 }
 
-TEST(Tween, ClockStartingAtZeroStillStartsOnce)
-{
+TEST(Tween, ClockStartingAtZeroStillStartsOnce) {
     CRecorder<float> x;
     auto tween = Linear(x, 0, 100, 100);
     EXPECT_FALSE(tween->Update(0));
@@ -58,8 +54,7 @@ TEST(Tween, ClockStartingAtZeroStillStartsOnce)
     EXPECT_TRUE(tween->Update(100));
 }
 
-TEST(Tween, FloatFormWritesTheEasedValueInSinglePrecision)
-{
+TEST(Tween, FloatFormWritesTheEasedValueInSinglePrecision) {
     CRecorder<float> x;
     TTween<float> tween(x.Setter(), 3, 7.3, 900, 0, kEaseOutElastic);
     ASSERT_FALSE(tween.Update(5000));
@@ -67,8 +62,7 @@ TEST(Tween, FloatFormWritesTheEasedValueInSinglePrecision)
     EXPECT_EQ(x.Last(), static_cast<float>(Ease(kEaseOutElastic, 321, 3, 7.3 - 3, 900)));
 }
 
-TEST(Tween, IntFormTruncatesTowardZero)
-{
+TEST(Tween, IntFormTruncatesTowardZero) {
     CRecorder<int> x;
     TTween<int> tween(x.Setter(), 0, -10, 100);
     ASSERT_FALSE(tween.Update(1000));
@@ -81,8 +75,7 @@ TEST(Tween, IntFormTruncatesTowardZero)
 
 // loop 2 runs three times; each further run restarts at `from` after the loop delay, less a late frame's
 // overshoot when that is shorter than the run.
-TEST(Tween, LoopOfTwoRunsThreeTimesWithLoopDelayAndOvershoot)
-{
+TEST(Tween, LoopOfTwoRunsThreeTimesWithLoopDelayAndOvershoot) {
     CRecorder<float> x;
     auto tween = Linear(x, 0, 100, 100);
     tween->SetLoop(2);
@@ -95,7 +88,7 @@ TEST(Tween, LoopOfTwoRunsThreeTimesWithLoopDelayAndOvershoot)
     const CStep steps[] = {
         {1000, 0, false},  {1050, 50, false},                    // first run 1000-1100
         {1110, 0, false},                                        // 10 late: second run 1150-1250
-        {1150, 0, false},  {1200, 50, false},  {1249, 99, false}, //
+        {1150, 0, false},  {1200, 50, false}, {1249, 99, false}, //
         {1250, 0, false},                                        // on time: third run 1300-1400
         {1350, 50, false}, {1400, 100, true},
     };
@@ -106,8 +99,7 @@ TEST(Tween, LoopOfTwoRunsThreeTimesWithLoopDelayAndOvershoot)
     EXPECT_EQ(tween->GetFields().loop, 0);
 }
 
-TEST(Tween, OvershootLongerThanTheLoopDelayStartsTheNextRunAtOnce)
-{
+TEST(Tween, OvershootLongerThanTheLoopDelayStartsTheNextRunAtOnce) {
     CRecorder<float> x;
     auto tween = Linear(x, 0, 100, 100);
     tween->SetLoop(1);
@@ -118,8 +110,7 @@ TEST(Tween, OvershootLongerThanTheLoopDelayStartsTheNextRunAtOnce)
     EXPECT_EQ(tween->GetFields().start, 1105u);
 }
 
-TEST(Tween, OvershootOfAWholeRunIsNotTakenOffTheLoopDelay)
-{
+TEST(Tween, OvershootOfAWholeRunIsNotTakenOffTheLoopDelay) {
     CRecorder<float> x;
     auto tween = Linear(x, 0, 100, 100);
     tween->SetLoop(1);
@@ -130,14 +121,12 @@ TEST(Tween, OvershootOfAWholeRunIsNotTakenOffTheLoopDelay)
     EXPECT_FLOAT_EQ(x.Last(), 0);
 }
 
-TEST(Tween, YoyoOfOneRunsForwardThenBackAndEndsOnFrom)
-{
+TEST(Tween, YoyoOfOneRunsForwardThenBackAndEndsOnFrom) {
     CRecorder<float> x;
     auto tween = Linear(x, 20, 120, 100);
     tween->SetYoyo(1);
     EXPECT_EQ(tween->EndValue(), 20);
-    const std::pair<std::uint32_t, float> steps[] = {{1000, 20}, {1050, 70},  {1100, 120},
-                                                     {1150, 70}, {1175, 45}};
+    const std::pair<std::uint32_t, float> steps[] = {{1000, 20}, {1050, 70}, {1100, 120}, {1150, 70}, {1175, 45}};
     for (const auto& [now, value] : steps) {
         EXPECT_FALSE(tween->Update(now)) << now;
         EXPECT_FLOAT_EQ(x.Last(), value) << now;
@@ -147,8 +136,7 @@ TEST(Tween, YoyoOfOneRunsForwardThenBackAndEndsOnFrom)
     EXPECT_FLOAT_EQ(x.Last(), 20);
 }
 
-TEST(Tween, EndlessLoopNeverFinishes)
-{
+TEST(Tween, EndlessLoopNeverFinishes) {
     CRecorder<float> x;
     auto tween = Linear(x, 0, 10, 10);
     tween->SetLoop(-1);
@@ -157,8 +145,7 @@ TEST(Tween, EndlessLoopNeverFinishes)
     EXPECT_EQ(tween->GetFields().loop, -1);
 }
 
-TEST(Tween, FinishAppliesTheEndValueAndRunsTheHandlerOnce)
-{
+TEST(Tween, FinishAppliesTheEndValueAndRunsTheHandlerOnce) {
     struct CCase {
         int yoyo;
         float end;
@@ -178,8 +165,7 @@ TEST(Tween, FinishAppliesTheEndValueAndRunsTheHandlerOnce)
     }
 }
 
-TEST(Tween, StopLeavesThePropertyAndSkipsTheHandler)
-{
+TEST(Tween, StopLeavesThePropertyAndSkipsTheHandler) {
     CRecorder<float> x;
     bool ended = false;
     auto tween = Linear(x, 0, 100, 100);
@@ -193,8 +179,7 @@ TEST(Tween, StopLeavesThePropertyAndSkipsTheHandler)
     EXPECT_FALSE(ended);
 }
 
-TEST(Tween, EndHandlerRunsWhenTheLastRunEnds)
-{
+TEST(Tween, EndHandlerRunsWhenTheLastRunEnds) {
     CRecorder<float> x;
     int ended = 0;
     auto tween = Linear(x, 0, 1, 10);
@@ -208,8 +193,7 @@ TEST(Tween, EndHandlerRunsWhenTheLastRunEnds)
     EXPECT_EQ(ended, 1);
 }
 
-TEST(Tween, NegativeTimesCountAsZero)
-{
+TEST(Tween, NegativeTimesCountAsZero) {
     CRecorder<float> x;
     auto tween = Linear(x, 0, 100, -50, -100);
     tween->SetLoopDelay(-7);
@@ -221,8 +205,7 @@ TEST(Tween, NegativeTimesCountAsZero)
     EXPECT_FLOAT_EQ(x.Last(), 100);
 }
 
-TEST(TweenQueue, PlaysTweensOneAfterAnotherWithoutEarlyFromValues)
-{
+TEST(TweenQueue, PlaysTweensOneAfterAnotherWithoutEarlyFromValues) {
     CRecorder<float> a, b;
     CTweenQueue queue;
     queue.Append(Linear(a, 0, 100, 100));
@@ -242,8 +225,7 @@ TEST(TweenQueue, PlaysTweensOneAfterAnotherWithoutEarlyFromValues)
     EXPECT_TRUE(queue.IsEmpty());
 }
 
-TEST(TweenQueue, FinishFinishesEveryQueuedTweenInOrder)
-{
+TEST(TweenQueue, FinishFinishesEveryQueuedTweenInOrder) {
     CRecorder<float> a, b;
     std::vector<int> order;
     CTweenQueue queue;
@@ -261,8 +243,7 @@ TEST(TweenQueue, FinishFinishesEveryQueuedTweenInOrder)
     EXPECT_TRUE(queue.Update(2000));
 }
 
-TEST(TweenQueue, StopEmptiesTheQueueWithoutValuesOrHandlers)
-{
+TEST(TweenQueue, StopEmptiesTheQueueWithoutValuesOrHandlers) {
     CRecorder<float> a;
     bool ended = false;
     CTweenQueue queue;
@@ -276,8 +257,7 @@ TEST(TweenQueue, StopEmptiesTheQueueWithoutValuesOrHandlers)
     EXPECT_TRUE(a.values.empty());
 }
 
-TEST(TweenManager, TickDropsFinishedTweensAndKeepsRunningOnes)
-{
+TEST(TweenManager, TickDropsFinishedTweensAndKeepsRunningOnes) {
     CTweenManager manager;
     CRecorder<float> a, b;
     const int shortId = manager.Register(Linear(a, 0, 1, 10));
@@ -291,8 +271,7 @@ TEST(TweenManager, TickDropsFinishedTweensAndKeepsRunningOnes)
     EXPECT_FALSE(manager.IsTweenRunning(shortId));
 }
 
-TEST(TweenManager, TweensMadeByEndHandlersWaitInTheIncomingMap)
-{
+TEST(TweenManager, TweensMadeByEndHandlersWaitInTheIncomingMap) {
     CTweenManager manager;
     CRecorder<float> a, b;
     int secondId = 0;
@@ -314,8 +293,7 @@ TEST(TweenManager, TweensMadeByEndHandlersWaitInTheIncomingMap)
     EXPECT_FLOAT_EQ(b.Last(), 5);
 }
 
-TEST(TweenManager, StopAndFinishByIdLeaveRemovalToTheNextTick)
-{
+TEST(TweenManager, StopAndFinishByIdLeaveRemovalToTheNextTick) {
     CTweenManager manager;
     CRecorder<float> a, b;
     bool finished = false;
@@ -335,8 +313,7 @@ TEST(TweenManager, StopAndFinishByIdLeaveRemovalToTheNextTick)
     EXPECT_EQ(manager.Count(), 0u);
 }
 
-TEST(TweenManager, ClearFromAnEndHandlerWaitsForTheTickToEnd)
-{
+TEST(TweenManager, ClearFromAnEndHandlerWaitsForTheTickToEnd) {
     CTweenManager manager;
     CRecorder<float> a;
     for (int i = 0; i < 20; ++i) {

@@ -11,7 +11,11 @@ class CManualClock : public IClock {
 public:
     explicit CManualClock(std::uint64_t start = 0) : m_now(start) {}
 
-    std::uint64_t Milliseconds() override { return m_now; }
+    std::uint64_t Milliseconds() override
+    {
+        ++m_reads;
+        return m_now;
+    }
     void Sleep(std::uint32_t ms) override
     {
         m_now += ms + m_oversleep;
@@ -26,11 +30,13 @@ public:
 
     std::uint64_t TotalSlept() const { return m_slept; }
     int SleepCalls() const { return m_sleepCalls; }
+    int Reads() const { return m_reads; }
 
 private:
     std::uint64_t m_now;
     std::uint64_t m_slept = 0;
     int m_sleepCalls = 0;
+    int m_reads = 0;
     std::uint32_t m_oversleep = 0;
 };
 

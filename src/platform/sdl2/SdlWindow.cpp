@@ -69,7 +69,18 @@ CWindowPosition CSdlWindow::Position() const
 
 void CSdlWindow::SetFullScreen(bool fullScreen)
 {
-    SDL_SetWindowFullscreen(m_window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (fullScreen == IsFullScreen())
+        return;
+    if (fullScreen) {
+        m_windowedSize = ClientSize();
+        m_windowedPosition = Position();
+        SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_SetWindowFullscreen(m_window, 0);
+    // Without a window manager X11 leaves the window at the desktop's size, so the old place is asked for again.
+    SDL_SetWindowSize(m_window, m_windowedSize.width, m_windowedSize.height);
+    SDL_SetWindowPosition(m_window, m_windowedPosition.x, m_windowedPosition.y);
 }
 
 bool CSdlWindow::IsFullScreen() const { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }

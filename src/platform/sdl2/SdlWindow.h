@@ -51,6 +51,8 @@ private:
     CSdlEventSource& m_events;
     std::unique_ptr<CSdlPresenter> m_presenter; // released before the window it draws into
     bool m_maximisable = false;
+    CWindowSize m_windowedSize;         // before full screen
+    CWindowPosition m_windowedPosition; // before full screen
 };
 
 } // namespace velmora

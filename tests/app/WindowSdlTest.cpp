@@ -20,6 +20,8 @@ public:
     {
         m_window = &window;
         window.SetTitle("Velmora test");
+        // Making the renderer can take most of a second; done here, it does not throw the first frames late.
+        Draw();
         return false;
     }
     void Step(std::uint64_t now) override

@@ -13,19 +13,15 @@ constexpr std::uint64_t kStallMs = 1000; // a pause this long starts a new sched
 } // namespace
 
 CFps::CFps(IClock& clock, int fps)
-    : m_clock(clock), m_fps(fps > 0 ? fps : kDefaultFps), m_period(1000.0f / float(m_fps))
-{
-}
+    : m_clock(clock), m_fps(fps > 0 ? fps : kDefaultFps), m_period(1000.0f / float(m_fps)) {}
 
-void CFps::Reset()
-{
+void CFps::Reset() {
     m_carried = 0;
     m_hasLast = false;
     m_period = 1000.0f / float(m_fps);
 }
 
-void CFps::Wait()
-{
+void CFps::Wait() {
     const std::uint64_t now = m_clock.Milliseconds();
     m_now = now;
     m_drop = false;

@@ -18,8 +18,8 @@ public:
     // Forgets the schedule: the next frame starts a new one.
     void Reset();
 
-    bool Dropped() const { return m_drop; }          // skip drawing this frame
-    std::uint64_t Now() const { return m_now; }     // the time of this frame
+    bool Dropped() const { return m_drop; }     // skip drawing this frame
+    std::uint64_t Now() const { return m_now; } // the time of this frame
     void SetUnlimited(bool unlimited) { m_unlimited = unlimited; }
     bool Unlimited() const { return m_unlimited; }
     int FramesPerSecond() const { return m_fps; }

@@ -3,15 +3,13 @@
 
 namespace velmora {
 
-int CGameApplication::Run()
-{
+int CGameApplication::Run() {
     while (RunOnce() == PumpResult::Continue) {
     }
     return 0;
 }
 
-PumpResult CGameApplication::RunOnce()
-{
+PumpResult CGameApplication::RunOnce() {
     ProcessEvents();
     if (m_quit)
         return PumpResult::Quit;

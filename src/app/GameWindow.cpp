@@ -7,8 +7,7 @@
 namespace velmora {
 
 bool CGameWindow::Create(int x, int y, int width, int height, const std::string& className, const std::string& title,
-                         std::uint32_t style, int showCommand)
-{
+                         std::uint32_t style, int showCommand) {
     m_fullScreen = false;
     if (!CWindow::Create(x, y, width, height, className, title, style, showCommand))
         return false;
@@ -18,16 +17,19 @@ bool CGameWindow::Create(int x, int y, int width, int height, const std::string&
     const auto fit = FitClientToDesktop({DesktopWidth(), DesktopHeight()}, {FrameWidth(), FrameHeight()}, ratio);
     if (!fit)
         return true;
-    return CWindow::Create(fit->position.x, fit->position.y, fit->size.width, fit->size.height, className, title,
-                           style, showCommand);
+    return CWindow::Create(fit->position.x, fit->position.y, fit->size.width, fit->size.height, className, title, style,
+                           showCommand);
 }
 
-int CGameWindow::WindowX() const { return m_fullScreen ? 0 : CWindow::WindowX(); }
+int CGameWindow::WindowX() const {
+    return m_fullScreen ? 0 : CWindow::WindowX();
+}
 
-int CGameWindow::WindowY() const { return m_fullScreen ? 0 : CWindow::WindowY(); }
+int CGameWindow::WindowY() const {
+    return m_fullScreen ? 0 : CWindow::WindowY();
+}
 
-void CGameWindow::ToggleFullScreen()
-{
+void CGameWindow::ToggleFullScreen() {
     IPlatformWindow* window = Handle();
     if (!window)
         return;
@@ -47,8 +49,7 @@ void CGameWindow::ToggleFullScreen()
     Reposition(m_savedPosition.x, m_savedPosition.y, m_savedClient.width, m_savedClient.height, m_savedStyle);
 }
 
-bool CGameWindow::Hook(const CPlatformEvent& event)
-{
+bool CGameWindow::Hook(const CPlatformEvent& event) {
     IPlatformWindow* window = Handle();
     if (!window)
         return true;
@@ -69,8 +70,7 @@ bool CGameWindow::Hook(const CPlatformEvent& event)
     return true;
 }
 
-void CGameWindow::KeepAspect(const CPlatformEvent& event)
-{
+void CGameWindow::KeepAspect(const CPlatformEvent& event) {
     IPlatformWindow* window = Handle();
     if (!m_fixedAspect || m_fullScreen || window->IsMaximized() || window->IsMinimized()) {
         SetClientSizeField(event.width, event.height);

@@ -8,16 +8,16 @@
 namespace velmora {
 
 CMainWindow::CMainWindow(IPlatform& platform, ClientFactory factory)
-    : CGameApplication(std::make_shared<CFps>(platform.Clock())), CGameWindow(platform), m_factory(std::move(factory))
-{
+    : CGameApplication(std::make_shared<CFps>(platform.Clock())), CGameWindow(platform), m_factory(std::move(factory)) {
 }
 
 // The engine goes first: it may still hold on to the window's presenter.
-CMainWindow::~CMainWindow() { m_client.reset(); }
+CMainWindow::~CMainWindow() {
+    m_client.reset();
+}
 
 bool CMainWindow::Create(int x, int y, int width, int height, const std::string& className, const std::string& title,
-                         std::uint32_t style, int showCommand)
-{
+                         std::uint32_t style, int showCommand) {
     if (CGameWindow::Create(x, y, width, height, className, title, style, showCommand))
         return true;
     const CDynamicVariables& settings = CDynamicVariables::Instance();
@@ -38,8 +38,7 @@ bool CMainWindow::Create(int x, int y, int width, int height, const std::string&
     return m_client->Start(*this);
 }
 
-void CMainWindow::ProcessEvents()
-{
+void CMainWindow::ProcessEvents() {
     IPlatformWindow* window = Handle();
     if (!window) {
         PostQuit();
@@ -55,16 +54,14 @@ void CMainWindow::ProcessEvents()
         OnDestroy();
 }
 
-void CMainWindow::OnDestroy()
-{
+void CMainWindow::OnDestroy() {
     m_destroyPending = false;
     if (m_client && !m_client->ShouldExit())
         m_client->FinalSave();
     PostQuit();
 }
 
-void CMainWindow::Update()
-{
+void CMainWindow::Update() {
     if (!m_client)
         return;
     m_client->Step(Fps().Now());
@@ -73,16 +70,16 @@ void CMainWindow::Update()
     Fps().SetUnlimited(m_client->Skipping());
 }
 
-void CMainWindow::Draw()
-{
+void CMainWindow::Draw() {
     if (m_client)
         m_client->Draw();
 }
 
-bool CMainWindow::Requested(WindowButton button) { return m_client && m_client->RequestWindowButton(button); }
+bool CMainWindow::Requested(WindowButton button) {
+    return m_client && m_client->RequestWindowButton(button);
+}
 
-bool CMainWindow::Hook(const CPlatformEvent& event)
-{
+bool CMainWindow::Hook(const CPlatformEvent& event) {
     CGameWindow::Hook(event);
     if (m_screenSaver)
         HandleScreenSaverInput(event);
@@ -132,8 +129,7 @@ bool CMainWindow::Hook(const CPlatformEvent& event)
 
 // Alt+Enter switches full screen, Alt+F4 closes; each only when the script does not take the request.
 // (There is no menu bar for Alt or F10 to open, so they need no swallowing.)
-void CMainWindow::HandleSystemKey(const CPlatformEvent& event)
-{
+void CMainWindow::HandleSystemKey(const CPlatformEvent& event) {
     if (event.repeat)
         return;
     if (event.scancode == kScancodeReturn || event.scancode == kScancodeKeypadEnter) {
@@ -146,8 +142,7 @@ void CMainWindow::HandleSystemKey(const CPlatformEvent& event)
 }
 
 // A screen saver ends on any key, button or wheel, and on a mouse move away from where the mouse first showed up.
-void CMainWindow::HandleScreenSaverInput(const CPlatformEvent& event)
-{
+void CMainWindow::HandleScreenSaverInput(const CPlatformEvent& event) {
     switch (event.type) {
     case EventType::KeyDown:
     case EventType::MouseButtonDown:

@@ -8,18 +8,18 @@
 
 namespace velmora {
 
-CWindow::~CWindow() { CWindow::Destroy(); }
+CWindow::~CWindow() {
+    CWindow::Destroy();
+}
 
-void CWindow::ReadDesktopSize()
-{
+void CWindow::ReadDesktopSize() {
     const CWindowSize desktop = m_platform.DesktopSize();
     m_desktopWidth = desktop.width;
     m_desktopHeight = desktop.height;
 }
 
 bool CWindow::Create(int x, int y, int width, int height, const std::string& className, const std::string& title,
-                     std::uint32_t style, int showCommand)
-{
+                     std::uint32_t style, int showCommand) {
     Destroy();
     m_desktopTooSmall = false;
     style |= kStyleClipChildren;
@@ -74,8 +74,7 @@ bool CWindow::Create(int x, int y, int width, int height, const std::string& cla
     return false;
 }
 
-void CWindow::Reposition(int x, int y, int width, int height, std::uint32_t style)
-{
+void CWindow::Reposition(int x, int y, int width, int height, std::uint32_t style) {
     m_style = style;
     if (!m_handle || width <= 0 || height <= 0)
         return;
@@ -96,16 +95,16 @@ void CWindow::Reposition(int x, int y, int width, int height, std::uint32_t styl
     m_clientHeight = height;
 }
 
-void CWindow::Destroy() { m_handle.reset(); }
+void CWindow::Destroy() {
+    m_handle.reset();
+}
 
-void CWindow::SetTitle(const std::string& title)
-{
+void CWindow::SetTitle(const std::string& title) {
     if (m_handle)
         m_handle->SetTitle(title);
 }
 
-bool CWindow::Dispatch(const CPlatformEvent& event)
-{
+bool CWindow::Dispatch(const CPlatformEvent& event) {
     if (event.type == EventType::DisplayChanged)
         ReadDesktopSize();
     // A handler may add or remove handlers, so the walk goes over a copy.
@@ -117,6 +116,8 @@ bool CWindow::Dispatch(const CPlatformEvent& event)
     return Hook(event);
 }
 
-bool CWindow::Hook(const CPlatformEvent&) { return true; }
+bool CWindow::Hook(const CPlatformEvent&) {
+    return true;
+}
 
 } // namespace velmora

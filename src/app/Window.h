@@ -64,13 +64,11 @@ protected:
     IPlatform& Platform() const { return m_platform; }
     void ReadDesktopSize();
     // Keeps the remembered geometry in step with what the platform reports.
-    void SetClientSizeField(int width, int height)
-    {
+    void SetClientSizeField(int width, int height) {
         m_clientWidth = width;
         m_clientHeight = height;
     }
-    void SetPositionField(int x, int y)
-    {
+    void SetPositionField(int x, int y) {
         m_x = x;
         m_y = y;
     }

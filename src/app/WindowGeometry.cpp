@@ -9,12 +9,13 @@ namespace velmora {
 namespace {
 
 // The engine has always rounded in single precision; keep it so sizes match to the pixel.
-int Round(float value) { return std::max(1, int(std::floor(value + 0.5f))); }
+int Round(float value) {
+    return std::max(1, int(std::floor(value + 0.5f)));
+}
 
 } // namespace
 
-std::optional<CWindowRect> FitClientToDesktop(CWindowSize desktop, CWindowSize frame, float ratio)
-{
+std::optional<CWindowRect> FitClientToDesktop(CWindowSize desktop, CWindowSize frame, float ratio) {
     const int availableWidth = desktop.width - frame.width;
     const int availableHeight = desktop.height - frame.height;
     if (availableWidth <= 0 || availableHeight <= 0 || !(ratio > 0))
@@ -32,8 +33,7 @@ std::optional<CWindowRect> FitClientToDesktop(CWindowSize desktop, CWindowSize f
     return rect;
 }
 
-CAspectCorrection CorrectAspect(const CWindowRect& before, const CWindowRect& after, float ratio, bool heightDriven)
-{
+CAspectCorrection CorrectAspect(const CWindowRect& before, const CWindowRect& after, float ratio, bool heightDriven) {
     CAspectCorrection result{after, heightDriven, false};
     const CWindowSize size = after.size;
     if (!(ratio > 0) || size.width <= 0 || size.height <= 0)

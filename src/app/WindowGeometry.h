@@ -18,7 +18,9 @@ struct CWindowRect {
 std::optional<CWindowRect> FitClientToDesktop(CWindowSize desktop, CWindowSize frame, float ratio);
 
 // The outer coordinate that centres an extent on the desktop.
-constexpr int CentredCoordinate(int desktop, int outer) { return (desktop - outer) / 2; }
+constexpr int CentredCoordinate(int desktop, int outer) {
+    return (desktop - outer) / 2;
+}
 
 struct CAspectCorrection {
     CWindowRect rect;          // client size and position to use

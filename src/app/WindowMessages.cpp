@@ -5,8 +5,7 @@
 
 namespace velmora {
 
-void ShowWindowCreationFailure(IMessageBox& messageBox)
-{
+void ShowWindowCreationFailure(IMessageBox& messageBox) {
     CMessageBoxRequest request;
     request.text = kWindowCreationFailedText;
     request.caption = kStartupErrorCaption;
@@ -15,8 +14,7 @@ void ShowWindowCreationFailure(IMessageBox& messageBox)
     messageBox.Show(request);
 }
 
-void ShowDesktopTooSmall(IMessageBox& messageBox, IPlatformWindow* owner)
-{
+void ShowDesktopTooSmall(IMessageBox& messageBox, IPlatformWindow* owner) {
     CMessageBoxRequest request;
     request.text = kDesktopTooSmallText;
     request.buttons = MessageBoxButtons::Ok;

@@ -20,16 +20,14 @@ inline constexpr std::uint32_t kStyleOverlappedWindow = 0x00CF0000;
 inline constexpr std::uint32_t kStyleFixedWindow = 0x00CA0000;
 
 // The style of the main window for the ini.Frameless and ini.Resizable settings; frameless wins.
-constexpr std::uint32_t MainWindowStyle(bool frameless, bool resizable)
-{
+constexpr std::uint32_t MainWindowStyle(bool frameless, bool resizable) {
     if (frameless)
         return kStylePopup;
     return resizable ? kStyleOverlappedWindow : kStyleFixedWindow;
 }
 
 // A popup without a caption has no frame; the sizing border makes the window resizable.
-constexpr CWindowStyle PlatformStyle(std::uint32_t style)
-{
+constexpr CWindowStyle PlatformStyle(std::uint32_t style) {
     CWindowStyle result;
     result.frameless = (style & kStylePopup) != 0 && (style & kStyleCaption) == 0;
     result.resizable = (style & kStyleThickFrame) != 0;

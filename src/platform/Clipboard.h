@@ -8,7 +8,7 @@ namespace velmora {
 class IClipboard {
 public:
     virtual ~IClipboard() = default;
-    virtual std::string GetText() = 0; // UTF-8; empty when the clipboard holds no text
+    virtual std::string GetText() = 0;                               // UTF-8; empty when the clipboard holds no text
     [[nodiscard]] virtual bool SetText(const std::string& text) = 0; // true on failure
 };
 

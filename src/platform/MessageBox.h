@@ -28,8 +28,7 @@ public:
 };
 
 // The answer of the button pressed by Enter: the first one.
-inline MessageBoxAnswer DefaultAnswer(MessageBoxButtons buttons)
-{
+inline MessageBoxAnswer DefaultAnswer(MessageBoxButtons buttons) {
     switch (buttons) {
     case MessageBoxButtons::YesNo:
     case MessageBoxButtons::YesNoCancel:

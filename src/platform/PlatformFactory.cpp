@@ -11,24 +11,23 @@ namespace velmora {
 
 namespace {
 
-bool EnvironmentSet(const char* name)
-{
+bool EnvironmentSet(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';
 }
 
 } // namespace
 
-bool HeadlessRequestedByEnvironment()
-{
+bool HeadlessRequestedByEnvironment() {
     const char* value = std::getenv("VELMORA_HEADLESS");
     return value != nullptr && std::strcmp(value, "1") == 0;
 }
 
-bool DisplayConfigured() { return EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY"); }
+bool DisplayConfigured() {
+    return EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY");
+}
 
-std::unique_ptr<IPlatform> CreatePlatform(const CPlatformOptions& options, std::string& outReason)
-{
+std::unique_ptr<IPlatform> CreatePlatform(const CPlatformOptions& options, std::string& outReason) {
     if (options.headless || HeadlessRequestedByEnvironment()) {
         outReason = "headless backend requested";
         return std::make_unique<CHeadlessPlatform>();

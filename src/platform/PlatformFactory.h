@@ -9,7 +9,7 @@
 namespace velmora {
 
 struct CPlatformOptions {
-    bool headless = false;         // asked for on the command line
+    bool headless = false;          // asked for on the command line
     bool fallbackToHeadless = true; // use the headless backend when SDL cannot open a display
 };
 

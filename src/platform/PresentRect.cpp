@@ -5,8 +5,8 @@
 
 namespace velmora {
 
-CPresentRect ComputePresentRect(int frameWidth, int frameHeight, int clientWidth, int clientHeight, PresentScale scale)
-{
+CPresentRect ComputePresentRect(int frameWidth, int frameHeight, int clientWidth, int clientHeight,
+                                PresentScale scale) {
     if (frameWidth <= 0 || frameHeight <= 0 || clientWidth <= 0 || clientHeight <= 0)
         return {};
     switch (scale) {
@@ -28,8 +28,7 @@ CPresentRect ComputePresentRect(int frameWidth, int frameHeight, int clientWidth
     return {0, (clientHeight - height) / 2, clientWidth, height};
 }
 
-bool IsValidFrame(const CFrameView& frame)
-{
+bool IsValidFrame(const CFrameView& frame) {
     return frame.pixels != nullptr && frame.width > 0 && frame.height > 0 &&
            std::int64_t(frame.pitch) >= std::int64_t(frame.width) * 4;
 }

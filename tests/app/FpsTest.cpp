@@ -7,8 +7,7 @@
 namespace velmora {
 namespace {
 
-TEST(Fps, SixtyFramesTakeOneSecondBySleepingOnly)
-{
+TEST(Fps, SixtyFramesTakeOneSecondBySleepingOnly) {
     CManualClock clock(5000);
     CFps fps(clock);
     fps.Wait(); // starts the schedule
@@ -23,8 +22,7 @@ TEST(Fps, SixtyFramesTakeOneSecondBySleepingOnly)
     EXPECT_LE(clock.Reads(), 1 + 2 * 60);
 }
 
-TEST(Fps, ClockStartingAtZeroIsNotMistakenForNoFrame)
-{
+TEST(Fps, ClockStartingAtZeroIsNotMistakenForNoFrame) {
     CManualClock clock(0);
     CFps fps(clock);
     fps.Wait();
@@ -33,8 +31,7 @@ TEST(Fps, ClockStartingAtZeroIsNotMistakenForNoFrame)
     EXPECT_EQ(fps.Now(), 16u);
 }
 
-TEST(Fps, LateFrameUpdatesWithoutDrawingUntilScheduleIsMet)
-{
+TEST(Fps, LateFrameUpdatesWithoutDrawingUntilScheduleIsMet) {
     CManualClock clock(1000);
     CFps fps(clock);
     fps.Wait();
@@ -57,8 +54,7 @@ TEST(Fps, LateFrameUpdatesWithoutDrawingUntilScheduleIsMet)
     EXPECT_NEAR(double(fps.Now()), double(onTime) + 66.7, 1.0);
 }
 
-TEST(Fps, StallOfOneSecondStartsNewScheduleWithoutDropping)
-{
+TEST(Fps, StallOfOneSecondStartsNewScheduleWithoutDropping) {
     CManualClock clock(1000);
     CFps fps(clock);
     fps.Wait();
@@ -73,8 +69,7 @@ TEST(Fps, StallOfOneSecondStartsNewScheduleWithoutDropping)
     EXPECT_EQ(fps.Now(), restart + 16);
 }
 
-TEST(Fps, UnlimitedNeverSleepsNorDrops)
-{
+TEST(Fps, UnlimitedNeverSleepsNorDrops) {
     CManualClock clock(1000);
     CFps fps(clock);
     fps.SetUnlimited(true);
@@ -93,8 +88,7 @@ TEST(Fps, UnlimitedNeverSleepsNorDrops)
     EXPECT_EQ(clock.SleepCalls(), 1);
 }
 
-TEST(Fps, OversleepingIsPaidBackByShorterSleeps)
-{
+TEST(Fps, OversleepingIsPaidBackByShorterSleeps) {
     CManualClock clock(1000);
     clock.SetOversleep(2);
     CFps fps(clock);
@@ -106,8 +100,7 @@ TEST(Fps, OversleepingIsPaidBackByShorterSleeps)
     EXPECT_NEAR(double(fps.Now()), 2000.0, 3.0);
 }
 
-TEST(Fps, FrameRateZeroMeansSixty)
-{
+TEST(Fps, FrameRateZeroMeansSixty) {
     CManualClock clock;
     EXPECT_EQ(CFps(clock, 0).FramesPerSecond(), 60);
     EXPECT_FLOAT_EQ(CFps(clock, 0).Period(), 1000.0f / 60.0f);

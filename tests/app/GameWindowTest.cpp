@@ -13,13 +13,11 @@ namespace {
 class GameWindowTest : public ::testing::Test {
 protected:
     CHeadlessWindow& Window() { return *m_platform.Window(); }
-    void Drain()
-    {
+    void Drain() {
         while (auto event = Window().PollEvent())
             m_window.Dispatch(*event);
     }
-    void UserResize(int width, int height)
-    {
+    void UserResize(int width, int height) {
         CPlatformEvent event;
         event.type = EventType::WindowResized;
         event.width = width;
@@ -32,11 +30,10 @@ protected:
     CGameWindow m_window{m_platform};
 };
 
-TEST_F(GameWindowTest, OpensCentredWithRequestedClientAndEmptyTitle)
-{
+TEST_F(GameWindowTest, OpensCentredWithRequestedClientAndEmptyTitle) {
     m_platform.SetDesktopSize({1920, 1080});
-    ASSERT_FALSE(m_window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleFixedWindow,
-                                 kShowNormal));
+    ASSERT_FALSE(
+        m_window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleFixedWindow, kShowNormal));
     EXPECT_EQ(Window().ClientSize(), (CWindowSize{800, 600}));
     EXPECT_EQ(Window().Position(), (CWindowPosition{(1920 - 816) / 2, (1080 - 639) / 2}));
     EXPECT_EQ(m_window.WindowX(), 552);
@@ -50,8 +47,7 @@ TEST_F(GameWindowTest, OpensCentredWithRequestedClientAndEmptyTitle)
     EXPECT_EQ(Window().Title(), "タイトル");
 }
 
-TEST_F(GameWindowTest, StylesMapToFramelessResizableAndFixed)
-{
+TEST_F(GameWindowTest, StylesMapToFramelessResizableAndFixed) {
     struct CCase {
         std::uint32_t style;
         CWindowStyle expected;
@@ -70,48 +66,42 @@ TEST_F(GameWindowTest, StylesMapToFramelessResizableAndFixed)
     EXPECT_EQ(MainWindowStyle(false, false), 0x00CA0000u);
 }
 
-TEST_F(GameWindowTest, SmallDesktopGetsLargestWindowOfSameShape)
-{
+TEST_F(GameWindowTest, SmallDesktopGetsLargestWindowOfSameShape) {
     m_platform.SetDesktopSize({1024, 768});
-    ASSERT_FALSE(m_window.Create(kWindowCentred, kWindowCentred, 1280, 720, "Velmora", "", kStyleFixedWindow,
-                                 kShowNormal));
+    ASSERT_FALSE(
+        m_window.Create(kWindowCentred, kWindowCentred, 1280, 720, "Velmora", "", kStyleFixedWindow, kShowNormal));
     EXPECT_EQ(Window().ClientSize(), (CWindowSize{1008, 567}));
     EXPECT_EQ(Window().Position(), (CWindowPosition{0, (768 - 567 - 39) / 2}));
     EXPECT_EQ(m_window.ClientWidth(), 1008);
     EXPECT_EQ(m_window.ClientHeight(), 567);
 }
 
-TEST_F(GameWindowTest, FramelessWindowFillsDesktopExactly)
-{
+TEST_F(GameWindowTest, FramelessWindowFillsDesktopExactly) {
     m_platform.SetDesktopSize({800, 600});
-    ASSERT_FALSE(
-        m_window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStylePopup, kShowNormal));
+    ASSERT_FALSE(m_window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStylePopup, kShowNormal));
     EXPECT_EQ(Window().ClientSize(), (CWindowSize{800, 600}));
     EXPECT_EQ(Window().Position(), (CWindowPosition{0, 0}));
 }
 
-TEST_F(GameWindowTest, CreationFailsWhenNothingFitsOrPlatformRefuses)
-{
+TEST_F(GameWindowTest, CreationFailsWhenNothingFitsOrPlatformRefuses) {
     m_platform.SetDesktopSize({10, 10});
-    EXPECT_TRUE(m_window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleFixedWindow,
-                                kShowNormal));
+    EXPECT_TRUE(
+        m_window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleFixedWindow, kShowNormal));
     EXPECT_EQ(m_window.Handle(), nullptr);
 
     m_platform.SetDesktopSize({1920, 1080});
     m_platform.FailNextWindow();
-    EXPECT_TRUE(m_window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleFixedWindow,
-                                kShowNormal));
+    EXPECT_TRUE(
+        m_window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleFixedWindow, kShowNormal));
     EXPECT_EQ(m_window.Handle(), nullptr);
 
-    EXPECT_TRUE(m_window.Create(kWindowCentred, kWindowCentred, 800, 0, "Velmora", "", kStyleFixedWindow,
-                                kShowNormal));
+    EXPECT_TRUE(m_window.Create(kWindowCentred, kWindowCentred, 800, 0, "Velmora", "", kStyleFixedWindow, kShowNormal));
 }
 
-TEST_F(GameWindowTest, FullScreenIsDesktopSizedAndLeavingRestoresTheWindow)
-{
+TEST_F(GameWindowTest, FullScreenIsDesktopSizedAndLeavingRestoresTheWindow) {
     m_platform.SetDesktopSize({1920, 1080});
-    ASSERT_FALSE(m_window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleOverlappedWindow,
-                                 kShowNormal));
+    ASSERT_FALSE(
+        m_window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleOverlappedWindow, kShowNormal));
     const CWindowPosition placed = Window().Position();
 
     m_window.ToggleFullScreen();
@@ -133,20 +123,18 @@ TEST_F(GameWindowTest, FullScreenIsDesktopSizedAndLeavingRestoresTheWindow)
     EXPECT_EQ(m_window.Style(), kStyleOverlappedWindow | kStyleClipChildren);
 }
 
-TEST_F(GameWindowTest, FullScreenFromMinimisedRestoresFirst)
-{
-    ASSERT_FALSE(m_window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleOverlappedWindow,
-                                 kShowNormal));
+TEST_F(GameWindowTest, FullScreenFromMinimisedRestoresFirst) {
+    ASSERT_FALSE(
+        m_window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleOverlappedWindow, kShowNormal));
     Window().Minimize();
     m_window.ToggleFullScreen();
     EXPECT_FALSE(Window().IsMinimized());
     EXPECT_TRUE(Window().IsFullScreen());
 }
 
-TEST_F(GameWindowTest, FixedAspectCorrectsUserResize)
-{
-    ASSERT_FALSE(m_window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleOverlappedWindow,
-                                 kShowNormal));
+TEST_F(GameWindowTest, FixedAspectCorrectsUserResize) {
+    ASSERT_FALSE(
+        m_window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleOverlappedWindow, kShowNormal));
     m_window.SetFixedAspect(true);
     UserResize(1000, 600);
     EXPECT_EQ(Window().ClientSize(), (CWindowSize{1000, 750}));
@@ -158,10 +146,9 @@ TEST_F(GameWindowTest, FixedAspectCorrectsUserResize)
     EXPECT_TRUE(m_window.HeightDriven());
 }
 
-TEST_F(GameWindowTest, FreeAspectAndFullScreenLeaveUserSizeAlone)
-{
-    ASSERT_FALSE(m_window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleOverlappedWindow,
-                                 kShowNormal));
+TEST_F(GameWindowTest, FreeAspectAndFullScreenLeaveUserSizeAlone) {
+    ASSERT_FALSE(
+        m_window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleOverlappedWindow, kShowNormal));
     UserResize(1000, 600);
     EXPECT_EQ(Window().ClientSize(), (CWindowSize{1000, 600}));
     EXPECT_EQ(m_window.ClientWidth(), 1000);
@@ -173,10 +160,9 @@ TEST_F(GameWindowTest, FreeAspectAndFullScreenLeaveUserSizeAlone)
     EXPECT_EQ(Window().ClientSize(), (CWindowSize{1920, 1000}));
 }
 
-TEST_F(GameWindowTest, DisplayChangeRereadsDesktopSize)
-{
-    ASSERT_FALSE(m_window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleFixedWindow,
-                                 kShowNormal));
+TEST_F(GameWindowTest, DisplayChangeRereadsDesktopSize) {
+    ASSERT_FALSE(
+        m_window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleFixedWindow, kShowNormal));
     m_platform.SetDesktopSize({2560, 1440});
     CPlatformEvent event;
     event.type = EventType::DisplayChanged;
@@ -186,10 +172,9 @@ TEST_F(GameWindowTest, DisplayChangeRereadsDesktopSize)
     EXPECT_EQ(m_window.DesktopHeight(), 1440);
 }
 
-TEST_F(GameWindowTest, MessageHandlersRunInIdOrderAndCanEndProcessing)
-{
-    ASSERT_FALSE(m_window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleFixedWindow,
-                                 kShowNormal));
+TEST_F(GameWindowTest, MessageHandlersRunInIdOrderAndCanEndProcessing) {
+    ASSERT_FALSE(
+        m_window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleFixedWindow, kShowNormal));
     std::string order;
     m_window.AddMessageHandler(2, [&](const CPlatformEvent&) {
         order += "2";

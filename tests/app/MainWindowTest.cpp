@@ -1,9 +1,9 @@
 // The main window on the headless backend: engine start-up, the frame pump, window-button requests, Alt+Enter,
 // Alt+F4, maximise as full screen, the software-renderer refusal and the screen-saver rules.
 #include "app/MainWindow.h"
+#include "app/TestFrameClient.h"
 #include "app/WindowMessages.h"
 #include "app/WindowStyle.h"
-#include "app/TestFrameClient.h"
 #include "file/DynamicVariables.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/headless/HeadlessWindow.h"
@@ -17,35 +17,30 @@ using test::CTestFrameClient;
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    MainWindowTest()
-    {
+    MainWindowTest() {
         m_platform.HeadlessMessageBox().SetEcho(false);
         m_platform.ManualClock().Set(10000);
     }
     ~MainWindowTest() override { CDynamicVariables::Release(); }
 
-    [[nodiscard]] bool Create(int width = 800, int height = 600, std::uint32_t style = kStyleOverlappedWindow)
-    {
+    [[nodiscard]] bool Create(int width = 800, int height = 600, std::uint32_t style = kStyleOverlappedWindow) {
         return m_window.Create(kWindowCentred, kWindowCentred, width, height, "Velmora", "", style, kShowNormal);
     }
     CHeadlessWindow& Window() { return *m_platform.Window(); }
     void Inject(const CPlatformEvent& event) { Window().Inject(event); }
-    void Inject(EventType type)
-    {
+    void Inject(EventType type) {
         CPlatformEvent event;
         event.type = type;
         Inject(event);
     }
-    void Key(int scancode, std::uint32_t modifiers)
-    {
+    void Key(int scancode, std::uint32_t modifiers) {
         CPlatformEvent event;
         event.type = EventType::KeyDown;
         event.scancode = scancode;
         event.modifiers = modifiers;
         Inject(event);
     }
-    void Mouse(int x, int y)
-    {
+    void Mouse(int x, int y) {
         CPlatformEvent event;
         event.type = EventType::MouseMove;
         event.x = x;
@@ -58,30 +53,25 @@ protected:
     CMainWindow m_window{m_platform, [this](CMainWindow&) { return m_client; }};
 };
 
-TEST_F(MainWindowTest, CreateStartsTheEngineWithTheWindow)
-{
+TEST_F(MainWindowTest, CreateStartsTheEngineWithTheWindow) {
     ASSERT_FALSE(Create());
     EXPECT_EQ(m_client->starts, 1);
     EXPECT_EQ(m_window.Client(), m_client);
     EXPECT_EQ(Window().ClientSize(), (CWindowSize{800, 600}));
 }
 
-TEST_F(MainWindowTest, EngineStartFailureFailsCreateButKeepsTheWindow)
-{
+TEST_F(MainWindowTest, EngineStartFailureFailsCreateButKeepsTheWindow) {
     m_client->startFails = true;
     EXPECT_TRUE(Create());
     EXPECT_NE(m_window.Handle(), nullptr); // start-up then reports the boot failure, not the window failure
 }
 
-TEST_F(MainWindowTest, MissingEngineFailsCreate)
-{
+TEST_F(MainWindowTest, MissingEngineFailsCreate) {
     CMainWindow window(m_platform, [](CMainWindow&) { return nullptr; });
-    EXPECT_TRUE(window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleFixedWindow,
-                              kShowNormal));
+    EXPECT_TRUE(window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleFixedWindow, kShowNormal));
 }
 
-TEST_F(MainWindowTest, SettingsEnableFixedAspectAndScreenSaver)
-{
+TEST_F(MainWindowTest, SettingsEnableFixedAspectAndScreenSaver) {
     CDynamicVariables::Instance().SetBool("ini.FixedAspectRatio", true);
     CDynamicVariables::Instance().SetBool("ini.ScreenSaver", true);
     ASSERT_FALSE(Create());
@@ -89,8 +79,7 @@ TEST_F(MainWindowTest, SettingsEnableFixedAspectAndScreenSaver)
     EXPECT_TRUE(m_window.ScreenSaver());
 }
 
-TEST_F(MainWindowTest, SoftwareRendererRefusesShrunkenWindow)
-{
+TEST_F(MainWindowTest, SoftwareRendererRefusesShrunkenWindow) {
     m_client->software = true;
     m_platform.SetDesktopSize({1024, 768});
     EXPECT_TRUE(Create(1280, 720));
@@ -103,8 +92,7 @@ TEST_F(MainWindowTest, SoftwareRendererRefusesShrunkenWindow)
     EXPECT_EQ(shown[0].owner, m_window.Handle());
 }
 
-TEST_F(MainWindowTest, SoftwareRendererLosesSizingBorderAndMaximiseBox)
-{
+TEST_F(MainWindowTest, SoftwareRendererLosesSizingBorderAndMaximiseBox) {
     m_client->software = true;
     ASSERT_FALSE(Create(800, 600, kStyleOverlappedWindow));
     EXPECT_EQ(m_window.Style() & (kStyleThickFrame | kStyleMaximizeBox), 0u);
@@ -113,15 +101,13 @@ TEST_F(MainWindowTest, SoftwareRendererLosesSizingBorderAndMaximiseBox)
     EXPECT_TRUE(m_platform.HeadlessMessageBox().Shown().empty());
 }
 
-TEST_F(MainWindowTest, SmallDesktopStillStartsWithScalingRenderer)
-{
+TEST_F(MainWindowTest, SmallDesktopStillStartsWithScalingRenderer) {
     m_platform.SetDesktopSize({1024, 768});
     ASSERT_FALSE(Create(1280, 720));
     EXPECT_EQ(Window().ClientSize(), (CWindowSize{1008, 567}));
 }
 
-TEST_F(MainWindowTest, WindowCreationFailureMessage)
-{
+TEST_F(MainWindowTest, WindowCreationFailureMessage) {
     m_platform.FailNextWindow();
     EXPECT_TRUE(Create());
     EXPECT_EQ(m_window.Handle(), nullptr);
@@ -135,8 +121,7 @@ TEST_F(MainWindowTest, WindowCreationFailureMessage)
     EXPECT_EQ(shown[0].owner, nullptr);
 }
 
-TEST_F(MainWindowTest, RunEndsWhenEngineExitsWithoutFinalSave)
-{
+TEST_F(MainWindowTest, RunEndsWhenEngineExitsWithoutFinalSave) {
     m_client->exitAfterSteps = 5;
     ASSERT_FALSE(Create());
     EXPECT_EQ(m_window.Run(), 0);
@@ -144,8 +129,7 @@ TEST_F(MainWindowTest, RunEndsWhenEngineExitsWithoutFinalSave)
     EXPECT_EQ(m_client->finalSaves, 0);
 }
 
-TEST_F(MainWindowTest, PumpRunsSixtyPacedFramesASecond)
-{
+TEST_F(MainWindowTest, PumpRunsSixtyPacedFramesASecond) {
     m_client->exitAfterSteps = 61;
     ASSERT_FALSE(Create());
     EXPECT_EQ(m_window.Run(), 0);
@@ -154,8 +138,7 @@ TEST_F(MainWindowTest, PumpRunsSixtyPacedFramesASecond)
     EXPECT_EQ(m_client->drawnAt.size(), 61u);
 }
 
-TEST_F(MainWindowTest, LateFrameIsUpdatedButNotDrawn)
-{
+TEST_F(MainWindowTest, LateFrameIsUpdatedButNotDrawn) {
     m_client->exitAfterSteps = 12;
     m_client->stepCost[4] = 40; // the fourth step takes 40 ms
     ASSERT_FALSE(Create());
@@ -165,8 +148,7 @@ TEST_F(MainWindowTest, LateFrameIsUpdatedButNotDrawn)
     EXPECT_EQ(m_client->drawnAt, (std::vector<int>{1, 2, 3, 4, 7, 8, 9, 10, 11, 12}));
 }
 
-TEST_F(MainWindowTest, SkippingRunsFramesWithoutPacing)
-{
+TEST_F(MainWindowTest, SkippingRunsFramesWithoutPacing) {
     m_client->skipping = true;
     m_client->exitAfterSteps = 30;
     ASSERT_FALSE(Create());
@@ -176,8 +158,7 @@ TEST_F(MainWindowTest, SkippingRunsFramesWithoutPacing)
     EXPECT_EQ(m_client->drawnAt.size(), 30u);
 }
 
-TEST_F(MainWindowTest, CloseButtonClosesWithFinalSave)
-{
+TEST_F(MainWindowTest, CloseButtonClosesWithFinalSave) {
     ASSERT_FALSE(Create());
     Inject(EventType::CloseRequest);
     EXPECT_EQ(m_window.RunOnce(), PumpResult::Quit);
@@ -185,8 +166,7 @@ TEST_F(MainWindowTest, CloseButtonClosesWithFinalSave)
     EXPECT_EQ(m_client->finalSaves, 1);
 }
 
-TEST_F(MainWindowTest, CloseButtonTakenByScriptKeepsRunning)
-{
+TEST_F(MainWindowTest, CloseButtonTakenByScriptKeepsRunning) {
     m_client->handled.insert(kWindowButtonClose);
     ASSERT_FALSE(Create());
     Inject(EventType::CloseRequest);
@@ -195,8 +175,7 @@ TEST_F(MainWindowTest, CloseButtonTakenByScriptKeepsRunning)
     EXPECT_EQ(m_client->steps.size(), 1u);
 }
 
-TEST_F(MainWindowTest, QuitEventClosesEvenWhenScriptTakesClose)
-{
+TEST_F(MainWindowTest, QuitEventClosesEvenWhenScriptTakesClose) {
     m_client->handled.insert(kWindowButtonClose);
     ASSERT_FALSE(Create());
     Inject(EventType::Quit);
@@ -204,8 +183,7 @@ TEST_F(MainWindowTest, QuitEventClosesEvenWhenScriptTakesClose)
     EXPECT_EQ(m_client->finalSaves, 1);
 }
 
-TEST_F(MainWindowTest, AltF4ClosesUnlessScriptTakesIt)
-{
+TEST_F(MainWindowTest, AltF4ClosesUnlessScriptTakesIt) {
     ASSERT_FALSE(Create());
     Key(kScancodeF4, 0); // F4 alone is an ordinary key
     EXPECT_EQ(m_window.RunOnce(), PumpResult::Continue);
@@ -219,8 +197,7 @@ TEST_F(MainWindowTest, AltF4ClosesUnlessScriptTakesIt)
     EXPECT_EQ(second.RunOnce(), PumpResult::Continue);
 }
 
-TEST_F(MainWindowTest, AltEnterTogglesFullScreen)
-{
+TEST_F(MainWindowTest, AltEnterTogglesFullScreen) {
     ASSERT_FALSE(Create());
     Key(kScancodeReturn, kModAlt);
     ASSERT_EQ(m_window.RunOnce(), PumpResult::Continue);
@@ -239,8 +216,7 @@ TEST_F(MainWindowTest, AltEnterTogglesFullScreen)
     EXPECT_EQ(m_client->resizes.back(), (CWindowSize{800, 600}));
 }
 
-TEST_F(MainWindowTest, AltEnterTakenByScriptOrRepeatedDoesNothing)
-{
+TEST_F(MainWindowTest, AltEnterTakenByScriptOrRepeatedDoesNothing) {
     m_client->handled.insert(kWindowButtonMaximize);
     ASSERT_FALSE(Create());
     Key(kScancodeReturn, kModAlt);
@@ -259,8 +235,7 @@ TEST_F(MainWindowTest, AltEnterTakenByScriptOrRepeatedDoesNothing)
     EXPECT_EQ(m_client->fullScreenToggles, 0);
 }
 
-TEST_F(MainWindowTest, MaximiseButtonMeansFullScreen)
-{
+TEST_F(MainWindowTest, MaximiseButtonMeansFullScreen) {
     ASSERT_FALSE(Create());
     Window().Maximize();
     m_window.RunOnce();
@@ -274,8 +249,7 @@ TEST_F(MainWindowTest, MaximiseButtonMeansFullScreen)
     EXPECT_EQ(Window().ClientSize(), (CWindowSize{800, 600}));
 }
 
-TEST_F(MainWindowTest, MaximiseAndMinimiseTakenByScriptAreUndone)
-{
+TEST_F(MainWindowTest, MaximiseAndMinimiseTakenByScriptAreUndone) {
     m_client->handled = {kWindowButtonMaximize, kWindowButtonMinimize};
     ASSERT_FALSE(Create());
     Window().Maximize();
@@ -290,16 +264,14 @@ TEST_F(MainWindowTest, MaximiseAndMinimiseTakenByScriptAreUndone)
     EXPECT_EQ(m_client->requests, (std::vector<WindowButton>{kWindowButtonMaximize, kWindowButtonMinimize}));
 }
 
-TEST_F(MainWindowTest, MinimiseProceedsWhenScriptDoesNotTakeIt)
-{
+TEST_F(MainWindowTest, MinimiseProceedsWhenScriptDoesNotTakeIt) {
     ASSERT_FALSE(Create());
     Window().Minimize();
     m_window.RunOnce();
     EXPECT_TRUE(Window().IsMinimized());
 }
 
-TEST_F(MainWindowTest, WheelCountsSingleNotchesOnly)
-{
+TEST_F(MainWindowTest, WheelCountsSingleNotchesOnly) {
     ASSERT_FALSE(Create());
     for (int y : {1, -1, 2, 0}) {
         CPlatformEvent event;
@@ -311,19 +283,18 @@ TEST_F(MainWindowTest, WheelCountsSingleNotchesOnly)
     EXPECT_EQ(m_client->wheel, (std::vector<int>{1, -1}));
 }
 
-TEST_F(MainWindowTest, EveryEventReachesTheEngineInput)
-{
+TEST_F(MainWindowTest, EveryEventReachesTheEngineInput) {
     ASSERT_FALSE(Create());
     Mouse(10, 10);
     Key(kScancodeReturn, 0);
     Inject(EventType::FingerDown);
     m_window.RunOnce();
     EXPECT_EQ(m_client->mouseMoves, 1);
-    EXPECT_EQ(m_client->events, (std::vector<EventType>{EventType::MouseMove, EventType::KeyDown, EventType::FingerDown}));
+    EXPECT_EQ(m_client->events,
+              (std::vector<EventType>{EventType::MouseMove, EventType::KeyDown, EventType::FingerDown}));
 }
 
-TEST_F(MainWindowTest, ScreenSaverIgnoresFirstMouseMoveAndEndsOnSecondElsewhere)
-{
+TEST_F(MainWindowTest, ScreenSaverIgnoresFirstMouseMoveAndEndsOnSecondElsewhere) {
     ASSERT_FALSE(Create());
     m_window.SetScreenSaver(true);
     Mouse(100, 100);
@@ -334,8 +305,7 @@ TEST_F(MainWindowTest, ScreenSaverIgnoresFirstMouseMoveAndEndsOnSecondElsewhere)
     EXPECT_EQ(m_window.RunOnce(), PumpResult::Quit);
 }
 
-TEST_F(MainWindowTest, ScreenSaverEndsOnKeyButtonOrWheel)
-{
+TEST_F(MainWindowTest, ScreenSaverEndsOnKeyButtonOrWheel) {
     for (EventType type : {EventType::KeyDown, EventType::MouseButtonDown, EventType::MouseWheel}) {
         auto client = std::make_shared<CTestFrameClient>(m_platform.ManualClock());
         CMainWindow window(m_platform, [client](CMainWindow&) { return client; });
@@ -347,8 +317,7 @@ TEST_F(MainWindowTest, ScreenSaverEndsOnKeyButtonOrWheel)
     }
 }
 
-TEST_F(MainWindowTest, ScreenSaverOffIgnoresInput)
-{
+TEST_F(MainWindowTest, ScreenSaverOffIgnoresInput) {
     ASSERT_FALSE(Create());
     Mouse(1, 1);
     Mouse(500, 300);

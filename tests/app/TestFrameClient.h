@@ -17,14 +17,12 @@ public:
     explicit CTestFrameClient(CManualClock& clock) : m_clock(clock) {}
 
     bool UsesSoftwareRenderer() const override { return software; }
-    [[nodiscard]] bool Start(CMainWindow& window) override
-    {
+    [[nodiscard]] bool Start(CMainWindow& window) override {
         m_window = &window;
         ++starts;
         return startFails;
     }
-    void Step(std::uint64_t now) override
-    {
+    void Step(std::uint64_t now) override {
         steps.push_back(now);
         if (auto cost = stepCost.find(int(steps.size())); cost != stepCost.end())
             m_clock.Advance(cost->second);
@@ -35,13 +33,11 @@ public:
     bool ShouldExit() const override { return exited; }
     bool Skipping() const override { return skipping; }
     void FinalSave() override { ++finalSaves; }
-    bool RequestWindowButton(WindowButton button) override
-    {
+    bool RequestWindowButton(WindowButton button) override {
         requests.push_back(button);
         return handled.count(button) != 0;
     }
-    void ToggleFullScreen() override
-    {
+    void ToggleFullScreen() override {
         ++fullScreenToggles;
         if (!software && m_window)
             m_window->ToggleFullScreen();

@@ -4,6 +4,7 @@
 #include "file/DynamicVariables.h"
 #include "platform/PlatformFactory.h"
 #include "platform/sdl2/SdlPlatform.h"
+#include "platform/SystemLibraryLeaks.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +17,21 @@ namespace {
 class CPresentingClient : public IFrameClient {
 public:
     bool UsesSoftwareRenderer() const override { return false; }
-    [[nodiscard]] bool Start(CMainWindow& window) override
-    {
+    [[nodiscard]] bool Start(CMainWindow& window) override {
         m_window = &window;
         window.SetTitle("Velmora test");
         // Making the renderer can take most of a second; done here, it does not throw the first frames late.
         Draw();
         return false;
     }
-    void Step(std::uint64_t now) override
-    {
+    void Step(std::uint64_t now) override {
         times.push_back(now);
         if (times.size() == 10) {
             title = m_window->Handle()->Title();
             client = m_window->Handle()->ClientSize();
         }
     }
-    void Draw() override
-    {
+    void Draw() override {
         std::vector<std::uint8_t> pixels(800 * 600 * 4, 0x40);
         if (m_window->Presenter()->Present({pixels.data(), 800, 600, 800 * 4}, PresentScale::KeepAspect))
             ++presentFailures;
@@ -58,18 +56,18 @@ private:
     CMainWindow* m_window = nullptr;
 };
 
-TEST(WindowSdl, MainWindowRunsPacedFramesAndEndsCleanly)
-{
+TEST(WindowSdl, MainWindowRunsPacedFramesAndEndsCleanly) {
     if (!DisplayConfigured())
         GTEST_SKIP() << "no display (DISPLAY / WAYLAND_DISPLAY unset)";
+    test::CSystemLibraryLeaks systemLeaks;
     std::string error;
     auto platform = CSdlPlatform::Create(error);
     ASSERT_NE(platform, nullptr) << error;
     auto client = std::make_shared<CPresentingClient>();
     {
         CMainWindow window(*platform, [client](CMainWindow&) { return client; });
-        ASSERT_FALSE(window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleFixedWindow,
-                                   kShowNormal));
+        ASSERT_FALSE(
+            window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleFixedWindow, kShowNormal));
         EXPECT_EQ(window.Run(), 0);
     }
     ASSERT_EQ(client->times.size(), 10u);

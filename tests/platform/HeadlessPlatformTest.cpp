@@ -1,7 +1,7 @@
 // The headless backend: window state and events, frames in memory, message boxes, clipboard, cursor, URLs,
 // the manual clock and library loading.
-#include "platform/PresentRect.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "platform/PresentRect.h"
 #include "platform/headless/HeadlessWindow.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +16,13 @@ class HeadlessPlatformTest : public ::testing::Test {
 protected:
     HeadlessPlatformTest() { m_platform.HeadlessMessageBox().SetEcho(false); }
 
-    std::unique_ptr<IPlatformWindow> Open(CWindowDesc desc = {})
-    {
+    std::unique_ptr<IPlatformWindow> Open(CWindowDesc desc = {}) {
         std::string error;
         auto window = m_platform.CreateWindow(desc, error);
         EXPECT_NE(window, nullptr) << error;
         return window;
     }
-    static std::vector<EventType> Drain(IPlatformWindow& window)
-    {
+    static std::vector<EventType> Drain(IPlatformWindow& window) {
         std::vector<EventType> types;
         while (auto event = window.PollEvent())
             types.push_back(event->type);
@@ -34,8 +32,7 @@ protected:
     CHeadlessPlatform m_platform;
 };
 
-TEST_F(HeadlessPlatformTest, WindowKeepsItsStateAndReportsChanges)
-{
+TEST_F(HeadlessPlatformTest, WindowKeepsItsStateAndReportsChanges) {
     CWindowDesc desc;
     desc.title = "t";
     auto window = Open(desc);
@@ -66,8 +63,7 @@ TEST_F(HeadlessPlatformTest, WindowKeepsItsStateAndReportsChanges)
     EXPECT_EQ(m_platform.Window(), nullptr);
 }
 
-TEST_F(HeadlessPlatformTest, FullScreenTakesTheDesktopAndGivesItBack)
-{
+TEST_F(HeadlessPlatformTest, FullScreenTakesTheDesktopAndGivesItBack) {
     m_platform.SetDesktopSize({1280, 1024});
     auto window = Open();
     const CWindowPosition placed = window->Position();
@@ -82,8 +78,7 @@ TEST_F(HeadlessPlatformTest, FullScreenTakesTheDesktopAndGivesItBack)
     EXPECT_EQ(window->Position(), placed);
 }
 
-TEST_F(HeadlessPlatformTest, InjectedEventsChangeStateAndArriveInOrder)
-{
+TEST_F(HeadlessPlatformTest, InjectedEventsChangeStateAndArriveInOrder) {
     auto window = Open();
     auto& headless = *m_platform.Window();
     CPlatformEvent resize;
@@ -107,8 +102,7 @@ TEST_F(HeadlessPlatformTest, InjectedEventsChangeStateAndArriveInOrder)
     EXPECT_FALSE(window->PollEvent());
 }
 
-TEST_F(HeadlessPlatformTest, CreationRefusalsCarryAReason)
-{
+TEST_F(HeadlessPlatformTest, CreationRefusalsCarryAReason) {
     std::string error;
     CWindowDesc empty;
     empty.clientSize = {0, 600};
@@ -121,8 +115,7 @@ TEST_F(HeadlessPlatformTest, CreationRefusalsCarryAReason)
     EXPECT_NE(m_platform.CreateWindow({}, error), nullptr);
 }
 
-TEST_F(HeadlessPlatformTest, FrameExtraDependsOnDecoration)
-{
+TEST_F(HeadlessPlatformTest, FrameExtraDependsOnDecoration) {
     EXPECT_EQ(m_platform.FrameExtra({true, false, false}), (CWindowSize{0, 0}));
     EXPECT_EQ(m_platform.FrameExtra({false, true, true}), CHeadlessPlatform::kDefaultFrame);
     m_platform.SetDecoratedFrame({2, 3});
@@ -141,8 +134,7 @@ constexpr std::uint32_t kBlue = 0xFF0000FFu;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr std::uint32_t kBlack = 0xFF000000u;
 
-TEST_F(HeadlessPlatformTest, PresentedFramesAreScaledIntoTheWindowImage)
-{
+TEST_F(HeadlessPlatformTest, PresentedFramesAreScaledIntoTheWindowImage) {
     CWindowDesc desc;
     desc.clientSize = {8, 4};
     auto window = Open(desc);
@@ -169,8 +161,7 @@ TEST_F(HeadlessPlatformTest, PresentedFramesAreScaledIntoTheWindowImage)
     EXPECT_EQ(presenter.PresentCount(), 3);
 }
 
-TEST_F(HeadlessPlatformTest, BadFramesAreRefused)
-{
+TEST_F(HeadlessPlatformTest, BadFramesAreRefused) {
     auto window = Open();
     const CQuadFrame frame;
     CFrameView view = frame.View();
@@ -183,8 +174,7 @@ TEST_F(HeadlessPlatformTest, BadFramesAreRefused)
     EXPECT_EQ(m_platform.Window()->HeadlessPresenter().PresentCount(), 0);
 }
 
-TEST(PresentRect, PlacesFrameForEachScale)
-{
+TEST(PresentRect, PlacesFrameForEachScale) {
     struct CCase {
         int frameWidth, frameHeight, clientWidth, clientHeight;
         PresentScale scale;
@@ -204,8 +194,7 @@ TEST(PresentRect, PlacesFrameForEachScale)
             << c.frameWidth << "x" << c.frameHeight << " in " << c.clientWidth << "x" << c.clientHeight;
 }
 
-TEST_F(HeadlessPlatformTest, MessageBoxesAreRecordedAndAnswered)
-{
+TEST_F(HeadlessPlatformTest, MessageBoxesAreRecordedAndAnswered) {
     IMessageBox& box = m_platform.MessageBox();
     CMessageBoxRequest request;
     request.text = "本文";
@@ -224,8 +213,7 @@ TEST_F(HeadlessPlatformTest, MessageBoxesAreRecordedAndAnswered)
     EXPECT_EQ(shown[0].icon, MessageBoxIcon::Question);
 }
 
-TEST_F(HeadlessPlatformTest, MessageBoxesGoToStandardError)
-{
+TEST_F(HeadlessPlatformTest, MessageBoxesGoToStandardError) {
     m_platform.HeadlessMessageBox().SetEcho(true);
     CMessageBoxRequest request;
     request.text = "line one\nline two";
@@ -236,8 +224,7 @@ TEST_F(HeadlessPlatformTest, MessageBoxesGoToStandardError)
     EXPECT_EQ(output, "起動エラー: line one\nline two\n");
 }
 
-TEST_F(HeadlessPlatformTest, ClipboardCursorAndUrls)
-{
+TEST_F(HeadlessPlatformTest, ClipboardCursorAndUrls) {
     EXPECT_EQ(m_platform.Clipboard().GetText(), "");
     EXPECT_FALSE(m_platform.Clipboard().SetText("コピー"));
     EXPECT_EQ(m_platform.Clipboard().GetText(), "コピー");
@@ -260,8 +247,7 @@ TEST_F(HeadlessPlatformTest, ClipboardCursorAndUrls)
     EXPECT_EQ(m_platform.HeadlessUrlOpener().Opened(), (std::vector<std::string>{"https://example.com/"}));
 }
 
-TEST_F(HeadlessPlatformTest, ClockMovesOnlyWhenToldOrSleeping)
-{
+TEST_F(HeadlessPlatformTest, ClockMovesOnlyWhenToldOrSleeping) {
     IClock& clock = m_platform.Clock();
     const std::uint64_t start = clock.Milliseconds();
     EXPECT_EQ(clock.Milliseconds(), start);
@@ -272,8 +258,7 @@ TEST_F(HeadlessPlatformTest, ClockMovesOnlyWhenToldOrSleeping)
     EXPECT_EQ(m_platform.ManualClock().TotalSlept(), 15u);
 }
 
-TEST_F(HeadlessPlatformTest, LibrariesOpenResolveAndReportFailures)
-{
+TEST_F(HeadlessPlatformTest, LibrariesOpenResolveAndReportFailures) {
     std::string error;
     auto library = m_platform.Libraries().Open("libm.so.6", error);
     ASSERT_NE(library, nullptr) << error;

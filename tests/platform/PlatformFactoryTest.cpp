@@ -12,13 +12,11 @@ namespace {
 
 class EnvironmentGuard {
 public:
-    explicit EnvironmentGuard(const char* name) : m_name(name)
-    {
+    explicit EnvironmentGuard(const char* name) : m_name(name) {
         if (const char* value = std::getenv(name))
             m_saved = value;
     }
-    ~EnvironmentGuard()
-    {
+    ~EnvironmentGuard() {
         if (m_saved)
             setenv(m_name, m_saved->c_str(), 1);
         else
@@ -30,8 +28,7 @@ private:
     std::optional<std::string> m_saved;
 };
 
-TEST(PlatformFactory, HeadlessOptionSelectsHeadlessBackend)
-{
+TEST(PlatformFactory, HeadlessOptionSelectsHeadlessBackend) {
     std::string reason;
     CPlatformOptions options;
     options.headless = true;
@@ -41,8 +38,7 @@ TEST(PlatformFactory, HeadlessOptionSelectsHeadlessBackend)
     EXPECT_STREQ(platform->Name(), "headless");
 }
 
-TEST(PlatformFactory, EnvironmentVariableSelectsHeadlessBackend)
-{
+TEST(PlatformFactory, EnvironmentVariableSelectsHeadlessBackend) {
     EnvironmentGuard guard("VELMORA_HEADLESS");
     setenv("VELMORA_HEADLESS", "1", 1);
     EXPECT_TRUE(HeadlessRequestedByEnvironment());
@@ -54,8 +50,7 @@ TEST(PlatformFactory, EnvironmentVariableSelectsHeadlessBackend)
     EXPECT_FALSE(HeadlessRequestedByEnvironment());
 }
 
-TEST(PlatformFactory, NoDisplayFallsBackOrFails)
-{
+TEST(PlatformFactory, NoDisplayFallsBackOrFails) {
     EnvironmentGuard display("DISPLAY");
     EnvironmentGuard wayland("WAYLAND_DISPLAY");
     EnvironmentGuard headless("VELMORA_HEADLESS");

@@ -1,6 +1,7 @@
 // The SDL2 backend against a real X display (Xvfb in CI); skipped when no display is set.
-#include "platform/PlatformFactory.h"
 #include "platform/sdl2/SdlPlatform.h"
+#include "platform/PlatformFactory.h"
+#include "platform/SystemLibraryLeaks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,22 +12,19 @@ namespace {
 
 class SdlPlatformTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!DisplayConfigured())
             GTEST_SKIP() << "no display (DISPLAY / WAYLAND_DISPLAY unset)";
         std::string error;
         m_platform = CSdlPlatform::Create(error);
         ASSERT_NE(m_platform, nullptr) << error;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         m_window.reset();
         m_platform.reset();
     }
     // Polls events until the condition holds or about two seconds have passed.
-    template <typename Condition> bool WaitFor(Condition condition)
-    {
+    template <typename Condition> bool WaitFor(Condition condition) {
         for (int i = 0; i < 200; ++i) {
             while (m_window->PollEvent()) {
             }
@@ -37,12 +35,12 @@ protected:
         return condition();
     }
 
+    test::CSystemLibraryLeaks m_systemLeaks; // first member: outlives the platform
     std::unique_ptr<CSdlPlatform> m_platform;
     std::unique_ptr<IPlatformWindow> m_window;
 };
 
-TEST_F(SdlPlatformTest, WindowOpensWithTitleAndClientSize)
-{
+TEST_F(SdlPlatformTest, WindowOpensWithTitleAndClientSize) {
     CWindowDesc desc;
     desc.title = "ベルモラ";
     desc.clientSize = {800, 600};
@@ -59,8 +57,7 @@ TEST_F(SdlPlatformTest, WindowOpensWithTitleAndClientSize)
     EXPECT_GT(desktop.height, 0);
 }
 
-TEST_F(SdlPlatformTest, FullScreenIsDesktopSizedAndReversible)
-{
+TEST_F(SdlPlatformTest, FullScreenIsDesktopSizedAndReversible) {
     std::string error;
     m_window = m_platform->CreateWindow({}, error);
     ASSERT_NE(m_window, nullptr) << error;
@@ -70,14 +67,15 @@ TEST_F(SdlPlatformTest, FullScreenIsDesktopSizedAndReversible)
     EXPECT_TRUE(WaitFor([&] { return m_window->ClientSize() == desktop; }));
     m_window->SetFullScreen(false);
     EXPECT_FALSE(m_window->IsFullScreen());
-    EXPECT_TRUE(WaitFor([&] { return m_window->ClientSize() == CWindowSize{800, 600}; }))
-        << m_window->ClientSize().width << "x" << m_window->ClientSize().height;
+    EXPECT_TRUE(WaitFor([&] {
+        return m_window->ClientSize() == CWindowSize{800, 600};
+    })) << m_window->ClientSize().width
+        << "x" << m_window->ClientSize().height;
     // The display mode was never touched.
     EXPECT_EQ(m_platform->DesktopSize(), desktop);
 }
 
-TEST_F(SdlPlatformTest, PresentsSoftwareFrames)
-{
+TEST_F(SdlPlatformTest, PresentsSoftwareFrames) {
     std::string error;
     m_window = m_platform->CreateWindow({}, error);
     ASSERT_NE(m_window, nullptr) << error;
@@ -88,8 +86,7 @@ TEST_F(SdlPlatformTest, PresentsSoftwareFrames)
     EXPECT_TRUE(m_window->Presenter().Present({}, PresentScale::Stretch));
 }
 
-TEST_F(SdlPlatformTest, ServicesWork)
-{
+TEST_F(SdlPlatformTest, ServicesWork) {
     const std::uint64_t before = m_platform->Clock().Milliseconds();
     m_platform->Clock().Sleep(20);
     EXPECT_GE(m_platform->Clock().Milliseconds(), before + 19);

@@ -8,8 +8,7 @@ namespace velmora {
 class CHeadlessClipboard : public IClipboard {
 public:
     std::string GetText() override { return m_text; }
-    [[nodiscard]] bool SetText(const std::string& text) override
-    {
+    [[nodiscard]] bool SetText(const std::string& text) override {
         m_text = text;
         return false;
     }

@@ -5,8 +5,7 @@
 
 namespace velmora {
 
-void CHeadlessCursor::Warp(IPlatformWindow& window, int x, int y)
-{
+void CHeadlessCursor::Warp(IPlatformWindow& window, int x, int y) {
     CPlatformEvent event;
     event.type = EventType::MouseMove;
     event.x = x;

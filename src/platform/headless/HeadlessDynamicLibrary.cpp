@@ -5,12 +5,13 @@
 
 namespace velmora {
 
-CHeadlessDynamicLibrary::~CHeadlessDynamicLibrary()
-{
+CHeadlessDynamicLibrary::~CHeadlessDynamicLibrary() {
     if (m_handle)
         dlclose(m_handle);
 }
 
-void* CHeadlessDynamicLibrary::Symbol(const std::string& name) { return dlsym(m_handle, name.c_str()); }
+void* CHeadlessDynamicLibrary::Symbol(const std::string& name) {
+    return dlsym(m_handle, name.c_str());
+}
 
 } // namespace velmora

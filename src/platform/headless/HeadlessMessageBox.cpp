@@ -5,8 +5,7 @@
 
 namespace velmora {
 
-MessageBoxAnswer CHeadlessMessageBox::Show(const CMessageBoxRequest& request)
-{
+MessageBoxAnswer CHeadlessMessageBox::Show(const CMessageBoxRequest& request) {
     m_shown.push_back(request);
     if (m_echo)
         std::fprintf(stderr, "%s%s%s\n", request.caption.c_str(), request.caption.empty() ? "" : ": ",

@@ -5,15 +5,13 @@
 
 namespace velmora {
 
-CWindowSize CHeadlessPlatform::FrameExtra(const CWindowStyle& style)
-{
+CWindowSize CHeadlessPlatform::FrameExtra(const CWindowStyle& style) {
     if (style.frameless)
         return {0, 0};
     return m_frame;
 }
 
-std::unique_ptr<IPlatformWindow> CHeadlessPlatform::CreateWindow(const CWindowDesc& desc, std::string& outError)
-{
+std::unique_ptr<IPlatformWindow> CHeadlessPlatform::CreateWindow(const CWindowDesc& desc, std::string& outError) {
     if (m_failNextWindow) {
         m_failNextWindow = false;
         outError = "window creation refused";
@@ -26,8 +24,7 @@ std::unique_ptr<IPlatformWindow> CHeadlessPlatform::CreateWindow(const CWindowDe
     return std::make_unique<CHeadlessWindow>(*this, desc);
 }
 
-void CHeadlessPlatform::WindowDestroyed(CHeadlessWindow* window)
-{
+void CHeadlessPlatform::WindowDestroyed(CHeadlessWindow* window) {
     if (m_window == window)
         m_window = nullptr;
 }

@@ -9,8 +9,7 @@
 
 namespace velmora {
 
-bool CHeadlessPresenter::Present(const CFrameView& frame, PresentScale scale)
-{
+bool CHeadlessPresenter::Present(const CFrameView& frame, PresentScale scale) {
     if (!IsValidFrame(frame))
         return true;
     const CWindowSize client = m_window.ClientSize();
@@ -32,8 +31,7 @@ bool CHeadlessPresenter::Present(const CFrameView& frame, PresentScale scale)
     return false;
 }
 
-std::uint32_t CHeadlessPresenter::ScreenPixel(int x, int y) const
-{
+std::uint32_t CHeadlessPresenter::ScreenPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_screenWidth || y >= m_screenHeight)
         return 0;
     return m_screen[std::size_t(y) * m_screenWidth + x];

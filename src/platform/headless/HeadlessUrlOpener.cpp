@@ -5,8 +5,7 @@
 
 namespace velmora {
 
-bool CHeadlessUrlOpener::Open(const std::string& url)
-{
+bool CHeadlessUrlOpener::Open(const std::string& url) {
     if (url.empty())
         return true;
     m_opened.push_back(url);

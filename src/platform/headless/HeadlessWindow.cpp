@@ -7,8 +7,7 @@ namespace velmora {
 
 namespace {
 
-CPlatformEvent SizeEvent(EventType type, CWindowSize size)
-{
+CPlatformEvent SizeEvent(EventType type, CWindowSize size) {
     CPlatformEvent event;
     event.type = type;
     event.width = size.width;
@@ -16,8 +15,7 @@ CPlatformEvent SizeEvent(EventType type, CWindowSize size)
     return event;
 }
 
-CPlatformEvent PlainEvent(EventType type)
-{
+CPlatformEvent PlainEvent(EventType type) {
     CPlatformEvent event;
     event.type = type;
     return event;
@@ -26,33 +24,31 @@ CPlatformEvent PlainEvent(EventType type)
 } // namespace
 
 CHeadlessWindow::CHeadlessWindow(CHeadlessPlatform& platform, const CWindowDesc& desc)
-    : m_platform(platform), m_title(desc.title), m_style(desc.style), m_size(desc.clientSize), m_presenter(*this)
-{
+    : m_platform(platform), m_title(desc.title), m_style(desc.style), m_size(desc.clientSize), m_presenter(*this) {
     SetPosition(desc.position.x, desc.position.y);
     m_events.clear();
     m_visible = desc.visible;
     m_platform.WindowCreated(this);
 }
 
-CHeadlessWindow::~CHeadlessWindow() { m_platform.WindowDestroyed(this); }
+CHeadlessWindow::~CHeadlessWindow() {
+    m_platform.WindowDestroyed(this);
+}
 
-void CHeadlessWindow::ApplySize(int width, int height)
-{
+void CHeadlessWindow::ApplySize(int width, int height) {
     if (m_size == CWindowSize{width, height})
         return;
     m_size = {width, height};
     Queue(SizeEvent(EventType::SizeChanged, m_size));
 }
 
-void CHeadlessWindow::SetClientSize(int width, int height)
-{
+void CHeadlessWindow::SetClientSize(int width, int height) {
     if (width <= 0 || height <= 0 || m_fullScreen)
         return;
     ApplySize(width, height);
 }
 
-void CHeadlessWindow::SetPosition(int x, int y)
-{
+void CHeadlessWindow::SetPosition(int x, int y) {
     const CWindowSize desktop = m_platform.DesktopSize();
     const CWindowSize frame = m_platform.FrameExtra(m_style);
     if (x == kWindowCentred)
@@ -68,8 +64,7 @@ void CHeadlessWindow::SetPosition(int x, int y)
     Queue(event);
 }
 
-void CHeadlessWindow::SetFullScreen(bool fullScreen)
-{
+void CHeadlessWindow::SetFullScreen(bool fullScreen) {
     if (fullScreen == m_fullScreen)
         return;
     if (fullScreen) {
@@ -86,16 +81,14 @@ void CHeadlessWindow::SetFullScreen(bool fullScreen)
     }
 }
 
-void CHeadlessWindow::Minimize()
-{
+void CHeadlessWindow::Minimize() {
     if (m_minimized)
         return;
     m_minimized = true;
     Queue(PlainEvent(EventType::Minimized));
 }
 
-void CHeadlessWindow::Maximize()
-{
+void CHeadlessWindow::Maximize() {
     if (m_maximized || m_fullScreen)
         return;
     m_savedSize = m_size;
@@ -109,8 +102,7 @@ void CHeadlessWindow::Maximize()
     ApplySize(desktop.width - frame.width, desktop.height - frame.height);
 }
 
-void CHeadlessWindow::Restore()
-{
+void CHeadlessWindow::Restore() {
     if (!m_minimized && !m_maximized)
         return;
     const bool wasMaximized = m_maximized;
@@ -123,8 +115,7 @@ void CHeadlessWindow::Restore()
     }
 }
 
-std::optional<CPlatformEvent> CHeadlessWindow::PollEvent()
-{
+std::optional<CPlatformEvent> CHeadlessWindow::PollEvent() {
     if (m_events.empty())
         return std::nullopt;
     CPlatformEvent event = m_events.front();
@@ -132,8 +123,7 @@ std::optional<CPlatformEvent> CHeadlessWindow::PollEvent()
     return event;
 }
 
-void CHeadlessWindow::Inject(const CPlatformEvent& event)
-{
+void CHeadlessWindow::Inject(const CPlatformEvent& event) {
     switch (event.type) {
     case EventType::WindowMoved:
         m_position = {event.x, event.y};

@@ -11,13 +11,11 @@ class CManualClock : public IClock {
 public:
     explicit CManualClock(std::uint64_t start = 0) : m_now(start) {}
 
-    std::uint64_t Milliseconds() override
-    {
+    std::uint64_t Milliseconds() override {
         ++m_reads;
         return m_now;
     }
-    void Sleep(std::uint32_t ms) override
-    {
+    void Sleep(std::uint32_t ms) override {
         m_now += ms + m_oversleep;
         m_slept += ms + m_oversleep;
         ++m_sleepCalls;

@@ -5,8 +5,7 @@
 
 namespace velmora {
 
-std::string CSdlClipboard::GetText()
-{
+std::string CSdlClipboard::GetText() {
     char* text = SDL_GetClipboardText();
     if (!text)
         return {};
@@ -15,6 +14,8 @@ std::string CSdlClipboard::GetText()
     return result;
 }
 
-bool CSdlClipboard::SetText(const std::string& text) { return SDL_SetClipboardText(text.c_str()) != 0; }
+bool CSdlClipboard::SetText(const std::string& text) {
+    return SDL_SetClipboardText(text.c_str()) != 0;
+}
 
 } // namespace velmora

@@ -5,8 +5,12 @@
 
 namespace velmora {
 
-std::uint64_t CSdlClock::Milliseconds() { return SDL_GetTicks64(); }
+std::uint64_t CSdlClock::Milliseconds() {
+    return SDL_GetTicks64();
+}
 
-void CSdlClock::Sleep(std::uint32_t ms) { SDL_Delay(ms); }
+void CSdlClock::Sleep(std::uint32_t ms) {
+    SDL_Delay(ms);
+}
 
 } // namespace velmora

@@ -7,12 +7,15 @@
 
 namespace velmora {
 
-void CSdlCursor::SetVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+void CSdlCursor::SetVisible(bool visible) {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
 
-bool CSdlCursor::IsVisible() const { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
+bool CSdlCursor::IsVisible() const {
+    return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+}
 
-void CSdlCursor::Warp(IPlatformWindow& window, int x, int y)
-{
+void CSdlCursor::Warp(IPlatformWindow& window, int x, int y) {
     if (auto* sdlWindow = dynamic_cast<CSdlWindow*>(&window))
         SDL_WarpMouseInWindow(sdlWindow->Handle(), x, y);
 }

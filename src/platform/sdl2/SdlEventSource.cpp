@@ -13,8 +13,7 @@ static_assert(kMouseLeft == SDL_BUTTON_LEFT && kMouseMiddle == SDL_BUTTON_MIDDLE
 
 namespace {
 
-std::uint32_t Modifiers(Uint16 mod)
-{
+std::uint32_t Modifiers(Uint16 mod) {
     std::uint32_t result = 0;
     if (mod & KMOD_SHIFT)
         result |= kModShift;
@@ -31,16 +30,14 @@ std::uint32_t Modifiers(Uint16 mod)
     return result;
 }
 
-CPlatformEvent Make(EventType type, Uint32 timestamp)
-{
+CPlatformEvent Make(EventType type, Uint32 timestamp) {
     CPlatformEvent event;
     event.type = type;
     event.timestamp = timestamp;
     return event;
 }
 
-CPlatformEvent Finger(EventType type, const SDL_TouchFingerEvent& finger)
-{
+CPlatformEvent Finger(EventType type, const SDL_TouchFingerEvent& finger) {
     CPlatformEvent event = Make(type, finger.timestamp);
     event.touchId = finger.touchId;
     event.fingerId = finger.fingerId;
@@ -54,16 +51,14 @@ CPlatformEvent Finger(EventType type, const SDL_TouchFingerEvent& finger)
 
 } // namespace
 
-CSdlEventSource::~CSdlEventSource()
-{
+CSdlEventSource::~CSdlEventSource() {
     for (auto& [id, controller] : m_controllers)
         SDL_GameControllerClose(controller);
     for (auto& [id, joystick] : m_joysticks)
         SDL_JoystickClose(joystick);
 }
 
-std::optional<CPlatformEvent> CSdlEventSource::Poll()
-{
+std::optional<CPlatformEvent> CSdlEventSource::Poll() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (auto translated = Translate(event))
@@ -72,10 +67,11 @@ std::optional<CPlatformEvent> CSdlEventSource::Poll()
     return std::nullopt;
 }
 
-bool CSdlEventSource::IsController(int instance) const { return m_controllers.count(instance) != 0; }
+bool CSdlEventSource::IsController(int instance) const {
+    return m_controllers.count(instance) != 0;
+}
 
-std::optional<CPlatformEvent> CSdlEventSource::Translate(const SDL_Event& e)
-{
+std::optional<CPlatformEvent> CSdlEventSource::Translate(const SDL_Event& e) {
     switch (e.type) {
     case SDL_QUIT:
         return Make(EventType::Quit, e.quit.timestamp);
@@ -144,8 +140,7 @@ std::optional<CPlatformEvent> CSdlEventSource::Translate(const SDL_Event& e)
     }
 }
 
-std::optional<CPlatformEvent> CSdlEventSource::TranslateWindow(const SDL_Event& e)
-{
+std::optional<CPlatformEvent> CSdlEventSource::TranslateWindow(const SDL_Event& e) {
     const SDL_WindowEvent& w = e.window;
     CPlatformEvent event = Make(EventType::None, w.timestamp);
     switch (w.event) {
@@ -189,8 +184,7 @@ std::optional<CPlatformEvent> CSdlEventSource::TranslateWindow(const SDL_Event& 
 
 // Mapped game controllers report through the controller events; the joystick events of the same device are
 // dropped, except hats, which the controller layer folds into buttons.
-std::optional<CPlatformEvent> CSdlEventSource::TranslateDevice(const SDL_Event& e)
-{
+std::optional<CPlatformEvent> CSdlEventSource::TranslateDevice(const SDL_Event& e) {
     switch (e.type) {
     case SDL_JOYDEVICEADDED: {
         const int index = e.jdevice.which;
@@ -228,9 +222,9 @@ std::optional<CPlatformEvent> CSdlEventSource::TranslateDevice(const SDL_Event& 
     }
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
-        CPlatformEvent event = Make(e.type == SDL_CONTROLLERBUTTONDOWN ? EventType::ControllerButtonDown
-                                                                        : EventType::ControllerButtonUp,
-                                    e.cbutton.timestamp);
+        CPlatformEvent event =
+            Make(e.type == SDL_CONTROLLERBUTTONDOWN ? EventType::ControllerButtonDown : EventType::ControllerButtonUp,
+                 e.cbutton.timestamp);
         event.device = e.cbutton.which;
         event.button = e.cbutton.button;
         event.mapped = true;
@@ -248,9 +242,9 @@ std::optional<CPlatformEvent> CSdlEventSource::TranslateDevice(const SDL_Event& 
     case SDL_JOYBUTTONUP: {
         if (IsController(e.jbutton.which))
             return std::nullopt;
-        CPlatformEvent event = Make(
-            e.type == SDL_JOYBUTTONDOWN ? EventType::ControllerButtonDown : EventType::ControllerButtonUp,
-            e.jbutton.timestamp);
+        CPlatformEvent event =
+            Make(e.type == SDL_JOYBUTTONDOWN ? EventType::ControllerButtonDown : EventType::ControllerButtonUp,
+                 e.jbutton.timestamp);
         event.device = e.jbutton.which;
         event.button = e.jbutton.button;
         return event;

@@ -7,8 +7,7 @@
 
 namespace velmora {
 
-std::unique_ptr<IDynamicLibrary> CSdlLibraryLoader::Open(const std::string& path, std::string& outError)
-{
+std::unique_ptr<IDynamicLibrary> CSdlLibraryLoader::Open(const std::string& path, std::string& outError) {
     if (path.empty()) {
         outError = "empty library path";
         return nullptr;

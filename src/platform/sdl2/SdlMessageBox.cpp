@@ -17,8 +17,7 @@ struct CButton {
     const char* label;
 };
 
-std::vector<CButton> ButtonsOf(MessageBoxButtons buttons)
-{
+std::vector<CButton> ButtonsOf(MessageBoxButtons buttons) {
     switch (buttons) {
     case MessageBoxButtons::Ok:
         return {{MessageBoxAnswer::Ok, "OK"}};
@@ -31,13 +30,14 @@ std::vector<CButton> ButtonsOf(MessageBoxButtons buttons)
     case MessageBoxButtons::RetryCancel:
         return {{MessageBoxAnswer::Retry, "Retry"}, {MessageBoxAnswer::Cancel, "Cancel"}};
     case MessageBoxButtons::AbortRetryIgnore:
-        return {{MessageBoxAnswer::Abort, "Abort"}, {MessageBoxAnswer::Retry, "Retry"}, {MessageBoxAnswer::Ignore, "Ignore"}};
+        return {{MessageBoxAnswer::Abort, "Abort"},
+                {MessageBoxAnswer::Retry, "Retry"},
+                {MessageBoxAnswer::Ignore, "Ignore"}};
     }
     return {{MessageBoxAnswer::Ok, "OK"}};
 }
 
-Uint32 IconFlag(MessageBoxIcon icon)
-{
+Uint32 IconFlag(MessageBoxIcon icon) {
     switch (icon) {
     case MessageBoxIcon::Error:
         return SDL_MESSAGEBOX_ERROR;
@@ -53,12 +53,13 @@ Uint32 IconFlag(MessageBoxIcon icon)
 }
 
 // Escape (or closing the box) answers like the last button: Cancel, No or Ignore in every set that has one.
-MessageBoxAnswer EscapeAnswer(const std::vector<CButton>& buttons) { return buttons.back().answer; }
+MessageBoxAnswer EscapeAnswer(const std::vector<CButton>& buttons) {
+    return buttons.back().answer;
+}
 
 } // namespace
 
-MessageBoxAnswer CSdlMessageBox::Show(const CMessageBoxRequest& request)
-{
+MessageBoxAnswer CSdlMessageBox::Show(const CMessageBoxRequest& request) {
     const std::vector<CButton> buttons = ButtonsOf(request.buttons);
     std::vector<SDL_MessageBoxButtonData> data;
     for (std::size_t i = 0; i < buttons.size(); ++i) {

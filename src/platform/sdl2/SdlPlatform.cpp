@@ -7,8 +7,7 @@
 
 namespace velmora {
 
-std::unique_ptr<CSdlPlatform> CSdlPlatform::Create(std::string& outError)
-{
+std::unique_ptr<CSdlPlatform> CSdlPlatform::Create(std::string& outError) {
     // The window's close button is a request the game may refuse, so it must not turn into SDL_QUIT.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // A full-screen game keeps its window when another program takes the focus.
@@ -22,38 +21,33 @@ std::unique_ptr<CSdlPlatform> CSdlPlatform::Create(std::string& outError)
     return std::unique_ptr<CSdlPlatform>(new CSdlPlatform());
 }
 
-CSdlPlatform::~CSdlPlatform()
-{
+CSdlPlatform::~CSdlPlatform() {
     m_events.reset();
     SDL_Quit();
 }
 
-CWindowSize CSdlPlatform::DesktopSize()
-{
+CWindowSize CSdlPlatform::DesktopSize() {
     SDL_DisplayMode mode;
     if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
         return {0, 0};
     return {mode.w, mode.h};
 }
 
-CWindowSize CSdlPlatform::FrameExtra(const CWindowStyle& style)
-{
+CWindowSize CSdlPlatform::FrameExtra(const CWindowStyle& style) {
     if (style.frameless)
         return {0, 0};
     return m_decoratedFrame;
 }
 
-std::unique_ptr<IPlatformWindow> CSdlPlatform::CreateWindow(const CWindowDesc& desc, std::string& outError)
-{
+std::unique_ptr<IPlatformWindow> CSdlPlatform::CreateWindow(const CWindowDesc& desc, std::string& outError) {
     Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (desc.style.frameless)
         flags |= SDL_WINDOW_BORDERLESS;
     if (desc.style.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
     const auto coordinate = [](int value) { return value == kWindowCentred ? int(SDL_WINDOWPOS_CENTERED) : value; };
-    SDL_Window* handle = SDL_CreateWindow(desc.title.c_str(), coordinate(desc.position.x),
-                                          coordinate(desc.position.y), desc.clientSize.width,
-                                          desc.clientSize.height, flags);
+    SDL_Window* handle = SDL_CreateWindow(desc.title.c_str(), coordinate(desc.position.x), coordinate(desc.position.y),
+                                          desc.clientSize.width, desc.clientSize.height, flags);
     if (!handle) {
         outError = SDL_GetError();
         return nullptr;

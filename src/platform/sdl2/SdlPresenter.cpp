@@ -9,16 +9,14 @@
 
 namespace velmora {
 
-CSdlPresenter::~CSdlPresenter()
-{
+CSdlPresenter::~CSdlPresenter() {
     if (m_texture)
         SDL_DestroyTexture(m_texture);
     if (m_renderer)
         SDL_DestroyRenderer(m_renderer);
 }
 
-bool CSdlPresenter::EnsureTexture(int width, int height)
-{
+bool CSdlPresenter::EnsureTexture(int width, int height) {
     if (!m_renderer) {
         // Pacing is the frame pump's job, so no vsync; fall back to SDL's software renderer without a GPU.
         m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED);
@@ -44,8 +42,7 @@ bool CSdlPresenter::EnsureTexture(int width, int height)
     return false;
 }
 
-bool CSdlPresenter::Present(const CFrameView& frame, PresentScale scale)
-{
+bool CSdlPresenter::Present(const CFrameView& frame, PresentScale scale) {
     if (!IsValidFrame(frame) || EnsureTexture(frame.width, frame.height))
         return true;
     if (SDL_UpdateTexture(m_texture, nullptr, frame.pixels, frame.pitch) != 0)

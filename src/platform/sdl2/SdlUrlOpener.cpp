@@ -5,6 +5,8 @@
 
 namespace velmora {
 
-bool CSdlUrlOpener::Open(const std::string& url) { return url.empty() || SDL_OpenURL(url.c_str()) != 0; }
+bool CSdlUrlOpener::Open(const std::string& url) {
+    return url.empty() || SDL_OpenURL(url.c_str()) != 0;
+}
 
 } // namespace velmora

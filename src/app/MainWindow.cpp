@@ -18,6 +18,7 @@ CMainWindow::~CMainWindow() {
 
 bool CMainWindow::Create(int x, int y, int width, int height, const std::string& className, const std::string& title,
                          std::uint32_t style, int showCommand) {
+    m_failureReported = false;
     if (CGameWindow::Create(x, y, width, height, className, title, style, showCommand))
         return true;
     const CDynamicVariables& settings = CDynamicVariables::Instance();
@@ -30,6 +31,7 @@ bool CMainWindow::Create(int x, int y, int width, int height, const std::string&
     if (m_client->UsesSoftwareRenderer()) {
         if (ClientWidth() != width || ClientHeight() != height) {
             ShowDesktopTooSmall(Platform().MessageBox(), Handle());
+            m_failureReported = true;
             return true;
         }
         Reposition(CWindow::WindowX(), CWindow::WindowY(), ClientWidth(), ClientHeight(),

@@ -36,6 +36,9 @@ public:
     bool DestroyPosted() const { return m_destroyPending; }
     const std::shared_ptr<IFrameClient>& Client() const { return m_client; }
     bool ScreenSaver() const { return m_screenSaver; }
+    // True when Create failed after telling the user why (the software renderer's refusal of a shrunken window),
+    // so start-up need not add a boot failure report that would blame the boot script.
+    bool FailureReported() const { return m_failureReported; }
     void SetScreenSaver(bool screenSaver) { m_screenSaver = screenSaver; }
 
 protected:
@@ -53,6 +56,7 @@ private:
     bool m_screenSaver = false;
     std::optional<CWindowPosition> m_screenSaverMouse;
     bool m_destroyPending = false;
+    bool m_failureReported = false;
 };
 
 } // namespace velmora

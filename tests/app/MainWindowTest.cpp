@@ -64,6 +64,7 @@ TEST_F(MainWindowTest, EngineStartFailureFailsCreateButKeepsTheWindow) {
     m_client->startFails = true;
     EXPECT_TRUE(Create());
     EXPECT_NE(m_window.Handle(), nullptr); // start-up then reports the boot failure, not the window failure
+    EXPECT_FALSE(m_window.FailureReported());
 }
 
 TEST_F(MainWindowTest, MissingEngineFailsCreate) {
@@ -90,6 +91,7 @@ TEST_F(MainWindowTest, SoftwareRendererRefusesShrunkenWindow) {
     EXPECT_EQ(shown[0].caption, "");
     EXPECT_EQ(shown[0].buttons, MessageBoxButtons::Ok);
     EXPECT_EQ(shown[0].owner, m_window.Handle());
+    EXPECT_TRUE(m_window.FailureReported());
 }
 
 TEST_F(MainWindowTest, SoftwareRendererLosesSizingBorderAndMaximiseBox) {

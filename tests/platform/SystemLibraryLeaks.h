@@ -12,14 +12,12 @@ namespace velmora::test {
 // reported; the engine's own code is checked for leaks by the headless tests.
 class CSystemLibraryLeaks {
 public:
-    CSystemLibraryLeaks()
-    {
+    CSystemLibraryLeaks() {
 #if defined(__SANITIZE_ADDRESS__)
         __lsan_disable();
 #endif
     }
-    ~CSystemLibraryLeaks()
-    {
+    ~CSystemLibraryLeaks() {
 #if defined(__SANITIZE_ADDRESS__)
         __lsan_enable();
 #endif

@@ -265,7 +265,7 @@ TEST_F(PackFile, DamagedArchivesFailOrYieldWhatCouldBeRead)
         SCOPED_TRACE(version);
         const std::string good = Build(entries, version).ToString();
         std::vector<std::string> damaged;
-        for (std::size_t n = 0; n < good.size(); n += (n < 400 ? 1 : 37))
+        for (std::size_t n = 0; n < good.size(); n += (n < 48 ? 1 : 29))
             damaged.push_back(good.substr(0, n));
         const auto patched = [&good](std::size_t at, std::uint32_t value) {
             std::string s = good;

@@ -168,10 +168,17 @@ std::string OsPath(std::string_view name, int charCode)
 
 FilePtr OpenForReading(std::string_view name, int charCode)
 {
-    const std::string path = OsPath(name, charCode);
+    if (name.empty())
+        return nullptr;
+    // The exact name first; the case-insensitive walk only when it is not there.
+    std::string path = ToOsForm(name, charCode);
     if (path.empty())
         return nullptr;
     std::FILE* raw = std::fopen(path.c_str(), "rb");
+    if (!raw && errno == ENOENT) {
+        path = ResolveCase(path);
+        raw = std::fopen(path.c_str(), "rb");
+    }
     if (!raw)
         return nullptr;
     FilePtr stream(raw, [](std::FILE* f) { std::fclose(f); });

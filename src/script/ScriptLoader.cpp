@@ -6,7 +6,7 @@
 
 namespace velmora {
 
-CParsedScript LoadScriptBytes(std::string bytes, int charCode, std::shared_ptr<const CIni> tagSettings,
+CParsedScript LoadScriptBytes(std::string_view bytes, int charCode, std::shared_ptr<const CIni> tagSettings,
                               IWarningSink* sink)
 {
     if (IsPrecompiledScript(bytes)) {
@@ -14,7 +14,7 @@ CParsedScript LoadScriptBytes(std::string bytes, int charCode, std::shared_ptr<c
         ReadPrecompiledScript(bytes, script);
         return script;
     }
-    return CVelmoraParser::ParseText(std::move(bytes), charCode, std::move(tagSettings), sink);
+    return CVelmoraParser::ParseText(bytes, charCode, std::move(tagSettings), sink);
 }
 
 std::shared_ptr<const CIni> MakeTagSettings(std::string_view text, int charCode)

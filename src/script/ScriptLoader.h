@@ -10,7 +10,7 @@
 
 namespace velmora {
 
-CParsedScript LoadScriptBytes(std::string bytes, int charCode, std::shared_ptr<const CIni> tagSettings,
+CParsedScript LoadScriptBytes(std::string_view bytes, int charCode, std::shared_ptr<const CIni> tagSettings,
                               IWarningSink* sink = nullptr);
 
 // The tag settings from the text of "tag.ini"; callers pass null to the parser when the file does not exist.

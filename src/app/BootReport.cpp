@@ -5,10 +5,6 @@
 
 namespace velmora {
 
-const char* const kWindowCreationFailedMessage =
-    "ウィンドウの生成に失敗しました。\nデスクトップ解像度が低すぎることが原因の可能性があります。";
-const char* const kBootErrorCaption = "起動エラー";
-
 std::string BuildBootFailureReport(const CBootState& state, const std::function<bool(const std::string&)>& canOpen)
 {
     std::string report = "起動スクリプトの読み込みに失敗しました。\n\nパックファイルパス: " + state.mainArchive;

@@ -16,8 +16,4 @@ struct CBootState {
 // `canOpen` tells whether a path opens as a plain file (the archive and its patches "%s.%03d", 0..999).
 std::string BuildBootFailureReport(const CBootState& state, const std::function<bool(const std::string&)>& canOpen);
 
-// The message of a window that could not be created.
-extern const char* const kWindowCreationFailedMessage;
-extern const char* const kBootErrorCaption;
-
 } // namespace velmora

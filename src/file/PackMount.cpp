@@ -106,6 +106,8 @@ void ReadIndexEntries(const CMemory& index, int version, const std::string& path
     std::int32_t count = 0;
     if (reader.Read(count) || count <= 0)
         return;
+    // Every entry takes at least its name's length field.
+    out.m_entries.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), reader.Remaining() / 4));
     for (std::int32_t i = 0; i < count; ++i) {
         std::string name;
         CPackFile::CFileInfo info;

@@ -23,6 +23,7 @@ struct CStringHasher {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const { return StringHash(text); }
     std::size_t operator()(const std::string& text) const { return StringHash(text); }
+    std::size_t operator()(const char* text) const { return StringHash(text); }
 };
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 // The script machine's position and wait state: script name, block index, status, wait conditions, pending queue.
 #pragma once
 
+#include "file/Serializable.h"
 #include "script/ScriptBlock.h"
 
 #include <cstdint>
@@ -25,7 +26,7 @@ enum EStatus : std::int32_t {
     kStatusExit = 14,
 };
 
-class CCaret {
+class CCaret : public ISerializable {
 public:
     CCaret() = default;
     // A caret made for a jump: position only, running, nothing waited for, nothing pending.
@@ -54,6 +55,11 @@ public:
     // The status a saved caret resumes in: waits on text, sound, video or a deadline resume running.
     std::int32_t ResumeStatus() const;
     std::int32_t ResumePreviousStatus() const;
+
+    // The saved form keeps the position, the pending queue, the saved block and the statuses to resume in; the
+    // wait conditions are not kept.
+    void Serialize(CSerializer& serializer) const override;
+    void Deserialize(CSerializer& serializer) override;
 };
 
 } // namespace velmora

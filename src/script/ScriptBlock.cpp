@@ -5,6 +5,20 @@
 
 namespace velmora {
 
+const std::string& CScriptBlock::SourceFile() const
+{
+    static const std::string kNone;
+    return m_sourceFile ? *m_sourceFile : kNone;
+}
+
+void CScriptBlock::SetSourceFile(std::string file)
+{
+    if (file.empty())
+        m_sourceFile.reset();
+    else
+        m_sourceFile = std::make_shared<const std::string>(std::move(file));
+}
+
 const std::string* CScriptBlock::FindParam(std::string_view name) const
 {
     const auto it = m_params.find(name);

@@ -3,8 +3,10 @@
 
 #include "file/Serializable.h"
 
+#include <boost/container/flat_map.hpp>
+
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,8 +20,9 @@ inline constexpr std::string_view kPrintData = "data";
 
 class CScriptBlock : public ISerializable {
 public:
-    // Ordered by byte-wise comparison of the names.
-    using CParams = std::map<std::string, std::string, std::less<>>;
+    // Ordered by byte-wise comparison of the names. A sorted vector: blocks have few parameters, and one
+    // allocation per block instead of one per parameter keeps parsing fast.
+    using CParams = boost::container::flat_map<std::string, std::string, std::less<>>;
 
     CScriptBlock() = default;
     CScriptBlock(std::string name, CParams params, std::int32_t line)
@@ -44,8 +47,8 @@ public:
     void SetParam(std::string_view name, std::string value);
 
     // Blocks built by the Lua host name their Lua source here and carry a negative line.
-    const std::string& SourceFile() const { return m_sourceFile; }
-    void SetSourceFile(std::string file) { m_sourceFile = std::move(file); }
+    const std::string& SourceFile() const;
+    void SetSourceFile(std::string file);
     std::int32_t Line() const { return m_line; }
     void SetLine(std::int32_t line) { m_line = line; }
 
@@ -63,7 +66,8 @@ public:
 private:
     std::string m_name;
     CParams m_params;
-    std::string m_sourceFile;
+    // Shared and usually null: only blocks built by the Lua host have one, and parsed scripts hold many blocks.
+    std::shared_ptr<const std::string> m_sourceFile;
     std::int32_t m_line = 0;
 };
 

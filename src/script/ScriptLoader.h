@@ -10,8 +10,12 @@
 
 namespace velmora {
 
-CParsedScript LoadScriptBytes(std::string bytes, int charCode, std::shared_ptr<const CIni> tagSettings,
+CParsedScript LoadScriptBytes(std::string_view bytes, int charCode, std::shared_ptr<const CIni> tagSettings,
                               IWarningSink* sink = nullptr);
+
+// "tag.ini" read through a plain pack file (the file layer's name resolution, no path aliases); null when it
+// cannot be opened or read.
+std::shared_ptr<const CIni> LoadTagSettings(int charCode);
 
 // The tag settings from the text of "tag.ini"; callers pass null to the parser when the file does not exist.
 std::shared_ptr<const CIni> MakeTagSettings(std::string_view text, int charCode);

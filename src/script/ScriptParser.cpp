@@ -12,7 +12,12 @@ CScriptParser::CScriptParser(int charCode) : m_charCode(charCode) { RebuildClass
 void CScriptParser::SetText(std::string text)
 {
     m_source = std::move(text);
-    m_text = m_source;
+    SetTextView(m_source);
+}
+
+void CScriptParser::SetTextView(std::string_view text)
+{
+    m_text = text;
     m_pos = 0;
     m_line = 1;
     m_lineStart = 1;
@@ -261,7 +266,10 @@ void CScriptParser::ReadToken(std::string_view terminators, std::string& out)
 {
     while (!AtEnd()) {
         const unsigned char c = static_cast<unsigned char>(m_text[m_pos]);
-        if (terminators.find(static_cast<char>(c)) != std::string_view::npos)
+        bool terminator = false;
+        for (const char t : terminators)
+            terminator |= static_cast<char>(c) == t;
+        if (terminator)
             break;
         if ((m_class[c] & kSkipStart) && WouldSkip(m_pos))
             break;
@@ -302,13 +310,13 @@ void CScriptParser::ParseBracketTag(char close)
     ReadToken({nameTerms, sizeof nameTerms}, name);
     if (AtEnd())
         return;
-    CParams params;
     if (m_text[m_pos] == close) {
         ++m_pos;
         if (!name.empty())
-            OnTag(std::move(name), std::move(params));
+            OnTag(std::move(name), {});
         return;
     }
+    m_pairs.clear();
     int positional = 0;
     Skip(true, true);
     for (;;) {
@@ -319,7 +327,7 @@ void CScriptParser::ParseBracketTag(char close)
         if (m_text[m_pos] == close) {
             ++m_pos;
             if (!key.empty())
-                params[std::to_string(positional++)] = std::move(key);
+                m_pairs.emplace_back(std::to_string(positional++), std::move(key));
             break;
         }
         Skip(true, true);
@@ -339,19 +347,37 @@ void CScriptParser::ParseBracketTag(char close)
                 ReadToken({valueTerms, sizeof valueTerms}, value);
             }
             if (!key.empty())
-                params[std::move(key)] = std::move(value);
+                m_pairs.emplace_back(std::move(key), std::move(value));
             if (!AtEnd() && m_text[m_pos] == close) {
                 ++m_pos;
                 break;
             }
         } else if (!key.empty()) {
-            params[std::to_string(positional++)] = std::move(key);
+            m_pairs.emplace_back(std::to_string(positional++), std::move(key));
         }
         Skip(true, true);
         if (AtEnd())
             return;
     }
-    OnTag(std::move(name), std::move(params));
+    OnTag(std::move(name), TakePairs());
+}
+
+// The collected pairs as one sorted parameter map built with a single allocation; a repeated name keeps its last
+// value.
+CScriptParser::CParams CScriptParser::TakePairs()
+{
+    std::stable_sort(m_pairs.begin(), m_pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    CParams::sequence_type sorted;
+    sorted.reserve(m_pairs.size());
+    for (std::size_t i = 0; i < m_pairs.size(); ++i) {
+        if (i + 1 < m_pairs.size() && m_pairs[i + 1].first == m_pairs[i].first)
+            continue;
+        sorted.emplace_back(std::move(m_pairs[i].first), std::move(m_pairs[i].second));
+    }
+    m_pairs.clear();
+    CParams params;
+    params.adopt_sequence(boost::container::ordered_unique_range, std::move(sorted));
+    return params;
 }
 
 std::size_t CScriptParser::LineCommandAt(std::size_t pos, std::string_view& outCommand) const
@@ -404,7 +430,8 @@ void CScriptParser::ParseText()
     if (beginsLine)
         OnLineHead();
 
-    std::string out;
+    std::string& out = m_textBuffer;
+    out.clear();
     std::size_t lastStart = std::string::npos;
     std::size_t keepFrom = std::string::npos; // an escaped space inside the leading spaces keeps the text from there
     bool leadingDone = false;
@@ -412,16 +439,20 @@ void CScriptParser::ParseText()
     while (!AtEnd()) {
         const unsigned char c = static_cast<unsigned char>(m_text[m_pos]);
         const unsigned char cls = m_class[c];
-        if (cls == kPlain && m_trail[c] == 0) {
+        if (cls == kPlain) {
+            // Plain bytes and whole multibyte characters are copied as one span.
             const std::size_t start = m_pos;
+            std::size_t last = m_pos;
             while (m_pos < m_text.size()) {
                 const unsigned char b = static_cast<unsigned char>(m_text[m_pos]);
-                if (m_class[b] != kPlain || m_trail[b] != 0)
+                if (m_class[b] != kPlain)
                     break;
-                ++m_pos;
+                last = m_pos;
+                m_pos += 1 + m_trail[b];
             }
+            m_pos = std::min(m_pos, m_text.size());
+            lastStart = out.size() + (last - start);
             out.append(m_text.substr(start, m_pos - start));
-            lastStart = out.size() - 1;
             continue;
         }
         if (cls & kStop)
@@ -450,7 +481,9 @@ void CScriptParser::ParseText()
     if (from != std::string::npos && out.find_first_not_of(' ', from) != std::string::npos)
         OnText(out.substr(from));
     if (!AtEnd() && m_text[m_pos] == '\n') {
-        OnLineEnd(lastStart == std::string::npos ? std::string_view() : std::string_view(out).substr(lastStart));
+        // A copy: the insertions parse snippets, which reuse the text buffer.
+        const std::string lastChar = lastStart == std::string::npos ? std::string() : out.substr(lastStart);
+        OnLineEnd(lastChar);
         ++m_pos;
         ++m_line;
         m_lineStart = 1;

@@ -23,6 +23,8 @@ public:
 
     // The whole script; resets the position, the line (1) and the line-start counter.
     void SetText(std::string text);
+    // The same without a copy: the caller keeps the bytes alive until parsing ends.
+    void SetTextView(std::string_view text);
     int CharCode() const { return m_charCode; }
     void SetCharCode(int charCode);
 
@@ -93,6 +95,7 @@ private:
     void ParseLineCommand(std::string_view command);
     void ParseText();
     std::size_t LineCommandAt(std::size_t pos, std::string_view& outCommand) const;
+    CParams TakePairs();
     bool AtEnd() const { return m_pos >= m_text.size(); }
 
     std::string m_source;
@@ -113,6 +116,10 @@ private:
     bool m_hasEscape = false;
     unsigned char m_class[256] = {};
     unsigned char m_trail[256] = {};
+
+    // Scratch buffers reused by every tag and text run.
+    std::vector<std::pair<std::string, std::string>> m_pairs;
+    std::string m_textBuffer;
 
     std::vector<std::string> m_warnings;
     IWarningSink* m_sink = nullptr;

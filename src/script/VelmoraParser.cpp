@@ -4,6 +4,7 @@
 #include "file/CharCode.h"
 #include "file/TextConvert.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace velmora {
@@ -56,12 +57,18 @@ CParsedScript CVelmoraParser::TakeResult()
     return result;
 }
 
-CParsedScript CVelmoraParser::ParseText(std::string text, int charCode, std::shared_ptr<const CIni> tagSettings,
+CParsedScript CVelmoraParser::ParseText(std::string_view text, int charCode, std::shared_ptr<const CIni> tagSettings,
                                         IWarningSink* sink)
 {
     CVelmoraParser parser(charCode, std::move(tagSettings));
     parser.SetWarningSink(sink);
-    parser.SetText(std::move(text));
+    // Most blocks start at a bracket, an "@" or a line, so their count bounds the block count closely enough to
+    // spare the block vector its reallocations on large scripts.
+    std::size_t estimate = 0;
+    for (const char c : text)
+        estimate += c == '[' || c == '\n' || c == '@';
+    parser.m_result.m_blocks.reserve(estimate);
+    parser.SetTextView(text);
     parser.Parse();
     return parser.TakeResult();
 }

@@ -22,8 +22,8 @@ public:
     // Moves the blocks, labels and warnings out.
     CParsedScript TakeResult();
 
-    // Parses `text` into a fresh result (the convenience form of SetText, Parse and TakeResult).
-    static CParsedScript ParseText(std::string text, int charCode, std::shared_ptr<const CIni> tagSettings = nullptr,
+    // Parses `text` into a fresh result (the convenience form of SetTextView, Parse and TakeResult).
+    static CParsedScript ParseText(std::string_view text, int charCode, std::shared_ptr<const CIni> tagSettings = nullptr,
                                    IWarningSink* sink = nullptr);
 
 protected:

@@ -69,12 +69,33 @@ TEST(PrecompiledScript, TruncatedFilesKeepTheCompleteRecords)
 
 TEST(PrecompiledScript, HugeCountsWithoutDataEndAtOnce)
 {
-    std::string bytes("VSB\0\0\xff\xff\xff\x7f\0\0\0\0\x10\0\0\0ab", 19);
+    auto header = [] { return std::string("VSB\0\0", 5); };
+    auto put = [](std::string& out, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    std::string records = header();
+    put(records, 0x7FFFFFFF); // record count
+    put(records, 0);          // kind: block
+    put(records, 16);         // name length beyond the data
+    records += "ab";
     CParsedScript read;
-    ReadPrecompiledScript(bytes, read);
+    ReadPrecompiledScript(records, read);
     EXPECT_TRUE(read.m_blocks.empty());
-    std::string params("VSB\0\0\x01\0\0\0\0\0\0\0\x01\0\0\0a\0\x01\0\0\0\xff\xff\xff\x7f", 29);
+
+    std::string params = header();
+    put(params, 1);
+    put(params, 0);
+    put(params, 1);
+    params += std::string("a\0", 2);
+    put(params, 1);          // line
+    put(params, 0x7FFFFFFF); // parameter count
     ReadPrecompiledScript(params, read);
+    EXPECT_TRUE(read.m_blocks.empty());
+
+    std::string negative = header();
+    put(negative, 0x80000000u);
+    ReadPrecompiledScript(negative, read);
     EXPECT_TRUE(read.m_blocks.empty());
 }
 

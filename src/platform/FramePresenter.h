@@ -1,0 +1,29 @@
+// Shows a finished 32-bit software frame in a window.
+#pragma once
+
+#include <cstdint>
+
+namespace velmora {
+
+// A frame in memory: 32-bit pixels with the bytes B, G, R, A in that order, rows pitch bytes apart.
+struct CFrameView {
+    const std::uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
+};
+
+enum class PresentScale {
+    Stretch,    // fill the whole client area
+    KeepAspect, // largest centred picture of the frame's aspect ratio, black bars around it
+    None,       // one frame pixel per window pixel at the top left
+};
+
+class IFramePresenter {
+public:
+    virtual ~IFramePresenter() = default;
+    // Copies the frame to the window and shows it. True on failure (bad frame, lost device).
+    [[nodiscard]] virtual bool Present(const CFrameView& frame, PresentScale scale) = 0;
+};
+
+} // namespace velmora

@@ -1,0 +1,36 @@
+// Reads SDL's event queue and turns its events into platform events; opens game pads as they are attached.
+#pragma once
+
+#include "platform/PlatformEvent.h"
+
+#include <map>
+#include <optional>
+
+union SDL_Event;
+struct _SDL_GameController;
+struct _SDL_Joystick;
+
+namespace velmora {
+
+class CSdlEventSource {
+public:
+    CSdlEventSource() = default;
+    ~CSdlEventSource();
+    CSdlEventSource(const CSdlEventSource&) = delete;
+    CSdlEventSource& operator=(const CSdlEventSource&) = delete;
+
+    // Next event that has a platform form; events without one are dropped.
+    std::optional<CPlatformEvent> Poll();
+    // The platform form of one SDL event, or nothing. Device events also open or close the device.
+    std::optional<CPlatformEvent> Translate(const SDL_Event& event);
+
+private:
+    std::optional<CPlatformEvent> TranslateWindow(const SDL_Event& event);
+    std::optional<CPlatformEvent> TranslateDevice(const SDL_Event& event);
+    bool IsController(int instance) const;
+
+    std::map<int, _SDL_GameController*> m_controllers; // by joystick instance id
+    std::map<int, _SDL_Joystick*> m_joysticks;         // devices without a controller mapping
+};
+
+} // namespace velmora

@@ -1,0 +1,111 @@
+// The SDL2 backend against a real X display (Xvfb in CI); skipped when no display is set.
+#include "platform/sdl2/SdlPlatform.h"
+#include "platform/PlatformFactory.h"
+#include "platform/SystemLibraryLeaks.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace velmora {
+namespace {
+
+class SdlPlatformTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!DisplayConfigured())
+            GTEST_SKIP() << "no display (DISPLAY / WAYLAND_DISPLAY unset)";
+        std::string error;
+        m_platform = CSdlPlatform::Create(error);
+        ASSERT_NE(m_platform, nullptr) << error;
+    }
+    void TearDown() override {
+        m_window.reset();
+        m_platform.reset();
+    }
+    // Polls events until the condition holds or about two seconds have passed.
+    template <typename Condition> bool WaitFor(Condition condition) {
+        for (int i = 0; i < 200; ++i) {
+            while (m_window->PollEvent()) {
+            }
+            if (condition())
+                return true;
+            m_platform->Clock().Sleep(10);
+        }
+        return condition();
+    }
+
+    test::CSystemLibraryLeaks m_systemLeaks; // first member: outlives the platform
+    std::unique_ptr<CSdlPlatform> m_platform;
+    std::unique_ptr<IPlatformWindow> m_window;
+};
+
+TEST_F(SdlPlatformTest, WindowOpensWithTitleAndClientSize) {
+    CWindowDesc desc;
+    desc.title = "ベルモラ";
+    desc.clientSize = {800, 600};
+    std::string error;
+    m_window = m_platform->CreateWindow(desc, error);
+    ASSERT_NE(m_window, nullptr) << error;
+    EXPECT_EQ(m_window->Title(), "ベルモラ");
+    EXPECT_EQ(m_window->ClientSize(), (CWindowSize{800, 600}));
+    EXPECT_TRUE(m_window->IsVisible());
+    m_window->SetTitle("other");
+    EXPECT_EQ(m_window->Title(), "other");
+    const CWindowSize desktop = m_platform->DesktopSize();
+    EXPECT_GT(desktop.width, 0);
+    EXPECT_GT(desktop.height, 0);
+}
+
+TEST_F(SdlPlatformTest, FullScreenIsDesktopSizedAndReversible) {
+    std::string error;
+    m_window = m_platform->CreateWindow({}, error);
+    ASSERT_NE(m_window, nullptr) << error;
+    const CWindowSize desktop = m_platform->DesktopSize();
+    m_window->SetFullScreen(true);
+    EXPECT_TRUE(m_window->IsFullScreen());
+    EXPECT_TRUE(WaitFor([&] { return m_window->ClientSize() == desktop; }));
+    m_window->SetFullScreen(false);
+    EXPECT_FALSE(m_window->IsFullScreen());
+    EXPECT_TRUE(WaitFor([&] {
+        return m_window->ClientSize() == CWindowSize{800, 600};
+    })) << m_window->ClientSize().width
+        << "x" << m_window->ClientSize().height;
+    // The display mode was never touched.
+    EXPECT_EQ(m_platform->DesktopSize(), desktop);
+}
+
+TEST_F(SdlPlatformTest, PresentsSoftwareFrames) {
+    std::string error;
+    m_window = m_platform->CreateWindow({}, error);
+    ASSERT_NE(m_window, nullptr) << error;
+    std::vector<std::uint8_t> pixels(320 * 240 * 4, 0x80);
+    const CFrameView frame{pixels.data(), 320, 240, 320 * 4};
+    for (PresentScale scale : {PresentScale::Stretch, PresentScale::KeepAspect, PresentScale::None})
+        EXPECT_FALSE(m_window->Presenter().Present(frame, scale));
+    EXPECT_TRUE(m_window->Presenter().Present({}, PresentScale::Stretch));
+}
+
+TEST_F(SdlPlatformTest, ServicesWork) {
+    const std::uint64_t before = m_platform->Clock().Milliseconds();
+    m_platform->Clock().Sleep(20);
+    EXPECT_GE(m_platform->Clock().Milliseconds(), before + 19);
+
+    std::string error;
+    auto library = m_platform->Libraries().Open("libm.so.6", error);
+    ASSERT_NE(library, nullptr) << error;
+    EXPECT_NE(library->Symbol("cos"), nullptr);
+    EXPECT_EQ(library->Symbol("no_such_symbol_here"), nullptr);
+
+    m_window = m_platform->CreateWindow({}, error);
+    ASSERT_NE(m_window, nullptr) << error;
+    EXPECT_FALSE(m_platform->Clipboard().SetText("クリップ"));
+    EXPECT_EQ(m_platform->Clipboard().GetText(), "クリップ");
+    m_platform->Cursor().SetVisible(false);
+    EXPECT_FALSE(m_platform->Cursor().IsVisible());
+    m_platform->Cursor().SetVisible(true);
+    EXPECT_TRUE(m_platform->Cursor().IsVisible());
+}
+
+} // namespace
+} // namespace velmora

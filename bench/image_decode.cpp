@@ -19,8 +19,7 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
 // A picture with smooth areas, edges and some noise, so that neither codec has it too easy.
-void Paint(std::uint8_t* pixel, int x, int y, int channels)
-{
+void Paint(std::uint8_t* pixel, int x, int y, int channels) {
     static std::uint32_t noise = 12345;
     noise = noise * 1103515245u + 12345u;
     const int n = int(noise >> 28);
@@ -31,8 +30,7 @@ void Paint(std::uint8_t* pixel, int x, int y, int channels)
         pixel[3] = std::uint8_t(255 - (x + y) % 256);
 }
 
-const std::vector<std::uint8_t>& PngFile()
-{
+const std::vector<std::uint8_t>& PngFile() {
     static const std::vector<std::uint8_t> file = [] {
         CSurface surface;
         if (surface.Create(kWidth, kHeight, kFormatAlpha, false))
@@ -63,8 +61,7 @@ const std::vector<std::uint8_t>& PngFile()
     return file;
 }
 
-const std::vector<std::uint8_t>& JpegFile()
-{
+const std::vector<std::uint8_t>& JpegFile() {
     static const std::vector<std::uint8_t> file = [] {
         std::vector<std::uint8_t> rgb(std::size_t(kWidth) * kHeight * 3);
         for (int y = 0; y < kHeight; ++y)
@@ -102,8 +99,7 @@ struct CCursor {
     std::size_t offset;
 };
 
-void BM_PngLibpngIntoPlainBuffer(benchmark::State& state)
-{
+void BM_PngLibpngIntoPlainBuffer(benchmark::State& state) {
     const auto& file = PngFile();
     for (auto _ : state) {
         std::vector<std::uint8_t> pixels(std::size_t(kWidth) * kHeight * 4);
@@ -129,8 +125,7 @@ void BM_PngLibpngIntoPlainBuffer(benchmark::State& state)
 }
 BENCHMARK(BM_PngLibpngIntoPlainBuffer)->Unit(benchmark::kMillisecond);
 
-void BM_PngLoader(benchmark::State& state)
-{
+void BM_PngLoader(benchmark::State& state) {
     const auto& file = PngFile();
     CPng loader;
     for (auto _ : state) {
@@ -142,8 +137,7 @@ void BM_PngLoader(benchmark::State& state)
 }
 BENCHMARK(BM_PngLoader)->Unit(benchmark::kMillisecond);
 
-void BM_JpegLibjpegIntoPlainBuffer(benchmark::State& state)
-{
+void BM_JpegLibjpegIntoPlainBuffer(benchmark::State& state) {
     const auto& file = JpegFile();
     for (auto _ : state) {
         std::vector<std::uint8_t> pixels(std::size_t(kWidth) * kHeight * 4);
@@ -166,8 +160,7 @@ void BM_JpegLibjpegIntoPlainBuffer(benchmark::State& state)
 }
 BENCHMARK(BM_JpegLibjpegIntoPlainBuffer)->Unit(benchmark::kMillisecond);
 
-void BM_JpegLoader(benchmark::State& state)
-{
+void BM_JpegLoader(benchmark::State& state) {
     const auto& file = JpegFile();
     CJpg loader;
     for (auto _ : state) {

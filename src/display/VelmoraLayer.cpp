@@ -10,34 +10,26 @@
 namespace velmora {
 
 CVelmoraLayer::CVelmoraLayer(std::shared_ptr<IGraphicsRenderer> renderer, ILayerHost* host)
-    : CLayerSet(std::move(renderer)), m_host(host)
-{
-}
+    : CLayerSet(std::move(renderer)), m_host(host) {}
 
 CVelmoraLayer::CVelmoraLayer(std::shared_ptr<IGraphicsRenderer> renderer, ILayerHost* host,
                              std::shared_ptr<IDisplayObject> object)
-    : CLayerSet(std::move(renderer), std::move(object)), m_host(host)
-{
-}
+    : CLayerSet(std::move(renderer), std::move(object)), m_host(host) {}
 
-std::shared_ptr<CLayerSet> CVelmoraLayer::MakeContainer() const
-{
+std::shared_ptr<CLayerSet> CVelmoraLayer::MakeContainer() const {
     return std::make_shared<CVelmoraLayer>(GetRenderer(), m_host);
 }
 
-std::shared_ptr<CLayerSet> CVelmoraLayer::MakeCopy() const
-{
+std::shared_ptr<CLayerSet> CVelmoraLayer::MakeCopy() const {
     std::shared_ptr<CVelmoraLayer> copy =
-        GetKind() == kKindContainer
-            ? std::make_shared<CVelmoraLayer>(GetRenderer(), m_host)
-            : std::make_shared<CVelmoraLayer>(GetRenderer(), m_host, PeekShown()->Clone(true));
+        GetKind() == kKindContainer ? std::make_shared<CVelmoraLayer>(GetRenderer(), m_host)
+                                    : std::make_shared<CVelmoraLayer>(GetRenderer(), m_host, PeekShown()->Clone(true));
     copy->m_nodeAlpha = m_nodeAlpha;
     copy->m_singlePage = m_singlePage;
     return copy;
 }
 
-void CVelmoraLayer::DrawEditPage(const CMatrix2D& m, float alpha)
-{
+void CVelmoraLayer::DrawEditPage(const CMatrix2D& m, float alpha) {
     if (m_video) {
         m_video->Advance();
         AddDirtyFlags(kDirtyAppearance);
@@ -45,13 +37,11 @@ void CVelmoraLayer::DrawEditPage(const CMatrix2D& m, float alpha)
     CLayerSet::DrawEditPage(m, alpha);
 }
 
-bool CVelmoraLayer::HasChangedChildren(bool editPage) const
-{
+bool CVelmoraLayer::HasChangedChildren(bool editPage) const {
     return m_video != nullptr || CLayerSet::HasChangedChildren(editPage);
 }
 
-void CVelmoraLayer::SetEventEnabled(int kind, bool value)
-{
+void CVelmoraLayer::SetEventEnabled(int kind, bool value) {
     if (GetKind() != kKindContainer) {
         CLayerSet::SetEventEnabled(kind, value);
         return;
@@ -65,15 +55,13 @@ void CVelmoraLayer::SetEventEnabled(int kind, bool value)
                 child->SetEventEnabled(kind, value);
 }
 
-std::shared_ptr<IDisplayObject> CVelmoraLayer::GetEditObject()
-{
+std::shared_ptr<IDisplayObject> CVelmoraLayer::GetEditObject() {
     if (m_singlePage && !HasEditPage())
         return PeekEditObject();
     return CLayerSet::GetEditObject();
 }
 
-void CVelmoraLayer::CollectLayers(const std::string& path, CCollectedLayers& out, const std::string& prefix) const
-{
+void CVelmoraLayer::CollectLayers(const std::string& path, CCollectedLayers& out, const std::string& prefix) const {
     const CLayerSet* node = this;
     std::shared_ptr<CLayerSet> found;
     if (!path.empty()) {
@@ -91,10 +79,11 @@ void CVelmoraLayer::CollectLayers(const std::string& path, CCollectedLayers& out
 }
 
 namespace {
-bool Switch(const std::string& value) { return value != "0"; }
+bool Switch(const std::string& value) {
+    return value != "0";
+}
 
-bool ParseClip(const std::string& text, TRect<float>& outClip)
-{
+bool ParseClip(const std::string& text, TRect<float>& outClip) {
     std::vector<float> values;
     std::stringstream stream(text);
     std::string item;
@@ -107,8 +96,7 @@ bool ParseClip(const std::string& text, TRect<float>& outClip)
 }
 } // namespace
 
-void CVelmoraLayer::ApplyProperties(const CLayerParameters& parameters)
-{
+void CVelmoraLayer::ApplyProperties(const CLayerParameters& parameters) {
     const std::shared_ptr<IDisplayObject> target = GetEditObject();
     auto number = [&](const char* key, auto&& apply) {
         const auto found = parameters.find(key);
@@ -144,8 +132,7 @@ void CVelmoraLayer::ApplyProperties(const CLayerParameters& parameters)
     number("visible", [&](const std::string& v) { target->SetVisible(Switch(v)); });
 }
 
-void CVelmoraLayer::StopTweens()
-{
+void CVelmoraLayer::StopTweens() {
     const std::set<int> ids = std::move(m_tweens);
     m_tweens.clear();
     if (m_host)
@@ -154,8 +141,7 @@ void CVelmoraLayer::StopTweens()
                 m_host->StopTween(id);
 }
 
-void CVelmoraLayer::FinishTweens()
-{
+void CVelmoraLayer::FinishTweens() {
     const std::set<int> ids = std::move(m_tweens);
     m_tweens.clear();
     if (m_host)
@@ -164,8 +150,7 @@ void CVelmoraLayer::FinishTweens()
                 m_host->FinishTween(id);
 }
 
-void CVelmoraLayer::SuspendDrag(bool suspend)
-{
+void CVelmoraLayer::SuspendDrag(bool suspend) {
     if (GetKind() == kKindContainer) {
         for (const auto& [name, child] : GetEditChildren())
             if (auto velmora = std::dynamic_pointer_cast<CVelmoraLayer>(child))
@@ -191,15 +176,32 @@ void CVelmoraLayer::SuspendDrag(bool suspend)
 namespace {
 // Keys of the saved form; keep them stable, saves outlive versions.
 enum ESavedKey : std::int32_t {
-    kSavedLeft = 1, kSavedTop, kSavedAlpha, kSavedAnchorX, kSavedAnchorY, kSavedXScale, kSavedYScale, kSavedRotate,
-    kSavedReverseX, kSavedReverseY, kSavedClipLeft, kSavedClipTop, kSavedClipWidth, kSavedClipHeight,
-    kSavedLayerMode, kSavedNegative, kSavedGrayscale, kSavedColorMultiply, kSavedVisible, kSavedNodeAlpha,
-    kSavedKind, kSavedChildren,
+    kSavedLeft = 1,
+    kSavedTop,
+    kSavedAlpha,
+    kSavedAnchorX,
+    kSavedAnchorY,
+    kSavedXScale,
+    kSavedYScale,
+    kSavedRotate,
+    kSavedReverseX,
+    kSavedReverseY,
+    kSavedClipLeft,
+    kSavedClipTop,
+    kSavedClipWidth,
+    kSavedClipHeight,
+    kSavedLayerMode,
+    kSavedNegative,
+    kSavedGrayscale,
+    kSavedColorMultiply,
+    kSavedVisible,
+    kSavedNodeAlpha,
+    kSavedKind,
+    kSavedChildren,
 };
 } // namespace
 
-void CVelmoraLayer::Serialize(CSerializer& s) const
-{
+void CVelmoraLayer::Serialize(CSerializer& s) const {
     s.Put(kSavedLeft, GetLeft());
     s.Put(kSavedTop, GetTop());
     s.Put(kSavedAlpha, GetAlpha());
@@ -234,8 +236,7 @@ void CVelmoraLayer::Serialize(CSerializer& s) const
     }
 }
 
-void CVelmoraLayer::Deserialize(CSerializer& s)
-{
+void CVelmoraLayer::Deserialize(CSerializer& s) {
     auto restore = [&](std::int32_t key, auto current, auto apply) {
         auto value = current;
         s.Get(key, value);
@@ -253,15 +254,16 @@ void CVelmoraLayer::Deserialize(CSerializer& s)
     restore(kSavedReverseX, GetReverseX(), [&](std::uint8_t v) { SetReverseX(v != 0); });
     restore(kSavedReverseY, GetReverseY(), [&](std::uint8_t v) { SetReverseY(v != 0); });
     const TRect<float> clip = GetClip();
-    float clipLeft = clip.GetLeft(), clipTop = clip.GetTop(), clipWidth = clip.GetWidth(), clipHeight = clip.GetHeight();
+    float clipLeft = clip.GetLeft(), clipTop = clip.GetTop(), clipWidth = clip.GetWidth(),
+          clipHeight = clip.GetHeight();
     s.Get(kSavedClipLeft, clipLeft);
     s.Get(kSavedClipTop, clipTop);
     s.Get(kSavedClipWidth, clipWidth);
     s.Get(kSavedClipHeight, clipHeight);
     // An unset clip (all six zero) must stay unset rather than become a rectangle with right = -1.
-    const TRect<float> restored =
-        clipLeft == 0 && clipTop == 0 && clipWidth == 0 && clipHeight == 0 ? TRect<float>()
-                                                                           : TRect<float>(clipLeft, clipTop, clipWidth, clipHeight);
+    const TRect<float> restored = clipLeft == 0 && clipTop == 0 && clipWidth == 0 && clipHeight == 0
+                                      ? TRect<float>()
+                                      : TRect<float>(clipLeft, clipTop, clipWidth, clipHeight);
     if (!(restored == clip))
         SetClip(restored);
     restore(kSavedLayerMode, std::int32_t(GetLayerMode()), [&](std::int32_t v) { SetLayerMode(v); });

@@ -8,8 +8,7 @@ using namespace velmora;
 using namespace velmora::test;
 
 namespace {
-std::shared_ptr<CVelmoraLayer> Tree(bool withExtra)
-{
+std::shared_ptr<CVelmoraLayer> Tree(bool withExtra) {
     auto root = MakeContainer();
     if (withExtra)
         root->SetChild("a_extra", MakeImageNode(2, 2));
@@ -19,16 +18,14 @@ std::shared_ptr<CVelmoraLayer> Tree(bool withExtra)
     return root;
 }
 
-CMemory Save(const CVelmoraLayer& root)
-{
+CMemory Save(const CVelmoraLayer& root) {
     CSerializer writer;
     writer.WriteObject(root);
     return writer.Finish();
 }
 } // namespace
 
-TEST(LayerSave, PropertiesOfEveryNodeComeBackOntoTheRebuiltTree)
-{
+TEST(LayerSave, PropertiesOfEveryNodeComeBackOntoTheRebuiltTree) {
     auto saved = Tree(true);
     saved->SetLeft(-4);
     auto bg = saved->GetChild("bg");
@@ -62,8 +59,7 @@ TEST(LayerSave, PropertiesOfEveryNodeComeBackOntoTheRebuiltTree)
     EXPECT_TRUE(loaded->GetChild("ui.ok")->GetClip().IsZero());
 }
 
-TEST(LayerSave, TruncatedSaveLeavesTheTreeUsable)
-{
+TEST(LayerSave, TruncatedSaveLeavesTheTreeUsable) {
     auto saved = Tree(true);
     saved->GetChild("bg")->SetLeft(3);
     const CMemory bytes = Save(*saved);

@@ -6,8 +6,7 @@
 #include "render/Jpg.h"
 #include "render/Surface.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     velmora::CJpg loader;
     velmora::CSurface surface;
     if (!loader.Load(surface, {data, size})) {

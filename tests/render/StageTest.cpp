@@ -279,3 +279,25 @@ TEST(Stage, SettingsComeFromTheIniKeys) {
     EXPECT_FALSE(settings.forceSoftware);
     EXPECT_TRUE(CStageSettings::FromVariables(variables, true).forceSoftware);
 }
+
+TEST(Stage, IntermediateContainerDrawsItsChildrenIntoItsOwnSurfaceFirst)
+{
+    CStageFixture fixture;
+    fixture.AddLayer("box.a");
+    fixture.AddLayer("box.b");
+    fixture.stage->GetRoot()->GetChild("box.b")->SetLeft(30);
+    fixture.stage->GetRoot()->GetChild("box")->EnableIntermediate(true);
+    fixture.stage->Flip();
+    fixture.Frame();
+    fixture.Frame();
+    const auto log = fixture.Frame();
+    ASSERT_EQ(log.size(), 7u);
+    EXPECT_EQ(log[1], "target surface");
+    EXPECT_EQ(log[2], "draw box.a");
+    EXPECT_EQ(log[3], "draw box.b");
+    EXPECT_EQ(log[4], "target window");
+    const auto surface = fixture.stage->GetRoot()->GetChild("box")->GetSurface();
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(surface->GetWidth(), 40); // from a's left edge to b's right edge
+    EXPECT_EQ(surface->GetHeight(), 10);
+}

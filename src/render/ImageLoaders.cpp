@@ -14,11 +14,12 @@ namespace {
 // Larger files are not images this engine could show (the pixel budget is 256 MiB).
 constexpr std::int64_t kMaxImageFileBytes = std::int64_t(512) << 20;
 
-std::span<const std::uint8_t> Bytes(const CMemory& data) { return {data.Data(), data.Size()}; }
+std::span<const std::uint8_t> Bytes(const CMemory& data) {
+    return {data.Data(), data.Size()};
+}
 } // namespace
 
-CImageLoaders::CFileReader CImageLoaders::FactoryReader(std::shared_ptr<CFileFactory> factory)
-{
+CImageLoaders::CFileReader CImageLoaders::FactoryReader(std::shared_ptr<CFileFactory> factory) {
     return [factory](const std::string& name, CMemory& outData) {
         const std::shared_ptr<CFile> file = factory->Create();
         if (!file || file->Open(name))
@@ -36,8 +37,7 @@ CImageLoaders::CFileReader CImageLoaders::FactoryReader(std::shared_ptr<CFileFac
     };
 }
 
-std::shared_ptr<CImageLoaders> CImageLoaders::MakeDefault(CFileReader reader)
-{
+std::shared_ptr<CImageLoaders> CImageLoaders::MakeDefault(CFileReader reader) {
     if (!reader)
         reader = FactoryReader(std::make_shared<CVelmoraPackFileFactory>());
     auto chain = std::make_shared<CImageLoaders>(std::move(reader));
@@ -47,14 +47,12 @@ std::shared_ptr<CImageLoaders> CImageLoaders::MakeDefault(CFileReader reader)
     return chain;
 }
 
-void CImageLoaders::AddLoader(const std::shared_ptr<IImageLoader>& loader)
-{
+void CImageLoaders::AddLoader(const std::shared_ptr<IImageLoader>& loader) {
     if (loader && std::find(m_loaders.begin(), m_loaders.end(), loader) == m_loaders.end())
         m_loaders.push_back(loader);
 }
 
-std::string CImageLoaders::ExtensionOf(const std::string& name)
-{
+std::string CImageLoaders::ExtensionOf(const std::string& name) {
     const std::size_t element = name.find_last_of("/\\");
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || (element != std::string::npos && dot < element))
@@ -62,16 +60,14 @@ std::string CImageLoaders::ExtensionOf(const std::string& name)
     return name.substr(dot + 1);
 }
 
-bool CImageLoaders::Load(ISurface& surface, std::span<const std::uint8_t> data)
-{
+bool CImageLoaders::Load(ISurface& surface, std::span<const std::uint8_t> data) {
     for (const auto& loader : m_loaders)
         if (!loader->Load(surface, data))
             return false;
     return true;
 }
 
-bool CImageLoaders::Load(ISurface& surface, const std::string& name)
-{
+bool CImageLoaders::Load(ISurface& surface, const std::string& name) {
     if (!m_reader)
         return true;
     CMemory data;
@@ -91,7 +87,8 @@ bool CImageLoaders::Load(ISurface& surface, const std::string& name)
         }
         // Content decides when the extension lies (a JPEG saved as .png).
         for (const auto& loader : m_loaders)
-            if (std::find(tried.begin(), tried.end(), loader.get()) == tried.end() && !loader->Load(surface, Bytes(data)))
+            if (std::find(tried.begin(), tried.end(), loader.get()) == tried.end() &&
+                !loader->Load(surface, Bytes(data)))
                 return false;
         return true;
     }

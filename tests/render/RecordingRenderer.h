@@ -38,25 +38,21 @@ public:
     int GetWidth() const override { return m_width; }
     int GetHeight() const override { return m_height; }
     std::shared_ptr<ISurface> GetRenderTarget() const override { return m_target; }
-    void SetRenderTarget(const std::shared_ptr<ISurface>& surface) override
-    {
+    void SetRenderTarget(const std::shared_ptr<ISurface>& surface) override {
         m_target = surface;
         log.push_back(surface ? "target surface" : "target window");
     }
     void CaptureScreen(ISurface&) override {}
     bool GetClearPending() const override { return m_clearPending; }
     void SetClearPending(bool pending) override { m_clearPending = pending; }
-    std::shared_ptr<ILayer> CreateLayer() override
-    {
+    std::shared_ptr<ILayer> CreateLayer() override {
         return std::make_shared<CRecordingLayer>(this, "layer" + std::to_string(m_layers++));
     }
-    std::shared_ptr<ISurface> CreateSurface() override
-    {
+    std::shared_ptr<ISurface> CreateSurface() override {
         ++surfacesMade;
         return std::make_shared<CSurface>();
     }
-    void Resize(int width, int height)
-    {
+    void Resize(int width, int height) {
         m_width = width;
         m_height = height;
     }
@@ -73,16 +69,14 @@ private:
     std::shared_ptr<ISurface> m_target;
 };
 
-inline std::shared_ptr<IDisplayObject> CRecordingLayer::Clone(bool copyState) const
-{
+inline std::shared_ptr<IDisplayObject> CRecordingLayer::Clone(bool copyState) const {
     auto copy = std::make_shared<CRecordingLayer>(m_renderer, m_name);
     if (copyState)
         copy->CopyLayerState(*this);
     return copy;
 }
 
-inline void CRecordingLayer::OnDraw(const CMatrix2D&, float, int)
-{
+inline void CRecordingLayer::OnDraw(const CMatrix2D&, float, int) {
     m_renderer->log.push_back("draw " + m_name);
     m_renderer->SetClearPending(false);
 }

@@ -6,15 +6,14 @@
 #include "RecordingRenderer.h"
 #include "display/LayerInput.h"
 #include "display/VelmoraLayer.h"
+#include "file/DynamicVariables.h"
 #include "render/Png.h"
 #include "render/Stage.h"
-#include "file/DynamicVariables.h"
 
 using namespace velmora;
 using namespace velmora::test;
 
-TEST(StageLayout, FitsTheLogicalScreenIntoTheWindow)
-{
+TEST(StageLayout, FitsTheLogicalScreenIntoTheWindow) {
     const struct {
         int W, H, w, h;
         bool cut;
@@ -51,15 +50,13 @@ TEST(StageLayout, FitsTheLogicalScreenIntoTheWindow)
     }
 }
 
-TEST(StageLayout, ExactWindowSizeAppliesNoTransform)
-{
+TEST(StageLayout, ExactWindowSizeAppliesNoTransform) {
     const CStageLayout layout = CStageLayout::Compute(800, 600, 800, 600, false);
     EXPECT_EQ(layout.screenMatrix, CMatrix2D());
     EXPECT_EQ(layout.inputOffset, (TPoint<float>{0, 0}));
 }
 
-TEST(Stage, RendererChoiceFallsBackToSoftware)
-{
+TEST(Stage, RendererChoiceFallsBackToSoftware) {
     auto gpu = std::make_shared<CRecordingRenderer>(800, 600);
     auto soft = std::make_shared<CRecordingRenderer>(800, 600);
     int gpuMade = 0;
@@ -82,8 +79,7 @@ TEST(Stage, RendererChoiceFallsBackToSoftware)
 }
 
 namespace {
-CStageSettings Logical(int width, int height)
-{
+CStageSettings Logical(int width, int height) {
     CStageSettings settings;
     settings.width = width;
     settings.height = height;
@@ -96,23 +92,19 @@ struct CStageFixture {
     std::unique_ptr<CStage> stage;
 
     explicit CStageFixture(int windowWidth = 800, int windowHeight = 600, CStageSettings settings = Logical(800, 600))
-        : renderer(std::make_shared<CRecordingRenderer>(windowWidth, windowHeight))
-    {
+        : renderer(std::make_shared<CRecordingRenderer>(windowWidth, windowHeight)) {
         Make(settings);
     }
-    void Make(const CStageSettings& settings)
-    {
-        stage = std::make_unique<CStage>(renderer, true, settings,
-                                         [this](const std::string& name, CMemory& out) {
-                                             const auto found = files.find(name);
-                                             if (found == files.end())
-                                                 return true;
-                                             out = CMemory::FromBytes(found->second.data(), found->second.size());
-                                             return false;
-                                         });
+    void Make(const CStageSettings& settings) {
+        stage = std::make_unique<CStage>(renderer, true, settings, [this](const std::string& name, CMemory& out) {
+            const auto found = files.find(name);
+            if (found == files.end())
+                return true;
+            out = CMemory::FromBytes(found->second.data(), found->second.size());
+            return false;
+        });
     }
-    std::shared_ptr<CVelmoraLayer> AddLayer(const std::string& path)
-    {
+    std::shared_ptr<CVelmoraLayer> AddLayer(const std::string& path) {
         auto node = std::make_shared<CVelmoraLayer>(renderer, nullptr, renderer->CreateLayer());
         node->SetSurface(std::make_shared<CSurface>());
         ASSERT_NO_FATAL(node->GetSurface()->Create(10, 10, kFormatAlpha, false));
@@ -121,8 +113,7 @@ struct CStageFixture {
         return node;
     }
     static void ASSERT_NO_FATAL(bool failed) { ASSERT_FALSE(failed); }
-    std::vector<std::string> Frame()
-    {
+    std::vector<std::string> Frame() {
         renderer->log.clear();
         stage->DrawFrame();
         return renderer->log;
@@ -130,8 +121,7 @@ struct CStageFixture {
 };
 } // namespace
 
-TEST(Stage, WindowOfLogicalSizeHidesTheSideLayers)
-{
+TEST(Stage, WindowOfLogicalSizeHidesTheSideLayers) {
     CStageFixture fixture(800, 600);
     EXPECT_EQ(fixture.stage->GetSideLayer(0)->GetVisible(), 0);
     EXPECT_EQ(fixture.stage->GetSideLayer(1)->GetVisible(), 0);
@@ -140,8 +130,7 @@ TEST(Stage, WindowOfLogicalSizeHidesTheSideLayers)
     EXPECT_EQ(fixture.stage->GetTransitionSurface()->GetFormat(), kFormatOpaque);
 }
 
-TEST(Stage, WideWindowGetsSideBarsTiledWithTheSidePicture)
-{
+TEST(Stage, WideWindowGetsSideBarsTiledWithTheSidePicture) {
     CStageFixture fixture(1600, 900, {});
     CSurface picture;
     ASSERT_FALSE(picture.Create(3, 2, kFormatOpaque, false));
@@ -166,8 +155,7 @@ TEST(Stage, WideWindowGetsSideBarsTiledWithTheSidePicture)
     EXPECT_EQ(fixture.stage->GetSideLayer(0)->GetVisible(), 0);
 }
 
-TEST(Stage, ClearsOnlyTheFirstTwoFramesAndWhenTheTreeIsEmpty)
-{
+TEST(Stage, ClearsOnlyTheFirstTwoFramesAndWhenTheTreeIsEmpty) {
     CStageFixture fixture;
     fixture.AddLayer("bg");
     fixture.stage->Flip();
@@ -179,8 +167,7 @@ TEST(Stage, ClearsOnlyTheFirstTwoFramesAndWhenTheTreeIsEmpty)
     EXPECT_EQ(fixture.Frame(), (std::vector<std::string>{"begin", "clear", "end"}));
 }
 
-TEST(Stage, OverlaysMessageLayersAndTopObjectDrawAboveTheTree)
-{
+TEST(Stage, OverlaysMessageLayersAndTopObjectDrawAboveTheTree) {
     CStageFixture fixture;
     fixture.AddLayer("bg");
     fixture.stage->Flip();
@@ -200,8 +187,7 @@ TEST(Stage, OverlaysMessageLayersAndTopObjectDrawAboveTheTree)
     EXPECT_EQ(log, (std::vector<std::string>{"begin", "draw bg", "draw overlay", "draw message", "draw top", "end"}));
 }
 
-TEST(Stage, CrossFadeDrawsOldPictureAndRendersTheNewOneOnlyWhenChanged)
-{
+TEST(Stage, CrossFadeDrawsOldPictureAndRendersTheNewOneOnlyWhenChanged) {
     CStageFixture fixture;
     fixture.AddLayer("bg");
     fixture.stage->Flip();
@@ -222,8 +208,7 @@ TEST(Stage, CrossFadeDrawsOldPictureAndRendersTheNewOneOnlyWhenChanged)
     EXPECT_EQ(fixture.Frame(), (std::vector<std::string>{"begin", "draw bg", "draw fg", "end"}));
 }
 
-TEST(Stage, RuleTransitionMasksTheTransitionLayerUntilFlip)
-{
+TEST(Stage, RuleTransitionMasksTheTransitionLayerUntilFlip) {
     CStageFixture fixture;
     auto rule = std::make_shared<CSurface>();
     ASSERT_FALSE(rule->Create(800, 600, kFormatGray, false));
@@ -242,8 +227,7 @@ TEST(Stage, RuleTransitionMasksTheTransitionLayerUntilFlip)
     EXPECT_EQ(step, 0);
 }
 
-TEST(Stage, DuringACrossFadeMouseEventsReachNoLayer)
-{
+TEST(Stage, DuringACrossFadeMouseEventsReachNoLayer) {
     struct CClickInput : ILayerInput {
         TPoint<float> GetMousePoint() const override { return {5, 5}; }
         bool IsHeld(int) const override { return true; }
@@ -265,8 +249,7 @@ TEST(Stage, DuringACrossFadeMouseEventsReachNoLayer)
     SetLayerInput(nullptr);
 }
 
-TEST(Stage, RemoveLayerReportsTheNodeAndAllDescendants)
-{
+TEST(Stage, RemoveLayerReportsTheNodeAndAllDescendants) {
     CStageFixture fixture;
     fixture.AddLayer("ui.menu.ok");
     fixture.AddLayer("ui.title");
@@ -279,8 +262,7 @@ TEST(Stage, RemoveLayerReportsTheNodeAndAllDescendants)
     EXPECT_TRUE(removed.empty());
 }
 
-TEST(Stage, SettingsComeFromTheIniKeys)
-{
+TEST(Stage, SettingsComeFromTheIniKeys) {
     CDynamicVariables variables;
     variables.SetInt("ini.Width", 1280);
     variables.SetInt("ini.Height", 720);
@@ -296,4 +278,26 @@ TEST(Stage, SettingsComeFromTheIniKeys)
     EXPECT_EQ(settings.sidePicture, "bar.png");
     EXPECT_FALSE(settings.forceSoftware);
     EXPECT_TRUE(CStageSettings::FromVariables(variables, true).forceSoftware);
+}
+
+TEST(Stage, IntermediateContainerDrawsItsChildrenIntoItsOwnSurfaceFirst)
+{
+    CStageFixture fixture;
+    fixture.AddLayer("box.a");
+    fixture.AddLayer("box.b");
+    fixture.stage->GetRoot()->GetChild("box.b")->SetLeft(30);
+    fixture.stage->GetRoot()->GetChild("box")->EnableIntermediate(true);
+    fixture.stage->Flip();
+    fixture.Frame();
+    fixture.Frame();
+    const auto log = fixture.Frame();
+    ASSERT_EQ(log.size(), 7u);
+    EXPECT_EQ(log[1], "target surface");
+    EXPECT_EQ(log[2], "draw box.a");
+    EXPECT_EQ(log[3], "draw box.b");
+    EXPECT_EQ(log[4], "target window");
+    const auto surface = fixture.stage->GetRoot()->GetChild("box")->GetSurface();
+    ASSERT_TRUE(surface);
+    EXPECT_EQ(surface->GetWidth(), 40); // from a's left edge to b's right edge
+    EXPECT_EQ(surface->GetHeight(), 10);
 }

@@ -19,15 +19,13 @@ struct CFixture {
     std::map<std::string, int> reads;
     std::shared_ptr<CRecordingRenderer> renderer = std::make_shared<CRecordingRenderer>(800, 600);
 
-    void AddImage(const std::string& name, int width)
-    {
+    void AddImage(const std::string& name, int width) {
         CSurface surface;
         EXPECT_FALSE(surface.Create(width, 1, kFormatGray, false));
         EXPECT_FALSE(CPng::Save(surface, files[name]));
     }
 
-    std::unique_ptr<CSurfaceManager> Make(std::size_t limit)
-    {
+    std::unique_ptr<CSurfaceManager> Make(std::size_t limit) {
         auto loaders = CImageLoaders::MakeDefault([this](const std::string& name, CMemory& out) {
             const auto found = files.find(name);
             if (found == files.end())
@@ -42,8 +40,7 @@ struct CFixture {
 
 } // namespace
 
-TEST(SurfaceManager, SameFileForTwoLayersIsOneSurfaceWithUseCountTwo)
-{
+TEST(SurfaceManager, SameFileForTwoLayersIsOneSurfaceWithUseCountTwo) {
     CFixture fixture;
     fixture.AddImage("a.png", 100);
     auto manager = fixture.Make(0);
@@ -59,8 +56,7 @@ TEST(SurfaceManager, SameFileForTwoLayersIsOneSurfaceWithUseCountTwo)
     EXPECT_EQ(manager->GetTotal(), 100u);
 }
 
-TEST(SurfaceManager, WithNoBudgetReleasingTheLastUserFreesAndReloadReadsAgain)
-{
+TEST(SurfaceManager, WithNoBudgetReleasingTheLastUserFreesAndReloadReadsAgain) {
     CFixture fixture;
     fixture.AddImage("a.png", 100);
     auto manager = fixture.Make(0);
@@ -74,8 +70,7 @@ TEST(SurfaceManager, WithNoBudgetReleasingTheLastUserFreesAndReloadReadsAgain)
     EXPECT_EQ(fixture.reads["a.png"], 2);
 }
 
-TEST(SurfaceManager, BudgetKeepsReleasedImagesAndEvictsTheOldestFirst)
-{
+TEST(SurfaceManager, BudgetKeepsReleasedImagesAndEvictsTheOldestFirst) {
     CFixture fixture;
     for (const char* name : {"a", "b", "c", "d"})
         fixture.AddImage(name, 100);
@@ -106,8 +101,7 @@ TEST(SurfaceManager, BudgetKeepsReleasedImagesAndEvictsTheOldestFirst)
     EXPECT_EQ(manager->GetTotal(), 200u);
 }
 
-TEST(SurfaceManager, ReleaseOverBudgetDropsInsteadOfCaching)
-{
+TEST(SurfaceManager, ReleaseOverBudgetDropsInsteadOfCaching) {
     CFixture fixture;
     fixture.AddImage("a", 100);
     fixture.AddImage("b", 100);
@@ -121,8 +115,7 @@ TEST(SurfaceManager, ReleaseOverBudgetDropsInsteadOfCaching)
     EXPECT_EQ(manager->GetCache().count("b"), 1u);
 }
 
-TEST(SurfaceManager, UncacheAndClearCacheDropCachedSurfaces)
-{
+TEST(SurfaceManager, UncacheAndClearCacheDropCachedSurfaces) {
     CFixture fixture;
     for (const char* name : {"a", "b", "c"})
         fixture.AddImage(name, 10);
@@ -141,8 +134,7 @@ TEST(SurfaceManager, UncacheAndClearCacheDropCachedSurfaces)
     EXPECT_EQ(manager->GetTotal(), 0u);
 }
 
-TEST(SurfaceManager, UnknownFileGivesEmptyAndReleasingStrangersIsHarmless)
-{
+TEST(SurfaceManager, UnknownFileGivesEmptyAndReleasingStrangersIsHarmless) {
     CFixture fixture;
     auto manager = fixture.Make(0);
     EXPECT_FALSE(manager->Load("missing.png"));

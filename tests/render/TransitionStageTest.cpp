@@ -134,6 +134,20 @@ TEST_F(TransitionStage, RuleWipeTilesSmallRuleAndFollowsStep)
     EXPECT_EQ(stage->GetTransitionLayer()->GetMask(), nullptr);
 }
 
+TEST_F(TransitionStage, CrossFadeReplacingRuleWipeDropsRuleMask)
+{
+    ShowScene(kGreen);
+    ASSERT_EQ(StartTransition(*stage, {"2", 1000, "rule.png", 0, false, ""}, false).kind, TTransOutcome::kRule);
+    stage->DrawFrame();
+    ASSERT_NE(stage->GetTransitionLayer()->GetMask(), nullptr);
+    ASSERT_EQ(StartTransition(*stage, {"1", 1000, "", 0, false, ""}, false).kind, TTransOutcome::kCrossFade);
+    SetCrossFadeAlpha(*stage, 1.0f);
+    stage->DrawFrame();
+    EXPECT_EQ(stage->GetTransitionLayer()->GetMask(), nullptr);
+    // every pixel shows the new picture, including those the rule had not reached
+    EXPECT_EQ(Pixel(7, 3), 0x00FF00u);
+}
+
 TEST_F(TransitionStage, InputParameterChoosesWait)
 {
     EXPECT_EQ(TransitionWaitStatus({"1", 0, "", 0, false, ""}, false), kStatusInputWait);

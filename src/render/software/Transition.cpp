@@ -69,6 +69,11 @@ TTransOutcome StartTransition(CStage& stage, const TTransRequest& request, bool 
     }
     if (request.type == "1") {
         stage.BeginTransition(kTransitionCrossFade);
+        // A rule transition cut short by this one must not leave its mask on the transition layer.
+        if (const auto& layer = stage.GetTransitionLayer()) {
+            layer->SetMask(nullptr);
+            layer->SetMaskTransition(-1, 0);
+        }
         SetCrossFadeAlpha(stage, 0.0f);
         outcome.kind = TTransOutcome::kCrossFade;
         outcome.from = 0.0f;

@@ -184,21 +184,59 @@ struct ScreenWeighted {
 };
 
 // The alpha source at full opacity in normal mode is the "over" operator evaluated in floating point.
+inline void NormalAlphaFullPixel(u8* d, const u8* s)
+{
+    const int sa = s[3];
+    const int da = d[3];
+    const float k = float(255 - sa) / 255.0f;
+    const float na = float(da) * k + float(sa);
+    if (!(na >= 0.5f))
+        return;
+    for (int c = 0; c < 3; ++c) {
+        const float value = (float(sa) / 255.0f * float(s[c]) + float(da) / 255.0f * k * float(d[c])) / (na / 255.0f);
+        d[c] = value >= 255.0f ? u8(255) : static_cast<u8>(static_cast<int>(value));
+    }
+    d[3] = static_cast<u8>(static_cast<int>(na));
+}
+
+#if VELMORA_BLEND_SSE2
+// One pixel with its four bytes in single-precision lanes, the same operations in the same order as above.
+inline void NormalAlphaFullVector(u8* d, const u8* s)
+{
+    const __m128i zero = _mm_setzero_si128();
+    auto toFloats = [&](const u8* p) {
+        std::int32_t bytes;
+        std::memcpy(&bytes, p, 4);
+        const __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero);
+        return _mm_cvtepi32_ps(_mm_unpacklo_epi16(v, zero));
+    };
+    const __m128 sf = toFloats(s), df = toFloats(d);
+    const __m128 sa = _mm_shuffle_ps(sf, sf, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128 da = _mm_shuffle_ps(df, df, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128 full = _mm_set1_ps(255.0f);
+    const __m128 k = _mm_div_ps(_mm_sub_ps(full, sa), full);
+    const __m128 na = _mm_add_ps(_mm_mul_ps(da, k), sa);
+    const float alpha = _mm_cvtss_f32(na);
+    if (!(alpha >= 0.5f))
+        return;
+    const __m128 value = _mm_div_ps(_mm_add_ps(_mm_mul_ps(_mm_div_ps(sa, full), sf),
+                                               _mm_mul_ps(_mm_mul_ps(_mm_div_ps(da, full), k), df)),
+                                    _mm_div_ps(na, full));
+    const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(value), zero);
+    const std::int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(words, zero));
+    std::memcpy(d, &packed, 3);
+    d[3] = static_cast<u8>(static_cast<int>(alpha));
+}
+#endif
+
 void NormalAlphaFull(u8* d, const u8* s, int n, int, u32)
 {
     for (int i = 0; i < n; ++i, d += 4, s += 4) {
-        const int sa = s[3];
-        const int da = d[3];
-        const float k = float(255 - sa) / 255.0f;
-        const float na = float(da) * k + float(sa);
-        if (!(na >= 0.5f))
-            continue;
-        for (int c = 0; c < 3; ++c) {
-            const float value =
-                (float(sa) / 255.0f * float(s[c]) + float(da) / 255.0f * k * float(d[c])) / (na / 255.0f);
-            d[c] = value >= 255.0f ? u8(255) : static_cast<u8>(static_cast<int>(value));
-        }
-        d[3] = static_cast<u8>(static_cast<int>(na));
+#if VELMORA_BLEND_SSE2
+        NormalAlphaFullVector(d, s);
+#else
+        NormalAlphaFullPixel(d, s);
+#endif
     }
 }
 

@@ -134,6 +134,50 @@ TEST_F(TransitionStage, RuleWipeTilesSmallRuleAndFollowsStep)
     EXPECT_EQ(stage->GetTransitionLayer()->GetMask(), nullptr);
 }
 
+TEST_F(TransitionStage, CrossFadeReplacingRuleWipeDropsRuleMask)
+{
+    ShowScene(kGreen);
+    ASSERT_EQ(StartTransition(*stage, {"2", 1000, "rule.png", 0, false, ""}, false).kind, TTransOutcome::kRule);
+    stage->DrawFrame();
+    ASSERT_NE(stage->GetTransitionLayer()->GetMask(), nullptr);
+    ASSERT_EQ(StartTransition(*stage, {"1", 1000, "", 0, false, ""}, false).kind, TTransOutcome::kCrossFade);
+    SetCrossFadeAlpha(*stage, 1.0f);
+    stage->DrawFrame();
+    EXPECT_EQ(stage->GetTransitionLayer()->GetMask(), nullptr);
+    // every pixel shows the new picture, including those the rule had not reached
+    EXPECT_EQ(Pixel(7, 3), 0x00FF00u);
+}
+
+TEST(TransitionScaledStage, SecondCrossFadeShowsItsOwnNewPicture)
+{
+    // A 4 x 2 game in an 8 x 4 window: the transition layer is drawn scaled, through a resampled copy.
+    auto renderer = std::make_shared<CGdiRenderer>(std::make_shared<CMemoryFrameOutput>(8, 4));
+    ASSERT_FALSE(renderer->Init(nullptr));
+    CStageSettings settings;
+    settings.width = 4;
+    settings.height = 2;
+    CStage stage(renderer, true, settings, [](const std::string&, std::vector<std::uint8_t>&) { return true; });
+    auto show = [&](std::uint32_t colour) {
+        auto layer = renderer->CreateLayer();
+        auto surface = std::make_shared<CSurface>();
+        ASSERT_FALSE(surface->Create(4, 2, kFormatOpaque, false));
+        surface->Fill(colour);
+        layer->SetSurface(surface);
+        stage.GetRoot()->SetChild("bg", std::make_shared<CVelmoraLayer>(renderer, nullptr, layer));
+    };
+    show(kRed);
+    stage.Flip();
+    for (std::uint32_t colour : {kBlue, kGreen}) {
+        show(colour);
+        StartTransition(stage, {"1", 100, "", 0, false, ""}, false);
+        stage.DrawFrame();
+        SetCrossFadeAlpha(stage, 1.0f);
+        stage.DrawFrame();
+        EXPECT_EQ(std::uint32_t(renderer->GetPixel({4, 2})) & 0xFFFFFF, colour & 0xFFFFFF);
+        EndTransition(stage);
+    }
+}
+
 TEST_F(TransitionStage, InputParameterChoosesWait)
 {
     EXPECT_EQ(TransitionWaitStatus({"1", 0, "", 0, false, ""}, false), kStatusInputWait);

@@ -57,6 +57,18 @@ void SetCrossFadeAlpha(CStage& stage, float alpha)
         stage.GetTransitionLayer()->SetAlpha(alpha);
 }
 
+namespace {
+
+// A renderer may keep a transformed copy of the transition surface (the software one does when the screen is
+// scaled); the surface is about to be redrawn with the new picture, so that copy must be made again.
+void RefreshTransitionLayer(CStage& stage)
+{
+    if (const auto& layer = stage.GetTransitionLayer())
+        layer->AddDirtyFlags(kDirtyAppearance);
+}
+
+} // namespace
+
 TTransOutcome StartTransition(CStage& stage, const TTransRequest& request, bool skipping)
 {
     TTransOutcome outcome;
@@ -69,7 +81,13 @@ TTransOutcome StartTransition(CStage& stage, const TTransRequest& request, bool 
     }
     if (request.type == "1") {
         stage.BeginTransition(kTransitionCrossFade);
+        // A rule transition cut short by this one must not leave its mask on the transition layer.
+        if (const auto& layer = stage.GetTransitionLayer()) {
+            layer->SetMask(nullptr);
+            layer->SetMaskTransition(-1, 0);
+        }
         SetCrossFadeAlpha(stage, 0.0f);
+        RefreshTransitionLayer(stage);
         outcome.kind = TTransOutcome::kCrossFade;
         outcome.from = 0.0f;
         outcome.to = 1.0f;
@@ -85,6 +103,7 @@ TTransOutcome StartTransition(CStage& stage, const TTransRequest& request, bool 
         // A negative vague would turn the rule into a plain alpha mask; it is taken as a hard wipe instead.
         const int vague = std::max(request.vague, 0);
         stage.BeginTransition(kTransitionRule, rule, vague, -vague);
+        RefreshTransitionLayer(stage);
         outcome.kind = TTransOutcome::kRule;
         outcome.from = float(-vague);
         outcome.to = float(255 + vague);

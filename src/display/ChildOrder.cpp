@@ -5,8 +5,7 @@
 
 namespace velmora {
 
-bool IsNumericLayerName(const std::string& name)
-{
+bool IsNumericLayerName(const std::string& name) {
     std::string_view digits = name;
     if (!digits.empty() && digits.front() == '-')
         digits.remove_prefix(1);
@@ -22,8 +21,7 @@ struct CNumber {
     std::string_view magnitude; // without leading zeros
 };
 
-CNumber SplitNumber(const std::string& name)
-{
+CNumber SplitNumber(const std::string& name) {
     std::string_view digits = name;
     bool negative = false;
     if (!digits.empty() && digits.front() == '-') {
@@ -38,8 +36,7 @@ CNumber SplitNumber(const std::string& name)
 }
 
 // -1, 0 or 1 for magnitudes written without leading zeros.
-int CompareMagnitude(std::string_view x, std::string_view y)
-{
+int CompareMagnitude(std::string_view x, std::string_view y) {
     if (x.size() != y.size())
         return x.size() < y.size() ? -1 : 1;
     const int c = x.compare(y);
@@ -47,8 +44,7 @@ int CompareMagnitude(std::string_view x, std::string_view y)
 }
 } // namespace
 
-bool CChildOrder::operator()(const std::string& left, const std::string& right) const
-{
+bool CChildOrder::operator()(const std::string& left, const std::string& right) const {
     const bool leftNumeric = IsNumericLayerName(left);
     const bool rightNumeric = IsNumericLayerName(right);
     if (leftNumeric != rightNumeric)

@@ -11,16 +11,14 @@ constexpr int kDirtyShape = kDirtyTransform | kDirtyAppearance;
 constexpr float kPi = 3.1415927f;
 } // namespace
 
-std::shared_ptr<IDisplayObject> CDisplayObject::Clone(bool copyState) const
-{
+std::shared_ptr<IDisplayObject> CDisplayObject::Clone(bool copyState) const {
     auto copy = std::make_shared<CDisplayObject>();
     if (copyState)
         copy->CopyDisplayState(*this);
     return copy;
 }
 
-void CDisplayObject::CopyDisplayState(const CDisplayObject& o)
-{
+void CDisplayObject::CopyDisplayState(const CDisplayObject& o) {
     m_left = o.m_left;
     m_top = o.m_top;
     m_alpha = o.m_alpha;
@@ -42,32 +40,50 @@ void CDisplayObject::CopyDisplayState(const CDisplayObject& o)
     m_parent = o.m_parent;
 }
 
-#define VELMORA_SET(member, value, bits)                                                                             \
-    do {                                                                                                             \
-        if ((member) != (value)) {                                                                                   \
-            (member) = (value);                                                                                      \
-            m_dirty |= (bits);                                                                                       \
-        }                                                                                                            \
+#define VELMORA_SET(member, value, bits)                                                                               \
+    do {                                                                                                               \
+        if ((member) != (value)) {                                                                                     \
+            (member) = (value);                                                                                        \
+            m_dirty |= (bits);                                                                                         \
+        }                                                                                                              \
     } while (false)
 
-void CDisplayObject::SetLeft(float value) { VELMORA_SET(m_left, value, kDirtyTransform); }
-void CDisplayObject::SetTop(float value) { VELMORA_SET(m_top, value, kDirtyTransform); }
-void CDisplayObject::SetAlpha(float value) { VELMORA_SET(m_alpha, value, kDirtyAlpha); }
-void CDisplayObject::SetAnchorX(float value) { VELMORA_SET(m_anchorX, value, kDirtyTransform); }
-void CDisplayObject::SetAnchorY(float value) { VELMORA_SET(m_anchorY, value, kDirtyTransform); }
-void CDisplayObject::SetXScale(float value) { VELMORA_SET(m_xScale, value, kDirtyShape); }
-void CDisplayObject::SetYScale(float value) { VELMORA_SET(m_yScale, value, kDirtyShape); }
-void CDisplayObject::SetRotate(float degrees)
-{
+void CDisplayObject::SetLeft(float value) {
+    VELMORA_SET(m_left, value, kDirtyTransform);
+}
+void CDisplayObject::SetTop(float value) {
+    VELMORA_SET(m_top, value, kDirtyTransform);
+}
+void CDisplayObject::SetAlpha(float value) {
+    VELMORA_SET(m_alpha, value, kDirtyAlpha);
+}
+void CDisplayObject::SetAnchorX(float value) {
+    VELMORA_SET(m_anchorX, value, kDirtyTransform);
+}
+void CDisplayObject::SetAnchorY(float value) {
+    VELMORA_SET(m_anchorY, value, kDirtyTransform);
+}
+void CDisplayObject::SetXScale(float value) {
+    VELMORA_SET(m_xScale, value, kDirtyShape);
+}
+void CDisplayObject::SetYScale(float value) {
+    VELMORA_SET(m_yScale, value, kDirtyShape);
+}
+void CDisplayObject::SetRotate(float degrees) {
     // Whole turns are removed toward zero: -450 becomes -90, 370 becomes 10.
     const float reduced = degrees - std::trunc(degrees / 360.0f) * 360.0f;
     VELMORA_SET(m_rotate, reduced, kDirtyShape);
 }
-void CDisplayObject::SetReverseX(bool value) { VELMORA_SET(m_reverseX, std::uint8_t(value), kDirtyShape); }
-void CDisplayObject::SetReverseY(bool value) { VELMORA_SET(m_reverseY, std::uint8_t(value), kDirtyShape); }
-void CDisplayObject::SetClip(const TRect<float>& clip) { VELMORA_SET(m_clip, clip, kDirtyAppearance); }
-void CDisplayObject::SetLayerMode(int mode)
-{
+void CDisplayObject::SetReverseX(bool value) {
+    VELMORA_SET(m_reverseX, std::uint8_t(value), kDirtyShape);
+}
+void CDisplayObject::SetReverseY(bool value) {
+    VELMORA_SET(m_reverseY, std::uint8_t(value), kDirtyShape);
+}
+void CDisplayObject::SetClip(const TRect<float>& clip) {
+    VELMORA_SET(m_clip, clip, kDirtyAppearance);
+}
+void CDisplayObject::SetLayerMode(int mode) {
     if (m_layerMode != mode) {
         m_layerMode = mode;
         // The colour-key loops keep their own cached state.
@@ -75,15 +91,22 @@ void CDisplayObject::SetLayerMode(int mode)
             m_dirty |= kDirtyColorKey;
     }
 }
-void CDisplayObject::SetNegative(bool value) { VELMORA_SET(m_negative, std::uint8_t(value), kDirtyAppearance); }
-void CDisplayObject::SetGrayscale(bool value) { VELMORA_SET(m_grayscale, std::uint8_t(value), kDirtyAppearance); }
-void CDisplayObject::SetColorMultiply(int rgb) { VELMORA_SET(m_colorMultiply, rgb, kDirtyAppearance); }
-void CDisplayObject::SetVisible(bool value) { m_visible = value ? 1 : 0; }
+void CDisplayObject::SetNegative(bool value) {
+    VELMORA_SET(m_negative, std::uint8_t(value), kDirtyAppearance);
+}
+void CDisplayObject::SetGrayscale(bool value) {
+    VELMORA_SET(m_grayscale, std::uint8_t(value), kDirtyAppearance);
+}
+void CDisplayObject::SetColorMultiply(int rgb) {
+    VELMORA_SET(m_colorMultiply, rgb, kDirtyAppearance);
+}
+void CDisplayObject::SetVisible(bool value) {
+    m_visible = value ? 1 : 0;
+}
 
 #undef VELMORA_SET
 
-void CDisplayObject::ApplyTransform(CMatrix2D& m) const
-{
+void CDisplayObject::ApplyTransform(CMatrix2D& m) const {
     m.Translate(m_left, m_top);
     m.Translate(m_anchorX, m_anchorY);
     m.Rotate(m_rotate * kPi / 180.0f);
@@ -95,15 +118,13 @@ void CDisplayObject::ApplyTransform(CMatrix2D& m) const
     m.Translate(-m_anchorX, -m_anchorY);
 }
 
-void CDisplayObject::UpdateMatrix()
-{
+void CDisplayObject::UpdateMatrix() {
     m_world = m_parent;
     ApplyTransform(m_world);
     m_dirty &= ~kDirtyTransform;
 }
 
-void CDisplayObject::Process(const CMatrix2D& parent, float parentAlpha, bool draw)
-{
+void CDisplayObject::Process(const CMatrix2D& parent, float parentAlpha, bool draw) {
     if (m_xScale <= 0 || m_yScale <= 0)
         return;
     int flags = m_dirty;
@@ -133,8 +154,7 @@ void CDisplayObject::OnUpdate(const CMatrix2D&, float, int) {}
 void CDisplayObject::OnDraw(const CMatrix2D&, float, int) {}
 
 namespace {
-void GrowToContain(TRect<float>& bounds, TPoint<float> p)
-{
+void GrowToContain(TRect<float>& bounds, TPoint<float> p) {
     if (bounds.IsZero()) {
         // An unset rectangle starts at the first point instead of pulling in the origin.
         bounds = TRect<float>(p.x, p.y, 1, 1);
@@ -151,8 +171,7 @@ void GrowToContain(TRect<float>& bounds, TPoint<float> p)
 }
 } // namespace
 
-void CDisplayObject::UnionBounds(TRect<float>& bounds, const CMatrix2D& m, bool transformed) const
-{
+void CDisplayObject::UnionBounds(TRect<float>& bounds, const CMatrix2D& m, bool transformed) const {
     const float w = GetWidth();
     const float h = GetHeight();
     if (w <= 0 || h <= 0)
@@ -164,8 +183,7 @@ void CDisplayObject::UnionBounds(TRect<float>& bounds, const CMatrix2D& m, bool 
         GrowToContain(bounds, world.Map(corner));
 }
 
-void CDisplayObject::AppendOutline(COutlines& outlines, const CMatrix2D& m, bool transformed) const
-{
+void CDisplayObject::AppendOutline(COutlines& outlines, const CMatrix2D& m, bool transformed) const {
     const float w = GetWidth();
     const float h = GetHeight();
     if (w <= 0 || h <= 0)

@@ -6,25 +6,26 @@
 namespace velmora {
 
 namespace {
-float Snap(float value) { return std::fabs(value) < kFloatEpsilon ? 0.0f : value; }
-bool Near(float x, float y) { return std::fabs(x - y) < kFloatEpsilon; }
+float Snap(float value) {
+    return std::fabs(value) < kFloatEpsilon ? 0.0f : value;
+}
+bool Near(float x, float y) {
+    return std::fabs(x - y) < kFloatEpsilon;
+}
 } // namespace
 
-void CMatrix2D::Flush()
-{
+void CMatrix2D::Flush() {
     for (float* entry : {&a, &b, &tx, &c, &d, &ty})
         *entry = Snap(*entry);
 }
 
-void CMatrix2D::Translate(float x, float y)
-{
+void CMatrix2D::Translate(float x, float y) {
     tx += a * x + b * y;
     ty += c * x + d * y;
     Flush();
 }
 
-void CMatrix2D::Rotate(float radians)
-{
+void CMatrix2D::Rotate(float radians) {
     const float cs = std::cos(radians);
     const float sn = std::sin(radians);
     const float na = a * cs + b * sn;
@@ -38,8 +39,7 @@ void CMatrix2D::Rotate(float radians)
     Flush();
 }
 
-void CMatrix2D::Scale(float sx, float sy)
-{
+void CMatrix2D::Scale(float sx, float sy) {
     a *= sx;
     c *= sx;
     b *= sy;
@@ -47,22 +47,19 @@ void CMatrix2D::Scale(float sx, float sy)
     Flush();
 }
 
-void CMatrix2D::NegateX()
-{
+void CMatrix2D::NegateX() {
     a = -a;
     c = -c;
     Flush();
 }
 
-void CMatrix2D::NegateY()
-{
+void CMatrix2D::NegateY() {
     b = -b;
     d = -d;
     Flush();
 }
 
-void CMatrix2D::Multiply(const CMatrix2D& o)
-{
+void CMatrix2D::Multiply(const CMatrix2D& o) {
     CMatrix2D r;
     r.a = a * o.a + b * o.c;
     r.b = a * o.b + b * o.d;
@@ -74,8 +71,7 @@ void CMatrix2D::Multiply(const CMatrix2D& o)
     Flush();
 }
 
-bool CMatrix2D::Invert(CMatrix2D& outInverse) const
-{
+bool CMatrix2D::Invert(CMatrix2D& outInverse) const {
     const float det = a * d - b * c;
     if (det == 0 || !std::isfinite(det))
         return true;
@@ -91,13 +87,11 @@ bool CMatrix2D::Invert(CMatrix2D& outInverse) const
     return false;
 }
 
-bool CMatrix2D::Differs(const CMatrix2D& o) const
-{
+bool CMatrix2D::Differs(const CMatrix2D& o) const {
     return !Near(a, o.a) || !Near(b, o.b) || !Near(tx, o.tx) || !Near(c, o.c) || !Near(d, o.d) || !Near(ty, o.ty);
 }
 
-bool CMatrix2D::DiffersOnlyInTranslation(const CMatrix2D& o) const
-{
+bool CMatrix2D::DiffersOnlyInTranslation(const CMatrix2D& o) const {
     return Near(a, o.a) && Near(b, o.b) && Near(c, o.c) && Near(d, o.d) && (!Near(tx, o.tx) || !Near(ty, o.ty));
 }
 

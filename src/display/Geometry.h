@@ -20,11 +20,8 @@ public:
     TRect() = default;
     TRect(T left, T top, T width, T height)
         : m_left(left), m_top(top), m_width(width), m_height(height), m_right(left + width - 1),
-          m_bottom(top + height - 1)
-    {
-    }
-    static TRect FromEdges(T left, T top, T right, T bottom)
-    {
+          m_bottom(top + height - 1) {}
+    static TRect FromEdges(T left, T top, T right, T bottom) {
         return TRect(left, top, right - left + 1, bottom - top + 1);
     }
 
@@ -36,45 +33,39 @@ public:
     T GetBottom() const { return m_bottom; }
     T Area() const { return m_width * m_height; }
 
-    void SetLeft(T value, bool keepWidth = false)
-    {
+    void SetLeft(T value, bool keepWidth = false) {
         m_left = value;
         if (keepWidth)
             m_right = m_left + m_width - 1;
         else
             m_width = m_right - m_left + 1;
     }
-    void SetTop(T value, bool keepHeight = false)
-    {
+    void SetTop(T value, bool keepHeight = false) {
         m_top = value;
         if (keepHeight)
             m_bottom = m_top + m_height - 1;
         else
             m_height = m_bottom - m_top + 1;
     }
-    void SetRight(T value, bool keepWidth = false)
-    {
+    void SetRight(T value, bool keepWidth = false) {
         m_right = value;
         if (keepWidth)
             m_left = m_right - m_width + 1;
         else
             m_width = m_right - m_left + 1;
     }
-    void SetBottom(T value, bool keepHeight = false)
-    {
+    void SetBottom(T value, bool keepHeight = false) {
         m_bottom = value;
         if (keepHeight)
             m_top = m_bottom - m_height + 1;
         else
             m_height = m_bottom - m_top + 1;
     }
-    void SetWidth(T value)
-    {
+    void SetWidth(T value) {
         m_width = value;
         m_right = m_left + m_width - 1;
     }
-    void SetHeight(T value)
-    {
+    void SetHeight(T value) {
         m_height = value;
         m_bottom = m_top + m_height - 1;
     }
@@ -110,8 +101,7 @@ public:
     void Multiply(const CMatrix2D& other);
     void Flush();
 
-    TPoint<float> Map(TPoint<float> point) const
-    {
+    TPoint<float> Map(TPoint<float> point) const {
         return {a * point.x + b * point.y + tx, c * point.x + d * point.y + ty};
     }
     [[nodiscard]] bool Invert(CMatrix2D& outInverse) const;

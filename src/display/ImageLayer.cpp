@@ -9,16 +9,14 @@
 
 namespace velmora {
 
-std::shared_ptr<IDisplayObject> CImageLayer::Clone(bool copyState) const
-{
+std::shared_ptr<IDisplayObject> CImageLayer::Clone(bool copyState) const {
     auto copy = std::make_shared<CImageLayer>();
     if (copyState)
         copy->CopyLayerState(*this);
     return copy;
 }
 
-void CImageLayer::CopyLayerState(const CImageLayer& o)
-{
+void CImageLayer::CopyLayerState(const CImageLayer& o) {
     CopyDisplayState(o);
     m_surface = o.m_surface;
     m_mask = o.m_mask;
@@ -37,24 +35,21 @@ void CImageLayer::CopyLayerState(const CImageLayer& o)
     m_inverseValid = o.m_inverseValid;
 }
 
-float CImageLayer::GetWidth() const
-{
+float CImageLayer::GetWidth() const {
     if (!m_surface)
         return 0;
     const TRect<float> clip = GetClip();
     return clip.GetWidth() != 0 ? clip.GetWidth() : float(m_surface->GetWidth());
 }
 
-float CImageLayer::GetHeight() const
-{
+float CImageLayer::GetHeight() const {
     if (!m_surface)
         return 0;
     const TRect<float> clip = GetClip();
     return clip.GetHeight() != 0 ? clip.GetHeight() : float(m_surface->GetHeight());
 }
 
-void CImageLayer::SetVisible(bool value)
-{
+void CImageLayer::SetVisible(bool value) {
     // Showing a layer under the mouse must not look like the mouse just entered it.
     if (value && !GetVisible() && m_surface && !IsDragging())
         if (const ILayerInput* input = GetLayerInput())
@@ -62,32 +57,27 @@ void CImageLayer::SetVisible(bool value)
     CDisplayObject::SetVisible(value);
 }
 
-void CImageLayer::GetMaskTransition(int& outVague, int& outStep) const
-{
+void CImageLayer::GetMaskTransition(int& outVague, int& outStep) const {
     outVague = m_vague;
     outStep = m_step;
 }
 
-CLayerEventHandler CImageLayer::GetEventHandler(int kind) const
-{
+CLayerEventHandler CImageLayer::GetEventHandler(int kind) const {
     return kind >= 0 && kind < kEventKinds ? m_handlers[kind] : CLayerEventHandler();
 }
 
-std::uint8_t CImageLayer::GetEventEnabled(int kind) const
-{
+std::uint8_t CImageLayer::GetEventEnabled(int kind) const {
     return kind >= 0 && kind < kEventKinds ? m_enabled[kind] : 0;
 }
 
-void CImageLayer::SetSurface(const std::shared_ptr<ISurface>& surface)
-{
+void CImageLayer::SetSurface(const std::shared_ptr<ISurface>& surface) {
     m_surface = surface;
     m_mask.reset();
     OnSurfaceReplaced();
     AddDirtyFlags(GetLayerMode() == kModeColorKey ? kDirtyAppearance | kDirtyColorKey : kDirtyAppearance);
 }
 
-void CImageLayer::SetMask(const std::shared_ptr<ISurface>& mask)
-{
+void CImageLayer::SetMask(const std::shared_ptr<ISurface>& mask) {
     if (!mask) {
         if (m_mask) {
             m_mask.reset();
@@ -104,16 +94,14 @@ void CImageLayer::SetMask(const std::shared_ptr<ISurface>& mask)
     AddDirtyFlags(kDirtyAppearance);
 }
 
-void CImageLayer::SetColorKey(int rgb)
-{
+void CImageLayer::SetColorKey(int rgb) {
     if (m_colorKey != rgb) {
         m_colorKey = rgb;
         AddDirtyFlags(kDirtyColorKey);
     }
 }
 
-void CImageLayer::SetMaskTransition(int vague, int step)
-{
+void CImageLayer::SetMaskTransition(int vague, int step) {
     if (m_vague != vague || m_step != step) {
         m_vague = vague;
         m_step = step;
@@ -121,8 +109,7 @@ void CImageLayer::SetMaskTransition(int vague, int step)
     }
 }
 
-void CImageLayer::SetEventHandler(int kind, CLayerEventHandler handler)
-{
+void CImageLayer::SetEventHandler(int kind, CLayerEventHandler handler) {
     if (kind < 0 || kind >= kEventKinds)
         return;
     // A rollout handler installed while the mouse is already over the layer must not fire at once.
@@ -132,14 +119,12 @@ void CImageLayer::SetEventHandler(int kind, CLayerEventHandler handler)
     m_handlers[kind] = std::move(handler);
 }
 
-void CImageLayer::SetEventEnabled(int kind, bool value)
-{
+void CImageLayer::SetEventEnabled(int kind, bool value) {
     if (kind >= 0 && kind < kEventKinds)
         m_enabled[kind] = value ? 1 : 0;
 }
 
-void CImageLayer::RunIfArmed(int kind) const
-{
+void CImageLayer::RunIfArmed(int kind) const {
     if (Armed(kind)) {
         // Copy first: the handler may replace itself.
         const CLayerEventHandler handler = m_handlers[kind];
@@ -147,28 +132,24 @@ void CImageLayer::RunIfArmed(int kind) const
     }
 }
 
-void CImageLayer::BeginDrag()
-{
+void CImageLayer::BeginDrag() {
     RunIfArmed(kEventDragIn);
     const ILayerInput* input = GetLayerInput();
     m_dragStartMouse = input ? input->GetMousePoint() : TPoint<float>{0, 0};
     m_dragStartPosition = {GetLeft(), GetTop()};
 }
 
-void CImageLayer::AdoptDrag(const CImageLayer& other)
-{
+void CImageLayer::AdoptDrag(const CImageLayer& other) {
     m_dragStartMouse = other.m_dragStartMouse;
     m_dragStartPosition = other.m_dragStartPosition;
 }
 
-void CImageLayer::UpdateMatrix()
-{
+void CImageLayer::UpdateMatrix() {
     CDisplayObject::UpdateMatrix();
     m_inverseValid = !GetWorldMatrix().Invert(m_inverse);
 }
 
-bool CImageLayer::HitTest(TPoint<float> mouse)
-{
+bool CImageLayer::HitTest(TPoint<float> mouse) {
     if (!m_surface || !m_inverseValid)
         return false;
     const TPoint<float> uv = m_inverse.Map({mouse.x + 0.5f, mouse.y + 0.5f});
@@ -194,8 +175,7 @@ bool CImageLayer::HitTest(TPoint<float> mouse)
     return alpha >= m_threshold;
 }
 
-void CImageLayer::ContinueDrag(const ILayerInput& input)
-{
+void CImageLayer::ContinueDrag(const ILayerInput& input) {
     const TPoint<float> mouse = input.GetMousePoint();
     float left = mouse.x - m_dragStartMouse.x + m_dragStartPosition.x;
     float top = mouse.y - m_dragStartMouse.y + m_dragStartPosition.y;
@@ -222,8 +202,7 @@ void CImageLayer::ContinueDrag(const ILayerInput& input)
     }
 }
 
-void CImageLayer::OnUpdate(const CMatrix2D&, float, int)
-{
+void CImageLayer::OnUpdate(const CMatrix2D&, float, int) {
     const ILayerInput* input = GetLayerInput();
     if (!input)
         return;

@@ -5,8 +5,7 @@
 
 namespace velmora {
 
-void AppendLayerFields(const IDisplayObject& layer, const std::string& prefix, CLayerInfo& out)
-{
+void AppendLayerFields(const IDisplayObject& layer, const std::string& prefix, CLayerInfo& out) {
     auto add = [&](const char* field, long long value) { out.emplace_back(prefix + field, value); };
     // Values are truncated toward zero, as a cast does.
     add("left", static_cast<long long>(layer.GetLeft()));
@@ -24,8 +23,7 @@ void AppendLayerFields(const IDisplayObject& layer, const std::string& prefix, C
     add("visible", layer.GetVisible() ? 1 : 0);
 }
 
-CLayerInfo GetLayerInfo(const CVelmoraLayer& root, const std::optional<std::string>& id, const std::string& style)
-{
+CLayerInfo GetLayerInfo(const CVelmoraLayer& root, const std::optional<std::string>& id, const std::string& style) {
     CLayerInfo info;
     if (id) {
         if (const std::shared_ptr<CLayerSet> layer = root.GetChild(*id))

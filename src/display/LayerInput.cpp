@@ -4,14 +4,17 @@
 namespace velmora {
 
 namespace {
-std::shared_ptr<ILayerInput>& Installed()
-{
+std::shared_ptr<ILayerInput>& Installed() {
     static std::shared_ptr<ILayerInput> input;
     return input;
 }
 } // namespace
 
-void SetLayerInput(std::shared_ptr<ILayerInput> input) { Installed() = std::move(input); }
-const ILayerInput* GetLayerInput() { return Installed().get(); }
+void SetLayerInput(std::shared_ptr<ILayerInput> input) {
+    Installed() = std::move(input);
+}
+const ILayerInput* GetLayerInput() {
+    return Installed().get();
+}
 
 } // namespace velmora

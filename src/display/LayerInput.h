@@ -12,8 +12,8 @@ public:
     virtual ~ILayerInput() = default;
     virtual TPoint<float> GetMousePoint() const = 0;
     virtual bool IsHeld(int key) const = 0;
-    virtual bool IsPressed(int key) const = 0;   // went down this frame
-    virtual bool IsClicked(int key) const = 0;   // a click was decided this frame
+    virtual bool IsPressed(int key) const = 0; // went down this frame
+    virtual bool IsClicked(int key) const = 0; // a click was decided this frame
 };
 
 inline constexpr int kKeyLeftButton = 1;

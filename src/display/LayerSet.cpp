@@ -11,8 +11,7 @@
 namespace velmora {
 
 namespace {
-void SplitPath(const std::string& path, std::string& outFirst, std::string& outRest, bool& outHasRest)
-{
+void SplitPath(const std::string& path, std::string& outFirst, std::string& outRest, bool& outHasRest) {
     const std::size_t dot = path.find('.');
     outHasRest = dot != std::string::npos;
     outFirst = outHasRest ? path.substr(0, dot) : path;
@@ -20,14 +19,12 @@ void SplitPath(const std::string& path, std::string& outFirst, std::string& outR
 }
 } // namespace
 
-CLayerSet::CLayerSet(std::shared_ptr<IGraphicsRenderer> renderer) : m_renderer(std::move(renderer))
-{
+CLayerSet::CLayerSet(std::shared_ptr<IGraphicsRenderer> renderer) : m_renderer(std::move(renderer)) {
     m_objects[0] = std::make_shared<CPropertyHolder>(this);
 }
 
 CLayerSet::CLayerSet(std::shared_ptr<IGraphicsRenderer> renderer, std::shared_ptr<IDisplayObject> object)
-    : m_renderer(std::move(renderer))
-{
+    : m_renderer(std::move(renderer)) {
     if (!object)
         object = std::make_shared<CDisplayObject>();
     m_layers[0] = std::dynamic_pointer_cast<ILayer>(object);
@@ -35,17 +32,17 @@ CLayerSet::CLayerSet(std::shared_ptr<IGraphicsRenderer> renderer, std::shared_pt
     m_objects[0] = std::move(object);
 }
 
-std::shared_ptr<CLayerSet> CLayerSet::MakeContainer() const { return std::make_shared<CLayerSet>(m_renderer); }
+std::shared_ptr<CLayerSet> CLayerSet::MakeContainer() const {
+    return std::make_shared<CLayerSet>(m_renderer);
+}
 
-std::shared_ptr<CLayerSet> CLayerSet::MakeCopy() const
-{
+std::shared_ptr<CLayerSet> CLayerSet::MakeCopy() const {
     if (m_kind == kKindContainer)
         return MakeContainer();
     return std::make_shared<CLayerSet>(m_renderer, Shown().Clone(true));
 }
 
-std::shared_ptr<IDisplayObject> CLayerSet::Clone(bool copyState) const
-{
+std::shared_ptr<IDisplayObject> CLayerSet::Clone(bool copyState) const {
     if (!copyState)
         return MakeContainer();
     std::shared_ptr<CLayerSet> copy = MakeCopy();
@@ -60,18 +57,20 @@ std::shared_ptr<IDisplayObject> CLayerSet::Clone(bool copyState) const
     return copy;
 }
 
-void CLayerSet::Update(const CMatrix2D& parent, float parentAlpha) { m_objects[m_shownPage]->Update(parent, parentAlpha); }
-void CLayerSet::Draw(const CMatrix2D& parent, float parentAlpha) { m_objects[m_shownPage]->Draw(parent, parentAlpha); }
+void CLayerSet::Update(const CMatrix2D& parent, float parentAlpha) {
+    m_objects[m_shownPage]->Update(parent, parentAlpha);
+}
+void CLayerSet::Draw(const CMatrix2D& parent, float parentAlpha) {
+    m_objects[m_shownPage]->Draw(parent, parentAlpha);
+}
 
-template <typename F> void CLayerSet::ForEachPageObject(F&& apply)
-{
+template <typename F> void CLayerSet::ForEachPageObject(F&& apply) {
     apply(*m_objects[m_shownPage]);
     if (m_editPage != m_shownPage)
         apply(*m_objects[m_editPage]);
 }
 
-template <typename F> void CLayerSet::ForEachPageLayer(F&& apply)
-{
+template <typename F> void CLayerSet::ForEachPageLayer(F&& apply) {
     if (m_kind != kKindImage)
         return;
     apply(*m_layers[m_shownPage]);
@@ -79,10 +78,9 @@ template <typename F> void CLayerSet::ForEachPageLayer(F&& apply)
         apply(*m_layers[m_editPage]);
 }
 
-#define VELMORA_FORWARD(Name, Type)                                                                                  \
-    void CLayerSet::Name(Type value)                                                                                 \
-    {                                                                                                                \
-        ForEachPageObject([&](IDisplayObject& object) { object.Name(value); });                                      \
+#define VELMORA_FORWARD(Name, Type)                                                                                    \
+    void CLayerSet::Name(Type value) {                                                                                 \
+        ForEachPageObject([&](IDisplayObject& object) { object.Name(value); });                                        \
     }
 VELMORA_FORWARD(SetLeft, float)
 VELMORA_FORWARD(SetTop, float)
@@ -103,18 +101,15 @@ VELMORA_FORWARD(SetVisible, bool)
 VELMORA_FORWARD(AddDirtyFlags, int)
 #undef VELMORA_FORWARD
 
-void CLayerSet::UnionBounds(TRect<float>& bounds, const CMatrix2D& m, bool transformed) const
-{
+void CLayerSet::UnionBounds(TRect<float>& bounds, const CMatrix2D& m, bool transformed) const {
     Shown().UnionBounds(bounds, m, transformed);
 }
 
-void CLayerSet::AppendOutline(COutlines& outlines, const CMatrix2D& m, bool transformed) const
-{
+void CLayerSet::AppendOutline(COutlines& outlines, const CMatrix2D& m, bool transformed) const {
     Shown().AppendOutline(outlines, m, transformed);
 }
 
-std::shared_ptr<ISurface> CLayerSet::GetSurface() const
-{
+std::shared_ptr<ISurface> CLayerSet::GetSurface() const {
     if (m_kind == kKindImage)
         return ShownLayer()->GetSurface();
     if (m_kind == kKindContainer && m_intermediate[0])
@@ -122,43 +117,45 @@ std::shared_ptr<ISurface> CLayerSet::GetSurface() const
     return nullptr;
 }
 
-std::shared_ptr<ISurface> CLayerSet::GetMask() const
-{
+std::shared_ptr<ISurface> CLayerSet::GetMask() const {
     if (m_kind == kKindImage)
         return ShownLayer()->GetMask();
     return m_kind == kKindContainer ? m_intermediateMask : nullptr;
 }
 
-int CLayerSet::GetColorKey() const { return m_kind == kKindImage ? ShownLayer()->GetColorKey() : 0; }
+int CLayerSet::GetColorKey() const {
+    return m_kind == kKindImage ? ShownLayer()->GetColorKey() : 0;
+}
 
-void CLayerSet::GetMaskTransition(int& outVague, int& outStep) const
-{
+void CLayerSet::GetMaskTransition(int& outVague, int& outStep) const {
     outVague = outStep = 0;
     if (m_kind == kKindImage)
         ShownLayer()->GetMaskTransition(outVague, outStep);
 }
 
-int CLayerSet::GetClickableThreshold() const { return m_kind == kKindImage ? ShownLayer()->GetClickableThreshold() : 0; }
-std::uint8_t CLayerSet::GetDraggable() const { return m_kind == kKindImage ? ShownLayer()->GetDraggable() : 0; }
-TRect<float> CLayerSet::GetDragArea() const { return m_kind == kKindImage ? ShownLayer()->GetDragArea() : TRect<float>(); }
+int CLayerSet::GetClickableThreshold() const {
+    return m_kind == kKindImage ? ShownLayer()->GetClickableThreshold() : 0;
+}
+std::uint8_t CLayerSet::GetDraggable() const {
+    return m_kind == kKindImage ? ShownLayer()->GetDraggable() : 0;
+}
+TRect<float> CLayerSet::GetDragArea() const {
+    return m_kind == kKindImage ? ShownLayer()->GetDragArea() : TRect<float>();
+}
 
-CLayerEventHandler CLayerSet::GetEventHandler(int kind) const
-{
+CLayerEventHandler CLayerSet::GetEventHandler(int kind) const {
     return m_kind == kKindImage ? ShownLayer()->GetEventHandler(kind) : CLayerEventHandler();
 }
 
-std::uint8_t CLayerSet::GetEventEnabled(int kind) const
-{
+std::uint8_t CLayerSet::GetEventEnabled(int kind) const {
     return m_kind == kKindImage ? ShownLayer()->GetEventEnabled(kind) : 0;
 }
 
-void CLayerSet::SetSurface(const std::shared_ptr<ISurface>& surface)
-{
+void CLayerSet::SetSurface(const std::shared_ptr<ISurface>& surface) {
     ForEachPageLayer([&](ILayer& layer) { layer.SetSurface(surface); });
 }
 
-void CLayerSet::SetMask(const std::shared_ptr<ISurface>& mask)
-{
+void CLayerSet::SetMask(const std::shared_ptr<ISurface>& mask) {
     if (m_kind == kKindContainer) {
         m_intermediateMask = mask;
         return;
@@ -166,31 +163,29 @@ void CLayerSet::SetMask(const std::shared_ptr<ISurface>& mask)
     ForEachPageLayer([&](ILayer& layer) { layer.SetMask(mask); });
 }
 
-void CLayerSet::SetColorKey(int rgb) { ForEachPageLayer([&](ILayer& layer) { layer.SetColorKey(rgb); }); }
-void CLayerSet::SetMaskTransition(int vague, int step)
-{
+void CLayerSet::SetColorKey(int rgb) {
+    ForEachPageLayer([&](ILayer& layer) { layer.SetColorKey(rgb); });
+}
+void CLayerSet::SetMaskTransition(int vague, int step) {
     ForEachPageLayer([&](ILayer& layer) { layer.SetMaskTransition(vague, step); });
 }
-void CLayerSet::SetClickableThreshold(int threshold)
-{
+void CLayerSet::SetClickableThreshold(int threshold) {
     ForEachPageLayer([&](ILayer& layer) { layer.SetClickableThreshold(threshold); });
 }
-void CLayerSet::SetDraggable(bool value) { ForEachPageLayer([&](ILayer& layer) { layer.SetDraggable(value); }); }
-void CLayerSet::SetDragArea(const TRect<float>& area)
-{
+void CLayerSet::SetDraggable(bool value) {
+    ForEachPageLayer([&](ILayer& layer) { layer.SetDraggable(value); });
+}
+void CLayerSet::SetDragArea(const TRect<float>& area) {
     ForEachPageLayer([&](ILayer& layer) { layer.SetDragArea(area); });
 }
-void CLayerSet::SetEventHandler(int kind, CLayerEventHandler handler)
-{
+void CLayerSet::SetEventHandler(int kind, CLayerEventHandler handler) {
     ForEachPageLayer([&](ILayer& layer) { layer.SetEventHandler(kind, handler); });
 }
-void CLayerSet::SetEventEnabled(int kind, bool value)
-{
+void CLayerSet::SetEventEnabled(int kind, bool value) {
     ForEachPageLayer([&](ILayer& layer) { layer.SetEventEnabled(kind, value); });
 }
 
-void CLayerSet::BeginDrag()
-{
+void CLayerSet::BeginDrag() {
     if (m_kind != kKindImage)
         return;
     // The drag-in handler runs once; the edit page follows the same drag.
@@ -203,24 +198,21 @@ void CLayerSet::BeginDrag()
     }
 }
 
-void CLayerSet::UpdateEditPage(const CMatrix2D& m, float alpha)
-{
+void CLayerSet::UpdateEditPage(const CMatrix2D& m, float alpha) {
     const std::uint8_t saved = m_drawingEditPage;
     m_drawingEditPage = 1;
     m_objects[m_editPage]->Update(m, alpha);
     m_drawingEditPage = saved;
 }
 
-void CLayerSet::DrawEditPage(const CMatrix2D& m, float alpha)
-{
+void CLayerSet::DrawEditPage(const CMatrix2D& m, float alpha) {
     const std::uint8_t saved = m_drawingEditPage;
     m_drawingEditPage = 1;
     m_objects[m_editPage]->Draw(m, alpha);
     m_drawingEditPage = saved;
 }
 
-std::shared_ptr<IDisplayObject> CLayerSet::GetEditObject()
-{
+std::shared_ptr<IDisplayObject> CLayerSet::GetEditObject() {
     if (m_editPage == m_shownPage) {
         m_editPage = 1 - m_shownPage;
         m_objects[m_editPage] = Shown().Clone(true);
@@ -230,8 +222,7 @@ std::shared_ptr<IDisplayObject> CLayerSet::GetEditObject()
     return m_objects[m_editPage];
 }
 
-std::shared_ptr<CLayerSet> CLayerSet::GetChild(const std::string& path) const
-{
+std::shared_ptr<CLayerSet> CLayerSet::GetChild(const std::string& path) const {
     std::string first, rest;
     bool hasRest;
     SplitPath(path, first, rest, hasRest);
@@ -244,8 +235,7 @@ std::shared_ptr<CLayerSet> CLayerSet::GetChild(const std::string& path) const
     return found->second->GetKind() == kKindContainer ? found->second->GetChild(rest) : nullptr;
 }
 
-bool CLayerSet::HasChangedChildren(bool editPage) const
-{
+bool CLayerSet::HasChangedChildren(bool editPage) const {
     const bool separate = editPage && m_editChildren != m_shownChildren;
     if (m_flags & (separate ? 2 : 1))
         return true;
@@ -257,8 +247,7 @@ bool CLayerSet::HasChangedChildren(bool editPage) const
     return false;
 }
 
-void CLayerSet::SetChild(const std::string& path, const std::shared_ptr<CLayerSet>& node)
-{
+void CLayerSet::SetChild(const std::string& path, const std::shared_ptr<CLayerSet>& node) {
     std::string first, rest;
     bool hasRest;
     SplitPath(path, first, rest, hasRest);
@@ -291,8 +280,7 @@ void CLayerSet::SetChild(const std::string& path, const std::shared_ptr<CLayerSe
     MarkChildrenChanged();
 }
 
-void CLayerSet::EnableIntermediate(bool enable)
-{
+void CLayerSet::EnableIntermediate(bool enable) {
     if (m_kind != kKindContainer)
         return;
     m_intermediateEnabled = enable;
@@ -302,24 +290,21 @@ void CLayerSet::EnableIntermediate(bool enable)
     }
 }
 
-void CLayerSet::UnionBoundsEditPage(TRect<float>& bounds, const CMatrix2D& m, bool transformed) const
-{
+void CLayerSet::UnionBoundsEditPage(TRect<float>& bounds, const CMatrix2D& m, bool transformed) const {
     const std::uint8_t saved = m_drawingEditPage;
     m_drawingEditPage = 1;
     m_objects[m_editPage]->UnionBounds(bounds, m, transformed);
     m_drawingEditPage = saved;
 }
 
-void CLayerSet::AppendOutlineEditPage(COutlines& outlines, const CMatrix2D& m, bool transformed) const
-{
+void CLayerSet::AppendOutlineEditPage(COutlines& outlines, const CMatrix2D& m, bool transformed) const {
     const std::uint8_t saved = m_drawingEditPage;
     m_drawingEditPage = 1;
     m_objects[m_editPage]->AppendOutline(outlines, m, transformed);
     m_drawingEditPage = saved;
 }
 
-void CLayerSet::Commit()
-{
+void CLayerSet::Commit() {
     for (const auto& [name, child] : GetEditChildren())
         child->Commit();
     if (m_editPage != m_shownPage) {
@@ -335,8 +320,7 @@ void CLayerSet::Commit()
     m_flags = m_flags != 0 ? 1 : 0;
 }
 
-std::vector<std::shared_ptr<CLayerSet>> CLayerSet::Snapshot(const CLayerChildren& children) const
-{
+std::vector<std::shared_ptr<CLayerSet>> CLayerSet::Snapshot(const CLayerChildren& children) const {
     // Handlers run during the visit may change the tree; the snapshot keeps the visited nodes alive.
     std::vector<std::shared_ptr<CLayerSet>> nodes;
     nodes.reserve(children.size());
@@ -345,8 +329,7 @@ std::vector<std::shared_ptr<CLayerSet>> CLayerSet::Snapshot(const CLayerChildren
     return nodes;
 }
 
-void CLayerSet::UpdateChildren(const CMatrix2D& world, float alpha)
-{
+void CLayerSet::UpdateChildren(const CMatrix2D& world, float alpha) {
     const bool edit = m_drawingEditPage != 0;
     const auto nodes = Snapshot(ActiveChildren());
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
@@ -357,8 +340,7 @@ void CLayerSet::UpdateChildren(const CMatrix2D& world, float alpha)
     }
 }
 
-void CLayerSet::DrawChildren(const CMatrix2D& world, float alpha)
-{
+void CLayerSet::DrawChildren(const CMatrix2D& world, float alpha) {
     const bool edit = m_drawingEditPage != 0;
     if (m_intermediateEnabled && m_renderer) {
         if (HasChangedChildren(edit))
@@ -375,8 +357,7 @@ void CLayerSet::DrawChildren(const CMatrix2D& world, float alpha)
     m_flags &= ~((edit && m_editChildren != m_shownChildren) ? 2 : 1);
 }
 
-void CLayerSet::DrawIntermediate(const CMatrix2D& world, float alpha)
-{
+void CLayerSet::DrawIntermediate(const CMatrix2D& world, float alpha) {
     const bool edit = m_drawingEditPage != 0;
     TRect<float> bounds;
     UnionChildBounds(bounds, world);
@@ -428,8 +409,7 @@ void CLayerSet::DrawIntermediate(const CMatrix2D& world, float alpha)
     layer->Draw(place, alpha);
 }
 
-void CLayerSet::UnionChildBounds(TRect<float>& bounds, const CMatrix2D& world) const
-{
+void CLayerSet::UnionChildBounds(TRect<float>& bounds, const CMatrix2D& world) const {
     const bool edit = m_drawingEditPage != 0;
     for (const auto& [name, child] : ActiveChildren()) {
         const IDisplayObject& object = edit ? *child->PeekEditObject() : *child->m_objects[child->m_shownPage];
@@ -442,8 +422,7 @@ void CLayerSet::UnionChildBounds(TRect<float>& bounds, const CMatrix2D& world) c
     }
 }
 
-void CLayerSet::AppendChildOutlines(COutlines& outlines, const CMatrix2D& world) const
-{
+void CLayerSet::AppendChildOutlines(COutlines& outlines, const CMatrix2D& world) const {
     const bool edit = m_drawingEditPage != 0;
     for (const auto& [name, child] : ActiveChildren()) {
         const IDisplayObject& object = edit ? *child->PeekEditObject() : *child->m_objects[child->m_shownPage];

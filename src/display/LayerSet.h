@@ -130,8 +130,7 @@ protected:
     virtual std::shared_ptr<CLayerSet> MakeContainer() const;
     // Copies this node's own extra state into a clone of the same class.
     virtual std::shared_ptr<CLayerSet> MakeCopy() const;
-    const CLayerChildren& ActiveChildren() const
-    {
+    const CLayerChildren& ActiveChildren() const {
         return m_drawingEditPage ? m_children[m_editChildren] : m_children[m_shownChildren];
     }
     template <typename F> void ForEachPageObject(F&& apply);

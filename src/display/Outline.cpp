@@ -11,8 +11,7 @@
 
 namespace velmora {
 
-COutlineUnion UnionOutlines(const COutlines& outlines)
-{
+COutlineUnion UnionOutlines(const COutlines& outlines) {
     COutlineUnion result;
     for (COutlinePolygon polygon : outlines) {
         // Mirrored layers give clockwise/anticlockwise rings the other way round; union needs them oriented.
@@ -24,10 +23,11 @@ COutlineUnion UnionOutlines(const COutlines& outlines)
     return result;
 }
 
-double OutlineArea(const COutlines& outlines) { return boost::geometry::area(UnionOutlines(outlines)); }
+double OutlineArea(const COutlines& outlines) {
+    return boost::geometry::area(UnionOutlines(outlines));
+}
 
-TRect<float> OutlineBounds(const COutlines& outlines)
-{
+TRect<float> OutlineBounds(const COutlines& outlines) {
     const COutlineUnion merged = UnionOutlines(outlines);
     if (merged.empty())
         return {};

@@ -5,37 +5,31 @@
 #include <sstream>
 #include <vector>
 
+#include "file/Serializer.h"
+
 namespace velmora {
 
 CVelmoraLayer::CVelmoraLayer(std::shared_ptr<IGraphicsRenderer> renderer, ILayerHost* host)
-    : CLayerSet(std::move(renderer)), m_host(host)
-{
-}
+    : CLayerSet(std::move(renderer)), m_host(host) {}
 
 CVelmoraLayer::CVelmoraLayer(std::shared_ptr<IGraphicsRenderer> renderer, ILayerHost* host,
                              std::shared_ptr<IDisplayObject> object)
-    : CLayerSet(std::move(renderer), std::move(object)), m_host(host)
-{
-}
+    : CLayerSet(std::move(renderer), std::move(object)), m_host(host) {}
 
-std::shared_ptr<CLayerSet> CVelmoraLayer::MakeContainer() const
-{
+std::shared_ptr<CLayerSet> CVelmoraLayer::MakeContainer() const {
     return std::make_shared<CVelmoraLayer>(GetRenderer(), m_host);
 }
 
-std::shared_ptr<CLayerSet> CVelmoraLayer::MakeCopy() const
-{
+std::shared_ptr<CLayerSet> CVelmoraLayer::MakeCopy() const {
     std::shared_ptr<CVelmoraLayer> copy =
-        GetKind() == kKindContainer
-            ? std::make_shared<CVelmoraLayer>(GetRenderer(), m_host)
-            : std::make_shared<CVelmoraLayer>(GetRenderer(), m_host, PeekShown()->Clone(true));
+        GetKind() == kKindContainer ? std::make_shared<CVelmoraLayer>(GetRenderer(), m_host)
+                                    : std::make_shared<CVelmoraLayer>(GetRenderer(), m_host, PeekShown()->Clone(true));
     copy->m_nodeAlpha = m_nodeAlpha;
     copy->m_singlePage = m_singlePage;
     return copy;
 }
 
-void CVelmoraLayer::DrawEditPage(const CMatrix2D& m, float alpha)
-{
+void CVelmoraLayer::DrawEditPage(const CMatrix2D& m, float alpha) {
     if (m_video) {
         m_video->Advance();
         AddDirtyFlags(kDirtyAppearance);
@@ -43,13 +37,11 @@ void CVelmoraLayer::DrawEditPage(const CMatrix2D& m, float alpha)
     CLayerSet::DrawEditPage(m, alpha);
 }
 
-bool CVelmoraLayer::HasChangedChildren(bool editPage) const
-{
+bool CVelmoraLayer::HasChangedChildren(bool editPage) const {
     return m_video != nullptr || CLayerSet::HasChangedChildren(editPage);
 }
 
-void CVelmoraLayer::SetEventEnabled(int kind, bool value)
-{
+void CVelmoraLayer::SetEventEnabled(int kind, bool value) {
     if (GetKind() != kKindContainer) {
         CLayerSet::SetEventEnabled(kind, value);
         return;
@@ -63,15 +55,13 @@ void CVelmoraLayer::SetEventEnabled(int kind, bool value)
                 child->SetEventEnabled(kind, value);
 }
 
-std::shared_ptr<IDisplayObject> CVelmoraLayer::GetEditObject()
-{
+std::shared_ptr<IDisplayObject> CVelmoraLayer::GetEditObject() {
     if (m_singlePage && !HasEditPage())
         return PeekEditObject();
     return CLayerSet::GetEditObject();
 }
 
-void CVelmoraLayer::CollectLayers(const std::string& path, CCollectedLayers& out, const std::string& prefix) const
-{
+void CVelmoraLayer::CollectLayers(const std::string& path, CCollectedLayers& out, const std::string& prefix) const {
     const CLayerSet* node = this;
     std::shared_ptr<CLayerSet> found;
     if (!path.empty()) {
@@ -89,10 +79,11 @@ void CVelmoraLayer::CollectLayers(const std::string& path, CCollectedLayers& out
 }
 
 namespace {
-bool Switch(const std::string& value) { return value != "0"; }
+bool Switch(const std::string& value) {
+    return value != "0";
+}
 
-bool ParseClip(const std::string& text, TRect<float>& outClip)
-{
+bool ParseClip(const std::string& text, TRect<float>& outClip) {
     std::vector<float> values;
     std::stringstream stream(text);
     std::string item;
@@ -105,8 +96,7 @@ bool ParseClip(const std::string& text, TRect<float>& outClip)
 }
 } // namespace
 
-void CVelmoraLayer::ApplyProperties(const CLayerParameters& parameters)
-{
+void CVelmoraLayer::ApplyProperties(const CLayerParameters& parameters) {
     const std::shared_ptr<IDisplayObject> target = GetEditObject();
     auto number = [&](const char* key, auto&& apply) {
         const auto found = parameters.find(key);
@@ -142,8 +132,7 @@ void CVelmoraLayer::ApplyProperties(const CLayerParameters& parameters)
     number("visible", [&](const std::string& v) { target->SetVisible(Switch(v)); });
 }
 
-void CVelmoraLayer::StopTweens()
-{
+void CVelmoraLayer::StopTweens() {
     const std::set<int> ids = std::move(m_tweens);
     m_tweens.clear();
     if (m_host)
@@ -152,8 +141,7 @@ void CVelmoraLayer::StopTweens()
                 m_host->StopTween(id);
 }
 
-void CVelmoraLayer::FinishTweens()
-{
+void CVelmoraLayer::FinishTweens() {
     const std::set<int> ids = std::move(m_tweens);
     m_tweens.clear();
     if (m_host)
@@ -162,8 +150,7 @@ void CVelmoraLayer::FinishTweens()
                 m_host->FinishTween(id);
 }
 
-void CVelmoraLayer::SuspendDrag(bool suspend)
-{
+void CVelmoraLayer::SuspendDrag(bool suspend) {
     if (GetKind() == kKindContainer) {
         for (const auto& [name, child] : GetEditChildren())
             if (auto velmora = std::dynamic_pointer_cast<CVelmoraLayer>(child))
@@ -183,6 +170,121 @@ void CVelmoraLayer::SuspendDrag(bool suspend)
             layer->SetDraggable(true);
             m_dragSuspended[page] = 0;
         }
+    }
+}
+
+namespace {
+// Keys of the saved form; keep them stable, saves outlive versions.
+enum ESavedKey : std::int32_t {
+    kSavedLeft = 1,
+    kSavedTop,
+    kSavedAlpha,
+    kSavedAnchorX,
+    kSavedAnchorY,
+    kSavedXScale,
+    kSavedYScale,
+    kSavedRotate,
+    kSavedReverseX,
+    kSavedReverseY,
+    kSavedClipLeft,
+    kSavedClipTop,
+    kSavedClipWidth,
+    kSavedClipHeight,
+    kSavedLayerMode,
+    kSavedNegative,
+    kSavedGrayscale,
+    kSavedColorMultiply,
+    kSavedVisible,
+    kSavedNodeAlpha,
+    kSavedKind,
+    kSavedChildren,
+};
+} // namespace
+
+void CVelmoraLayer::Serialize(CSerializer& s) const {
+    s.Put(kSavedLeft, GetLeft());
+    s.Put(kSavedTop, GetTop());
+    s.Put(kSavedAlpha, GetAlpha());
+    s.Put(kSavedAnchorX, GetAnchorX());
+    s.Put(kSavedAnchorY, GetAnchorY());
+    s.Put(kSavedXScale, GetXScale());
+    s.Put(kSavedYScale, GetYScale());
+    s.Put(kSavedRotate, GetRotate());
+    s.Put(kSavedReverseX, GetReverseX());
+    s.Put(kSavedReverseY, GetReverseY());
+    const TRect<float> clip = GetClip();
+    s.Put(kSavedClipLeft, clip.GetLeft());
+    s.Put(kSavedClipTop, clip.GetTop());
+    s.Put(kSavedClipWidth, clip.GetWidth());
+    s.Put(kSavedClipHeight, clip.GetHeight());
+    s.Put(kSavedLayerMode, std::int32_t(GetLayerMode()));
+    s.Put(kSavedNegative, GetNegative());
+    s.Put(kSavedGrayscale, GetGrayscale());
+    s.Put(kSavedColorMultiply, std::int32_t(GetColorMultiply()));
+    s.Put(kSavedVisible, GetVisible());
+    s.Put(kSavedNodeAlpha, m_nodeAlpha);
+    s.Put(kSavedKind, std::int32_t(GetKind()));
+    std::vector<std::pair<std::string, std::shared_ptr<CVelmoraLayer>>> children;
+    for (const auto& [name, child] : GetShownChildren())
+        if (auto velmora = std::dynamic_pointer_cast<CVelmoraLayer>(child))
+            children.emplace_back(name, velmora);
+    s.BeginField(kSavedChildren);
+    s.Write(std::int32_t(children.size()));
+    for (const auto& [name, child] : children) {
+        s.Write(name);
+        s.WriteObject(*child);
+    }
+}
+
+void CVelmoraLayer::Deserialize(CSerializer& s) {
+    auto restore = [&](std::int32_t key, auto current, auto apply) {
+        auto value = current;
+        s.Get(key, value);
+        if (value != current)
+            apply(value);
+    };
+    restore(kSavedLeft, GetLeft(), [&](float v) { SetLeft(v); });
+    restore(kSavedTop, GetTop(), [&](float v) { SetTop(v); });
+    restore(kSavedAlpha, GetAlpha(), [&](float v) { SetAlpha(v); });
+    restore(kSavedAnchorX, GetAnchorX(), [&](float v) { SetAnchorX(v); });
+    restore(kSavedAnchorY, GetAnchorY(), [&](float v) { SetAnchorY(v); });
+    restore(kSavedXScale, GetXScale(), [&](float v) { SetXScale(v); });
+    restore(kSavedYScale, GetYScale(), [&](float v) { SetYScale(v); });
+    restore(kSavedRotate, GetRotate(), [&](float v) { SetRotate(v); });
+    restore(kSavedReverseX, GetReverseX(), [&](std::uint8_t v) { SetReverseX(v != 0); });
+    restore(kSavedReverseY, GetReverseY(), [&](std::uint8_t v) { SetReverseY(v != 0); });
+    const TRect<float> clip = GetClip();
+    float clipLeft = clip.GetLeft(), clipTop = clip.GetTop(), clipWidth = clip.GetWidth(),
+          clipHeight = clip.GetHeight();
+    s.Get(kSavedClipLeft, clipLeft);
+    s.Get(kSavedClipTop, clipTop);
+    s.Get(kSavedClipWidth, clipWidth);
+    s.Get(kSavedClipHeight, clipHeight);
+    // An unset clip (all six zero) must stay unset rather than become a rectangle with right = -1.
+    const TRect<float> restored = clipLeft == 0 && clipTop == 0 && clipWidth == 0 && clipHeight == 0
+                                      ? TRect<float>()
+                                      : TRect<float>(clipLeft, clipTop, clipWidth, clipHeight);
+    if (!(restored == clip))
+        SetClip(restored);
+    restore(kSavedLayerMode, std::int32_t(GetLayerMode()), [&](std::int32_t v) { SetLayerMode(v); });
+    restore(kSavedNegative, GetNegative(), [&](std::uint8_t v) { SetNegative(v != 0); });
+    restore(kSavedGrayscale, GetGrayscale(), [&](std::uint8_t v) { SetGrayscale(v != 0); });
+    restore(kSavedColorMultiply, std::int32_t(GetColorMultiply()), [&](std::int32_t v) { SetColorMultiply(v); });
+    restore(kSavedVisible, GetVisible(), [&](std::uint8_t v) { SetVisible(v != 0); });
+    s.Get(kSavedNodeAlpha, m_nodeAlpha);
+    if (s.SeekField(kSavedChildren))
+        return;
+    std::size_t count = 0;
+    if (serial::ReadCount(s, 4, count))
+        return;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string name;
+        if (s.Read(name))
+            return;
+        auto child = std::dynamic_pointer_cast<CVelmoraLayer>(GetChild(name));
+        // A child the rebuilt tree does not have is read into a scratch node so that the stream stays in step.
+        CVelmoraLayer scratch(nullptr, nullptr);
+        s.ReadObject(child ? static_cast<ISerializable&>(*child) : scratch);
     }
 }
 

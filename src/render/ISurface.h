@@ -41,14 +41,12 @@ public:
 };
 
 // Bytes per pixel of a format code; 0 for an unknown format.
-inline int BytesPerPixelOf(int format)
-{
+inline int BytesPerPixelOf(int format) {
     return format == kFormatGray ? 1 : (format == kFormatOpaque || format == kFormatAlpha) ? 4 : 0;
 }
 
 // True when a width x height surface of the format is acceptable (positive sizes, within the byte budget).
-inline bool IsAcceptableImageSize(long long width, long long height, int format)
-{
+inline bool IsAcceptableImageSize(long long width, long long height, int format) {
     const int bpp = BytesPerPixelOf(format);
     if (width <= 0 || height <= 0 || bpp == 0)
         return false;

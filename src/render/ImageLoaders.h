@@ -5,20 +5,26 @@
 #include <functional>
 #include <memory>
 
+#include "file/Memory.h"
 #include "render/IImageLoader.h"
 
 namespace velmora {
 
+class CFileFactory;
+
 class CImageLoaders : public IImageLoader {
 public:
     // Reads the whole named file; true when it cannot be opened or read.
-    using CFileReader = std::function<bool(const std::string& name, std::vector<std::uint8_t>& outData)>;
+    using CFileReader = std::function<bool(const std::string& name, CMemory& outData)>;
 
     CImageLoaders() = default;
     explicit CImageLoaders(CFileReader reader) : m_reader(std::move(reader)) {}
 
-    // The chain of this engine: PNG, JPEG, PSD in that order.
-    static std::shared_ptr<CImageLoaders> MakeDefault(CFileReader reader);
+    // The chain of this engine: PNG, JPEG, PSD in that order. Without a reader, files are read through the
+    // engine's file layer (loose files, pack archives, aliases).
+    static std::shared_ptr<CImageLoaders> MakeDefault(CFileReader reader = {});
+    // A reader that opens files made by the factory.
+    static CFileReader FactoryReader(std::shared_ptr<CFileFactory> factory);
 
     void GetExtensions(std::vector<std::string>& outExtensions) const override { outExtensions.clear(); }
     // Tries every loader in chain order on bytes already read.

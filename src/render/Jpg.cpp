@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "render/ISurface.h"
 
@@ -20,13 +20,11 @@ struct CErrorManager {
     std::jmp_buf jump;
 };
 
-[[noreturn]] void OnError(j_common_ptr info)
-{
+[[noreturn]] void OnError(j_common_ptr info) {
     std::longjmp(reinterpret_cast<CErrorManager*>(info->err)->jump, 1);
 }
 
-void OnMessage(j_common_ptr info, int level)
-{
+void OnMessage(j_common_ptr info, int level) {
     // A truncated file would otherwise be completed with gray; it is an error here. Other warnings are quiet.
     if (level == -1 && info->err->msg_code == JWRN_JPEG_EOF)
         std::longjmp(reinterpret_cast<CErrorManager*>(info->err)->jump, 1);
@@ -34,8 +32,7 @@ void OnMessage(j_common_ptr info, int level)
 
 class CDecompressor {
 public:
-    CDecompressor()
-    {
+    CDecompressor() {
         m_info.err = jpeg_std_error(&m_errors.base);
         m_errors.base.error_exit = OnError;
         m_errors.base.emit_message = OnMessage;
@@ -49,17 +46,15 @@ public:
     CErrorManager m_errors{};
 };
 
-bool StartsLikeJpeg(std::span<const std::uint8_t> data)
-{
+bool StartsLikeJpeg(std::span<const std::uint8_t> data) {
     return data.size() >= 2 && data[0] == 0xFF && data[1] == 0xD8;
 }
 
 // Decodes into rows given by rowAt(y); every libjpeg call that can longjmp happens in this frame.
 template <typename RowAt>
-bool DecodeRows(CDecompressor& decoder, std::span<const std::uint8_t> data, J_COLOR_SPACE outSpace,
-                int& outWidth, int& outHeight, int& outComponents, const RowAt& rowAt,
-                bool (*prepare)(void*, int, int, int), void* context)
-{
+bool DecodeRows(CDecompressor& decoder, std::span<const std::uint8_t> data, J_COLOR_SPACE outSpace, int& outWidth,
+                int& outHeight, int& outComponents, const RowAt& rowAt, bool (*prepare)(void*, int, int, int),
+                void* context) {
     jpeg_decompress_struct& info = decoder.m_info;
     if (setjmp(decoder.m_errors.jump))
         return true;
@@ -101,8 +96,7 @@ struct CMainContext {
     bool locked;
 };
 
-bool PrepareMain(void* context, int width, int height, int components)
-{
+bool PrepareMain(void* context, int width, int height, int components) {
     auto* main = static_cast<CMainContext*>(context);
     int format;
     if (components == 3)
@@ -126,8 +120,7 @@ struct CAlphaContext {
     std::vector<std::uint8_t>* buffer;
 };
 
-bool PrepareAlpha(void* context, int width, int height, int)
-{
+bool PrepareAlpha(void* context, int width, int height, int) {
     auto* alpha = static_cast<CAlphaContext*>(context);
     if (!IsAcceptableImageSize(width, height, kFormatGray))
         return true;
@@ -139,15 +132,15 @@ bool PrepareAlpha(void* context, int width, int height, int)
 
 } // namespace
 
-void CJpg::GetExtensions(std::vector<std::string>& outExtensions) const
-{
+void CJpg::GetExtensions(std::vector<std::string>& outExtensions) const {
     outExtensions = {"jpg", "jpeg", "JPG", "JPEG"};
 }
 
-bool CJpg::Load(ISurface& surface, std::span<const std::uint8_t> data) { return Decode(surface, data); }
+bool CJpg::Load(ISurface& surface, std::span<const std::uint8_t> data) {
+    return Decode(surface, data);
+}
 
-bool CJpg::Decode(ISurface& surface, std::span<const std::uint8_t> data, std::span<const std::uint8_t> alpha)
-{
+bool CJpg::Decode(ISurface& surface, std::span<const std::uint8_t> data, std::span<const std::uint8_t> alpha) {
     if (!StartsLikeJpeg(data))
         return true;
     int alphaWidth = 0, alphaHeight = 0;

@@ -17,8 +17,7 @@ struct CReadCursor {
     std::size_t offset;
 };
 
-void ReadFromMemory(png_structp png, png_bytep out, png_size_t length)
-{
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
     auto* cursor = static_cast<CReadCursor*>(png_get_io_ptr(png));
     if (length > cursor->size - cursor->offset)
         png_error(png, "truncated");
@@ -26,8 +25,7 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length)
     cursor->offset += length;
 }
 
-void WriteToVector(png_structp png, png_bytep data, png_size_t length)
-{
+void WriteToVector(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
     out->insert(out->end(), data, data + length);
 }
@@ -36,12 +34,13 @@ void FlushNothing(png_structp) {}
 
 // Errors leave through libpng's longjmp without a word (the caller reports the failure); warnings (damaged
 // ancillary chunks and the like) are dropped.
-[[noreturn]] void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+[[noreturn]] void OnError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 void IgnoreWarning(png_structp, png_const_charp) {}
 
 // Sets up the transformations for the image's colour type and depth; the surface format, or -1 when refused.
-int ChooseTransformations(png_structp png, png_infop info)
-{
+int ChooseTransformations(png_structp png, png_infop info) {
     const int colorType = png_get_color_type(png, info);
     const int depth = png_get_bit_depth(png, info);
     if (depth == 16)
@@ -77,8 +76,7 @@ int ChooseTransformations(png_structp png, png_infop info)
 
 // Everything that can longjmp happens here; the caller owns the libpng structures. Only trivially destructible
 // state lives in frames that a longjmp can skip.
-bool Decode(png_structp png, png_infop info, ISurface& surface, std::vector<png_bytep>& rows)
-{
+bool Decode(png_structp png, png_infop info, ISurface& surface, std::vector<png_bytep>& rows) {
     if (setjmp(png_jmpbuf(png)))
         return true;
     png_read_info(png, info);
@@ -104,9 +102,8 @@ bool Decode(png_structp png, png_infop info, ISurface& surface, std::vector<png_
     return false;
 }
 
-bool Encode(png_structp png, png_infop info, ISurface& surface, const CPngText& text,
-            std::vector<png_text>& chunks, std::vector<png_bytep>& rows)
-{
+bool Encode(png_structp png, png_infop info, ISurface& surface, const CPngText& text, std::vector<png_text>& chunks,
+            std::vector<png_bytep>& rows) {
     if (setjmp(png_jmpbuf(png)))
         return true;
     const int format = surface.GetFormat();
@@ -144,10 +141,11 @@ bool Encode(png_structp png, png_infop info, ISurface& surface, const CPngText& 
 
 } // namespace
 
-void CPng::GetExtensions(std::vector<std::string>& outExtensions) const { outExtensions = {"png", "PNG"}; }
+void CPng::GetExtensions(std::vector<std::string>& outExtensions) const {
+    outExtensions = {"png", "PNG"};
+}
 
-bool CPng::Load(ISurface& surface, std::span<const std::uint8_t> data)
-{
+bool CPng::Load(ISurface& surface, std::span<const std::uint8_t> data) {
     if (data.size() < 16 || png_sig_cmp(data.data(), 0, 8) != 0 || std::memcmp(data.data() + 12, "IHDR", 4) != 0)
         return true;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, IgnoreWarning);
@@ -173,8 +171,7 @@ bool CPng::Load(ISurface& surface, std::span<const std::uint8_t> data)
     return failed;
 }
 
-bool CPng::SaveWithText(ISurface& surface, const CPngText& text, std::vector<std::uint8_t>& outPng)
-{
+bool CPng::SaveWithText(ISurface& surface, const CPngText& text, std::vector<std::uint8_t>& outPng) {
     outPng.clear();
     if (surface.GetWidth() <= 0 || surface.GetHeight() <= 0 || BytesPerPixelOf(surface.GetFormat()) == 0)
         return true;

@@ -16,8 +16,7 @@ public:
 
     // Encodes the surface (any of the three formats) with uncompressed text chunks; true on failure.
     [[nodiscard]] static bool SaveWithText(ISurface& surface, const CPngText& text, std::vector<std::uint8_t>& outPng);
-    [[nodiscard]] static bool Save(ISurface& surface, std::vector<std::uint8_t>& outPng)
-    {
+    [[nodiscard]] static bool Save(ISurface& surface, std::vector<std::uint8_t>& outPng) {
         return SaveWithText(surface, {}, outPng);
     }
 

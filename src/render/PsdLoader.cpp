@@ -15,32 +15,28 @@ public:
     explicit CReader(std::span<const std::uint8_t> data) : m_data(data) {}
 
     // Each read is true on failure (past the end).
-    [[nodiscard]] bool U16(std::uint32_t& out)
-    {
+    [[nodiscard]] bool U16(std::uint32_t& out) {
         if (Remaining() < 2)
             return true;
         out = std::uint32_t(m_data[m_offset]) << 8 | m_data[m_offset + 1];
         m_offset += 2;
         return false;
     }
-    [[nodiscard]] bool U32(std::uint32_t& out)
-    {
+    [[nodiscard]] bool U32(std::uint32_t& out) {
         std::uint32_t high, low;
         if (U16(high) || U16(low))
             return true;
         out = high << 16 | low;
         return false;
     }
-    [[nodiscard]] bool Skip(std::size_t count)
-    {
+    [[nodiscard]] bool Skip(std::size_t count) {
         if (Remaining() < count)
             return true;
         m_offset += count;
         return false;
     }
     // length-prefixed section
-    [[nodiscard]] bool SkipSection()
-    {
+    [[nodiscard]] bool SkipSection() {
         std::uint32_t length;
         return U32(length) || Skip(length);
     }
@@ -53,10 +49,11 @@ private:
 };
 
 // Channel c goes to byte lane 2 - c (R, G, B) or 3 (alpha).
-int LaneOf(int channel) { return channel < 3 ? 2 - channel : 3; }
+int LaneOf(int channel) {
+    return channel < 3 ? 2 - channel : 3;
+}
 
-bool ReadRaw(CReader& reader, ISurface& surface, int channels)
-{
+bool ReadRaw(CReader& reader, ISurface& surface, int channels) {
     const int width = surface.GetWidth();
     const int height = surface.GetHeight();
     if (reader.Remaining() / std::size_t(channels) / std::size_t(height) < std::size_t(width))
@@ -74,8 +71,7 @@ bool ReadRaw(CReader& reader, ISurface& surface, int channels)
 }
 
 // One PackBits row of exactly `count` input bytes into `width` pixels of one lane; true when malformed.
-bool UnpackRow(const std::uint8_t* in, std::size_t count, std::uint8_t* out, int width)
-{
+bool UnpackRow(const std::uint8_t* in, std::size_t count, std::uint8_t* out, int width) {
     std::size_t i = 0;
     int x = 0;
     while (i < count) {
@@ -98,8 +94,7 @@ bool UnpackRow(const std::uint8_t* in, std::size_t count, std::uint8_t* out, int
     return x != width;
 }
 
-bool ReadPackBits(CReader& reader, ISurface& surface, int channels)
-{
+bool ReadPackBits(CReader& reader, ISurface& surface, int channels) {
     const int height = surface.GetHeight();
     const std::size_t rows = std::size_t(channels) * std::size_t(height);
     if (reader.Remaining() / 2 < rows)
@@ -124,8 +119,7 @@ bool ReadPackBits(CReader& reader, ISurface& surface, int channels)
     return false;
 }
 
-void FinishAlpha(ISurface& surface, int channels, bool unmatte)
-{
+void FinishAlpha(ISurface& surface, int channels, bool unmatte) {
     const int width = surface.GetWidth();
     bool anyAlpha = false;
     for (int y = 0; y < surface.GetHeight() && channels == 4; ++y) {
@@ -150,10 +144,11 @@ void FinishAlpha(ISurface& surface, int channels, bool unmatte)
 
 } // namespace
 
-void CPsdLoader::GetExtensions(std::vector<std::string>& outExtensions) const { outExtensions = {"psd", "PSD"}; }
+void CPsdLoader::GetExtensions(std::vector<std::string>& outExtensions) const {
+    outExtensions = {"psd", "PSD"};
+}
 
-bool CPsdLoader::Load(ISurface& surface, std::span<const std::uint8_t> data)
-{
+bool CPsdLoader::Load(ISurface& surface, std::span<const std::uint8_t> data) {
     CReader reader(data);
     if (data.size() < 4 || std::memcmp(data.data(), "8BPS", 4) != 0 || reader.Skip(12))
         return true;
@@ -172,8 +167,8 @@ bool CPsdLoader::Load(ISurface& surface, std::span<const std::uint8_t> data)
     if (surface.Create(int(width), int(height), format, false))
         return true;
     surface.Lock();
-    const bool failed = compression == 0 ? ReadRaw(reader, surface, int(channels))
-                                         : ReadPackBits(reader, surface, int(channels));
+    const bool failed =
+        compression == 0 ? ReadRaw(reader, surface, int(channels)) : ReadPackBits(reader, surface, int(channels));
     if (!failed)
         FinishAlpha(surface, int(channels), m_unmatte);
     surface.Unlock();

@@ -15,8 +15,7 @@ namespace velmora {
 namespace {
 // A setting of another type than expected keeps the default rather than stopping the start.
 template <typename T, typename Getter>
-T Setting(const CDynamicVariables& variables, const std::string& key, T fallback, Getter get)
-{
+T Setting(const CDynamicVariables& variables, const std::string& key, T fallback, Getter get) {
     if (!variables.Has(key))
         return fallback;
     try {
@@ -27,22 +26,22 @@ T Setting(const CDynamicVariables& variables, const std::string& key, T fallback
 }
 } // namespace
 
-CStageSettings CStageSettings::FromVariables(const CDynamicVariables& variables, bool fsrOption)
-{
+CStageSettings CStageSettings::FromVariables(const CDynamicVariables& variables, bool fsrOption) {
     CStageSettings settings;
     settings.width = Setting(variables, "ini.Width", 0, &CDynamicVariables::GetInt);
     settings.height = Setting(variables, "ini.Height", 0, &CDynamicVariables::GetInt);
     settings.sideCut = Setting(variables, "ini.SideCut", false, &CDynamicVariables::GetBool);
-    settings.surfaceCacheSize = std::size_t(std::max(0, Setting(variables, "ini.SurfaceCacheSize", 0, &CDynamicVariables::GetInt)));
+    settings.surfaceCacheSize =
+        std::size_t(std::max(0, Setting(variables, "ini.SurfaceCacheSize", 0, &CDynamicVariables::GetInt)));
     settings.sidePicture = Setting(variables, "ini.SidePicture", std::string(), &CDynamicVariables::GetString);
-    settings.forceSoftware = fsrOption || Setting(variables, "ini.ForceSoftwareRender", false, &CDynamicVariables::GetBool);
+    settings.forceSoftware =
+        fsrOption || Setting(variables, "ini.ForceSoftwareRender", false, &CDynamicVariables::GetBool);
     return settings;
 }
 
 std::shared_ptr<IGraphicsRenderer> CStage::ChooseRenderer(bool forceSoftware, IWindow* window,
-                                                          const CRendererFactory& gpu,
-                                                          const CRendererFactory& software, bool& outSoftware)
-{
+                                                          const CRendererFactory& gpu, const CRendererFactory& software,
+                                                          bool& outSoftware) {
     outSoftware = false;
     if (!forceSoftware && gpu) {
         std::shared_ptr<IGraphicsRenderer> renderer = gpu();
@@ -58,11 +57,9 @@ std::shared_ptr<IGraphicsRenderer> CStage::ChooseRenderer(bool forceSoftware, IW
 
 CStage::CStage(std::shared_ptr<IGraphicsRenderer> renderer, bool software, const CStageSettings& settings,
                CImageLoaders::CFileReader reader, ILayerHost* host)
-    : m_renderer(std::move(renderer)), m_software(software),
-      m_loaders(CImageLoaders::MakeDefault(std::move(reader))),
+    : m_renderer(std::move(renderer)), m_software(software), m_loaders(CImageLoaders::MakeDefault(std::move(reader))),
       m_logicalWidth(settings.width != 0 ? settings.width : m_renderer->GetWidth()),
-      m_logicalHeight(settings.height != 0 ? settings.height : m_renderer->GetHeight()), m_sideCut(settings.sideCut)
-{
+      m_logicalHeight(settings.height != 0 ? settings.height : m_renderer->GetHeight()), m_sideCut(settings.sideCut) {
     m_surfaces = std::make_unique<CSurfaceManager>(m_renderer, m_loaders, settings.surfaceCacheSize);
     m_root = std::make_shared<CVelmoraLayer>(m_renderer, host);
     m_transitionLayer = m_renderer->CreateLayer();
@@ -84,10 +81,9 @@ CStage::CStage(std::shared_ptr<IGraphicsRenderer> renderer, bool software, const
 
 CStage::~CStage() = default;
 
-void CStage::Layout()
-{
-    m_layout = CStageLayout::Compute(m_renderer->GetWidth(), m_renderer->GetHeight(), m_logicalWidth,
-                                     m_logicalHeight, m_sideCut);
+void CStage::Layout() {
+    m_layout = CStageLayout::Compute(m_renderer->GetWidth(), m_renderer->GetHeight(), m_logicalWidth, m_logicalHeight,
+                                     m_sideCut);
     for (const auto& side : m_sideLayers)
         if (side)
             side->SetVisible(m_layout.sidesShown);
@@ -105,8 +101,7 @@ void CStage::Layout()
     FillSides();
 }
 
-void CStage::FillSides()
-{
+void CStage::FillSides() {
     if (!m_sidePicture || m_sidePicture->GetWidth() <= 0 || m_sidePicture->GetHeight() <= 0)
         return;
     const int bpp = m_sideSurface->GetBytesPerPixel();
@@ -134,8 +129,7 @@ void CStage::FillSides()
     m_sidePicture->Unlock();
 }
 
-void CStage::Update()
-{
+void CStage::Update() {
     if (m_transitionState != kTransitionNone)
         return; // no layer receives input during a transition
     m_root->Update(m_layout.screenMatrix, 1.0f);
@@ -146,8 +140,7 @@ void CStage::Update()
             message.layer->Update(m_layout.screenMatrix, 1.0f);
 }
 
-void CStage::DrawFrame()
-{
+void CStage::DrawFrame() {
     if (m_fullScreenVideo)
         return;
     m_renderer->BeginFrame();
@@ -191,8 +184,7 @@ void CStage::DrawFrame()
     m_renderer->EndFrame();
 }
 
-void CStage::BeginTransition(int state, std::shared_ptr<ISurface> rule, int vague, int step)
-{
+void CStage::BeginTransition(int state, std::shared_ptr<ISurface> rule, int vague, int step) {
     m_transitionState = state;
     m_ruleSurface = std::move(rule);
     m_ruleVague = vague;
@@ -200,8 +192,7 @@ void CStage::BeginTransition(int state, std::shared_ptr<ISurface> rule, int vagu
     m_reRender = true;
 }
 
-void CStage::Flip()
-{
+void CStage::Flip() {
     if (m_transitionState == kTransitionRule && m_transitionLayer) {
         m_transitionLayer->SetMask(nullptr);
         m_transitionLayer->SetMaskTransition(-1, 0);
@@ -211,16 +202,14 @@ void CStage::Flip()
     m_root->Commit();
 }
 
-void CStage::OnResize()
-{
+void CStage::OnResize() {
     // A GPU device loses its render targets on reset; the software frame buffer keeps its size and pixels.
     if (!m_software && m_transitionState != kTransitionNone)
         m_reRender = true;
     Layout();
 }
 
-void CStage::RemoveLayer(const std::string& path, std::vector<std::string>& outRemoved)
-{
+void CStage::RemoveLayer(const std::string& path, std::vector<std::string>& outRemoved) {
     if (!m_root->GetChild(path))
         return;
     outRemoved.push_back(path);

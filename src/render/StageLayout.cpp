@@ -6,8 +6,8 @@
 
 namespace velmora {
 
-CStageLayout CStageLayout::Compute(int windowWidth, int windowHeight, int logicalWidth, int logicalHeight, bool sideCut)
-{
+CStageLayout CStageLayout::Compute(int windowWidth, int windowHeight, int logicalWidth, int logicalHeight,
+                                   bool sideCut) {
     CStageLayout layout;
     if (windowWidth <= 0 || windowHeight <= 0 || logicalWidth <= 0 || logicalHeight <= 0)
         return layout;

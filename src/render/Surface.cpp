@@ -5,8 +5,7 @@
 
 namespace velmora {
 
-bool CSurface::Create(int width, int height, int format, bool renderTarget)
-{
+bool CSurface::Create(int width, int height, int format, bool renderTarget) {
     std::vector<std::uint8_t>().swap(m_pixels);
     m_width = m_height = 0;
     if (BytesPerPixelOf(format) == 0 || width < 0 || height < 0)
@@ -23,15 +22,13 @@ bool CSurface::Create(int width, int height, int format, bool renderTarget)
     return false;
 }
 
-std::uint8_t* CSurface::GetLine(int y)
-{
+std::uint8_t* CSurface::GetLine(int y) {
     if (!HasPixels() || y < 0 || y >= m_height)
         return nullptr;
     return Pixels() + std::size_t(y) * std::size_t(GetPitch());
 }
 
-int CSurface::GetPixel(TPoint<int> point)
-{
+int CSurface::GetPixel(TPoint<int> point) {
     if (point.x < 0 || point.x >= m_width)
         return -1;
     const std::uint8_t* line = GetLine(point.y);
@@ -44,8 +41,7 @@ int CSurface::GetPixel(TPoint<int> point)
     return static_cast<int>(value);
 }
 
-void CSurface::Fill(std::uint32_t value)
-{
+void CSurface::Fill(std::uint32_t value) {
     if (!HasPixels())
         return;
     if (m_format == kFormatGray) {
@@ -60,8 +56,7 @@ void CSurface::Fill(std::uint32_t value)
         std::memcpy(p, bytes, 4);
 }
 
-void CSurface::Clear()
-{
+void CSurface::Clear() {
     if (HasPixels())
         std::memset(Pixels(), 0, GetByteSize());
 }

@@ -23,8 +23,7 @@ public:
     int GetTextureHeight() const override { return m_height; }
     int GetBytesPerPixel() const override { return BytesPerPixelOf(m_format); }
     int GetPitch() const override { return m_width * GetBytesPerPixel(); }
-    std::size_t GetByteSize() const override
-    {
+    std::size_t GetByteSize() const override {
         return std::size_t(GetBytesPerPixel()) * std::size_t(m_width) * std::size_t(m_height);
     }
     void Lock() override {}

@@ -11,12 +11,9 @@ namespace velmora {
 
 CSurfaceManager::CSurfaceManager(std::shared_ptr<IGraphicsRenderer> renderer, std::shared_ptr<CImageLoaders> loaders,
                                  std::size_t limit)
-    : m_renderer(std::move(renderer)), m_loaders(std::move(loaders)), m_limit(limit)
-{
-}
+    : m_renderer(std::move(renderer)), m_loaders(std::move(loaders)), m_limit(limit) {}
 
-std::shared_ptr<ISurface> CSurfaceManager::Load(const std::string& name)
-{
+std::shared_ptr<ISurface> CSurfaceManager::Load(const std::string& name) {
     if (const auto used = m_inUse.find(name); used != m_inUse.end()) {
         ++m_useCounts[used->second.get()];
         return used->second;
@@ -43,14 +40,12 @@ std::shared_ptr<ISurface> CSurfaceManager::Load(const std::string& name)
     return surface;
 }
 
-void CSurfaceManager::ReleaseByName(const std::string& name)
-{
+void CSurfaceManager::ReleaseByName(const std::string& name) {
     if (const auto used = m_inUse.find(name); used != m_inUse.end())
         Release(used->second);
 }
 
-void CSurfaceManager::Release(const std::shared_ptr<ISurface>& surface)
-{
+void CSurfaceManager::Release(const std::shared_ptr<ISurface>& surface) {
     const auto count = m_useCounts.find(surface.get());
     if (count == m_useCounts.end())
         return;
@@ -70,8 +65,7 @@ void CSurfaceManager::Release(const std::shared_ptr<ISurface>& surface)
     m_cacheOrder.push_back(name);
 }
 
-void CSurfaceManager::Drop(const std::string& name)
-{
+void CSurfaceManager::Drop(std::string name) {
     const auto cached = m_cache.find(name);
     if (cached == m_cache.end())
         return;
@@ -80,10 +74,11 @@ void CSurfaceManager::Drop(const std::string& name)
     m_cacheOrder.erase(std::find(m_cacheOrder.begin(), m_cacheOrder.end(), name));
 }
 
-void CSurfaceManager::Uncache(const std::string& name) { Drop(name); }
+void CSurfaceManager::Uncache(const std::string& name) {
+    Drop(name);
+}
 
-void CSurfaceManager::UncacheSurface(const std::shared_ptr<ISurface>& surface)
-{
+void CSurfaceManager::UncacheSurface(const std::shared_ptr<ISurface>& surface) {
     for (const auto& [name, cached] : m_cache)
         if (cached == surface) {
             Drop(name);
@@ -91,20 +86,17 @@ void CSurfaceManager::UncacheSurface(const std::shared_ptr<ISurface>& surface)
         }
 }
 
-void CSurfaceManager::ClearCache()
-{
+void CSurfaceManager::ClearCache() {
     while (!m_cacheOrder.empty())
         Drop(m_cacheOrder.front());
 }
 
-int CSurfaceManager::GetUseCount(const std::shared_ptr<ISurface>& surface) const
-{
+int CSurfaceManager::GetUseCount(const std::shared_ptr<ISurface>& surface) const {
     const auto count = m_useCounts.find(surface.get());
     return count == m_useCounts.end() ? 0 : count->second;
 }
 
-void CSurfaceManager::Trim()
-{
+void CSurfaceManager::Trim() {
     while (m_total > m_limit && !m_cacheOrder.empty())
         Drop(m_cacheOrder.front());
 }

@@ -40,7 +40,7 @@ public:
     void SetLimit(std::size_t limit) { m_limit = limit; }
 
 private:
-    void Drop(const std::string& name);
+    void Drop(std::string name); // by value: callers pass keys of the containers it erases from
 
     std::shared_ptr<IGraphicsRenderer> m_renderer;
     std::shared_ptr<CImageLoaders> m_loaders;

@@ -14,19 +14,15 @@ public:
     int draws = 0;
     int lastFlags = -1;
     void OnUpdate(const CMatrix2D&, float, int) override { ++updates; }
-    void OnDraw(const CMatrix2D&, float, int flags) override
-    {
+    void OnDraw(const CMatrix2D&, float, int flags) override {
         ++draws;
         lastFlags = flags;
     }
 };
 } // namespace
 
-TEST(DisplayObject, RotationIsReducedByWholeTurnsTowardZero)
-{
-    const struct {
-        float in, out;
-    } cases[] = {{370, 10}, {-370, -10}, {-450, -90}, {720, 0}, {359, 359}, {-30, -30}};
+TEST(DisplayObject, RotationIsReducedByWholeTurnsTowardZero) {
+    const struct { float in, out; } cases[] = {{370, 10}, {-370, -10}, {-450, -90}, {720, 0}, {359, 359}, {-30, -30}};
     for (const auto& c : cases) {
         CDisplayObject object;
         object.SetRotate(c.in);
@@ -34,8 +30,7 @@ TEST(DisplayObject, RotationIsReducedByWholeTurnsTowardZero)
     }
 }
 
-TEST(DisplayObject, SettersRaiseTheirDirtyBitsOnlyOnChange)
-{
+TEST(DisplayObject, SettersRaiseTheirDirtyBitsOnlyOnChange) {
     const struct {
         const char* what;
         std::function<void(CDisplayObject&)> set;
@@ -65,8 +60,7 @@ TEST(DisplayObject, SettersRaiseTheirDirtyBitsOnlyOnChange)
     }
 }
 
-TEST(DisplayObject, ZeroOrNegativeScaleSkipsUpdateAndDraw)
-{
+TEST(DisplayObject, ZeroOrNegativeScaleSkipsUpdateAndDraw) {
     for (float scale : {0.0f, -1.0f}) {
         CRecordingObject object;
         object.SetYScale(scale);
@@ -76,8 +70,7 @@ TEST(DisplayObject, ZeroOrNegativeScaleSkipsUpdateAndDraw)
     }
 }
 
-TEST(DisplayObject, ParentTranslationSetsOnlyTheTransformBit)
-{
+TEST(DisplayObject, ParentTranslationSetsOnlyTheTransformBit) {
     CRecordingObject object;
     object.Draw(CMatrix2D(), 1);
     CMatrix2D moved;
@@ -91,8 +84,7 @@ TEST(DisplayObject, ParentTranslationSetsOnlyTheTransformBit)
     EXPECT_EQ(object.lastFlags, kDirtyTransform | kDirtyAppearance);
 }
 
-TEST(DisplayObject, TransparentOrHiddenObjectIsNotDrawnButKeepsAppearanceBit)
-{
+TEST(DisplayObject, TransparentOrHiddenObjectIsNotDrawnButKeepsAppearanceBit) {
     CRecordingObject object;
     object.SetAlpha(0);
     object.Draw(CMatrix2D(), 1);
@@ -105,8 +97,7 @@ TEST(DisplayObject, TransparentOrHiddenObjectIsNotDrawnButKeepsAppearanceBit)
     EXPECT_EQ(object.draws, 0);
 }
 
-TEST(DisplayObject, LocalTransformRotatesAndScalesAroundTheAnchor)
-{
+TEST(DisplayObject, LocalTransformRotatesAndScalesAroundTheAnchor) {
     CDisplayObject object;
     object.SetLeft(100);
     object.SetTop(50);
@@ -124,8 +115,7 @@ TEST(DisplayObject, LocalTransformRotatesAndScalesAroundTheAnchor)
     EXPECT_FLOAT_EQ(m.Map({11, 10}).y, 62);
 }
 
-TEST(DisplayObject, CloneWithStateCopiesEveryProperty)
-{
+TEST(DisplayObject, CloneWithStateCopiesEveryProperty) {
     CDisplayObject object;
     object.SetLeft(1);
     object.SetAlpha(0.25f);

@@ -5,8 +5,7 @@
 
 using namespace velmora;
 
-TEST(Rect, RightAndBottomAreInclusiveThroughEverySetter)
-{
+TEST(Rect, RightAndBottomAreInclusiveThroughEverySetter) {
     struct {
         const char* what;
         TRect<int> rect;
@@ -14,16 +13,76 @@ TEST(Rect, RightAndBottomAreInclusiveThroughEverySetter)
     } const cases[] = {
         {"constructed", TRect<int>(10, 20, 5, 4), 10, 20, 5, 4, 14, 23},
         {"from edges", TRect<int>::FromEdges(0, 0, 9, 0), 0, 0, 10, 1, 9, 0},
-        {"left keeps right", [] { TRect<int> r(10, 20, 5, 4); r.SetLeft(8); return r; }(), 8, 20, 7, 4, 14, 23},
-        {"left keeps width", [] { TRect<int> r(10, 20, 5, 4); r.SetLeft(8, true); return r; }(), 8, 20, 5, 4, 12, 23},
-        {"top keeps bottom", [] { TRect<int> r(10, 20, 5, 4); r.SetTop(22); return r; }(), 10, 22, 5, 2, 14, 23},
-        {"top keeps height", [] { TRect<int> r(10, 20, 5, 4); r.SetTop(22, true); return r; }(), 10, 22, 5, 4, 14, 25},
-        {"right keeps left", [] { TRect<int> r(10, 20, 5, 4); r.SetRight(19); return r; }(), 10, 20, 10, 4, 19, 23},
-        {"right keeps width", [] { TRect<int> r(10, 20, 5, 4); r.SetRight(19, true); return r; }(), 15, 20, 5, 4, 19, 23},
-        {"bottom keeps top", [] { TRect<int> r(10, 20, 5, 4); r.SetBottom(20); return r; }(), 10, 20, 5, 1, 14, 20},
-        {"bottom keeps height", [] { TRect<int> r(10, 20, 5, 4); r.SetBottom(30, true); return r; }(), 10, 27, 5, 4, 14, 30},
-        {"width", [] { TRect<int> r(10, 20, 5, 4); r.SetWidth(1); return r; }(), 10, 20, 1, 4, 10, 23},
-        {"height", [] { TRect<int> r(10, 20, 5, 4); r.SetHeight(0); return r; }(), 10, 20, 5, 0, 14, 19},
+        {"left keeps right",
+         [] {
+             TRect<int> r(10, 20, 5, 4);
+             r.SetLeft(8);
+             return r;
+         }(),
+         8, 20, 7, 4, 14, 23},
+        {"left keeps width",
+         [] {
+             TRect<int> r(10, 20, 5, 4);
+             r.SetLeft(8, true);
+             return r;
+         }(),
+         8, 20, 5, 4, 12, 23},
+        {"top keeps bottom",
+         [] {
+             TRect<int> r(10, 20, 5, 4);
+             r.SetTop(22);
+             return r;
+         }(),
+         10, 22, 5, 2, 14, 23},
+        {"top keeps height",
+         [] {
+             TRect<int> r(10, 20, 5, 4);
+             r.SetTop(22, true);
+             return r;
+         }(),
+         10, 22, 5, 4, 14, 25},
+        {"right keeps left",
+         [] {
+             TRect<int> r(10, 20, 5, 4);
+             r.SetRight(19);
+             return r;
+         }(),
+         10, 20, 10, 4, 19, 23},
+        {"right keeps width",
+         [] {
+             TRect<int> r(10, 20, 5, 4);
+             r.SetRight(19, true);
+             return r;
+         }(),
+         15, 20, 5, 4, 19, 23},
+        {"bottom keeps top",
+         [] {
+             TRect<int> r(10, 20, 5, 4);
+             r.SetBottom(20);
+             return r;
+         }(),
+         10, 20, 5, 1, 14, 20},
+        {"bottom keeps height",
+         [] {
+             TRect<int> r(10, 20, 5, 4);
+             r.SetBottom(30, true);
+             return r;
+         }(),
+         10, 27, 5, 4, 14, 30},
+        {"width",
+         [] {
+             TRect<int> r(10, 20, 5, 4);
+             r.SetWidth(1);
+             return r;
+         }(),
+         10, 20, 1, 4, 10, 23},
+        {"height",
+         [] {
+             TRect<int> r(10, 20, 5, 4);
+             r.SetHeight(0);
+             return r;
+         }(),
+         10, 20, 5, 0, 14, 19},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.rect.GetLeft(), c.left) << c.what;
@@ -36,16 +95,14 @@ TEST(Rect, RightAndBottomAreInclusiveThroughEverySetter)
     }
 }
 
-TEST(Rect, OnlyTheAllZeroRectangleIsUnset)
-{
+TEST(Rect, OnlyTheAllZeroRectangleIsUnset) {
     EXPECT_TRUE(TRect<float>().IsZero());
     // A zero-sized rectangle at the origin still has right = -1, so it counts as set.
     EXPECT_FALSE(TRect<float>(0, 0, 0, 0).IsZero());
     EXPECT_FALSE(TRect<float>(0, 0, 1, 1).IsZero());
 }
 
-TEST(Matrix, CompositionStepsMatchTheirDefinitions)
-{
+TEST(Matrix, CompositionStepsMatchTheirDefinitions) {
     CMatrix2D m;
     m.Translate(10, 20);
     m.Scale(2, 3);
@@ -58,8 +115,7 @@ TEST(Matrix, CompositionStepsMatchTheirDefinitions)
     EXPECT_FLOAT_EQ(m.Map({0, 1}).y, 17);
 }
 
-TEST(Matrix, QuarterTurnsFlushTinyEntriesToExactZero)
-{
+TEST(Matrix, QuarterTurnsFlushTinyEntriesToExactZero) {
     const float kPi = 3.1415927f;
     CMatrix2D m;
     m.Rotate(90 * kPi / 180);
@@ -78,8 +134,7 @@ TEST(Matrix, QuarterTurnsFlushTinyEntriesToExactZero)
     EXPECT_FLOAT_EQ(m.a, -1);
 }
 
-TEST(Matrix, MultiplyAppliesTheRightOperandFirstAndInvertUndoes)
-{
+TEST(Matrix, MultiplyAppliesTheRightOperandFirstAndInvertUndoes) {
     CMatrix2D parent;
     parent.Translate(100, 0);
     CMatrix2D child;

@@ -8,11 +8,12 @@ using namespace velmora::test;
 
 namespace {
 // Runs one frame of input processing for a node under the identity screen matrix.
-void Frame(CLayerSet& node) { node.Update(CMatrix2D(), 1); }
+void Frame(CLayerSet& node) {
+    node.Update(CMatrix2D(), 1);
+}
 } // namespace
 
-TEST(HitTest, ClickableThresholdComparesThePixelAlpha)
-{
+TEST(HitTest, ClickableThresholdComparesThePixelAlpha) {
     CInstalledInput input;
     auto layer = MakeImageLayer(4, 1);
     layer->GetSurface()->Fill(0x7FFFFFFF);
@@ -27,8 +28,7 @@ TEST(HitTest, ClickableThresholdComparesThePixelAlpha)
     EXPECT_FALSE(layer->HitTest({-1, 0}));
 }
 
-TEST(HitTest, FollowsTheWorldMatrixAndTheClip)
-{
+TEST(HitTest, FollowsTheWorldMatrixAndTheClip) {
     CInstalledInput input;
     auto layer = MakeImageLayer(10, 10);
     layer->SetLeft(100);
@@ -41,8 +41,7 @@ TEST(HitTest, FollowsTheWorldMatrixAndTheClip)
     EXPECT_FALSE(layer->HitTest({99, 0}));
 }
 
-TEST(LayerEvents, ClickRolloverAndRolloutFireOnTheirEdges)
-{
+TEST(LayerEvents, ClickRolloverAndRolloutFireOnTheirEdges) {
     CInstalledInput input;
     auto node = MakeImageNode(10, 10);
     std::vector<std::string> fired;
@@ -62,8 +61,7 @@ TEST(LayerEvents, ClickRolloverAndRolloutFireOnTheirEdges)
     EXPECT_EQ(fired, expected);
 }
 
-TEST(LayerEvents, DisabledKindDoesNotRun)
-{
+TEST(LayerEvents, DisabledKindDoesNotRun) {
     CInstalledInput input;
     auto node = MakeImageNode(10, 10);
     int clicks = 0;
@@ -75,8 +73,7 @@ TEST(LayerEvents, DisabledKindDoesNotRun)
     EXPECT_EQ(clicks, 0);
 }
 
-TEST(LayerEvents, ZeroScaleLayerAndItsChildrenReceiveNoInput)
-{
+TEST(LayerEvents, ZeroScaleLayerAndItsChildrenReceiveNoInput) {
     CInstalledInput input;
     auto root = MakeContainer();
     root->SetChild("box.button", MakeImageNode(10, 10));
@@ -93,8 +90,7 @@ TEST(LayerEvents, ZeroScaleLayerAndItsChildrenReceiveNoInput)
     EXPECT_EQ(clicks, 1);
 }
 
-TEST(LayerEvents, TopmostChildSeesInputFirst)
-{
+TEST(LayerEvents, TopmostChildSeesInputFirst) {
     CInstalledInput input;
     auto root = MakeContainer();
     std::vector<std::string> order;
@@ -110,8 +106,7 @@ TEST(LayerEvents, TopmostChildSeesInputFirst)
     EXPECT_EQ(order, expected);
 }
 
-TEST(LayerEvents, ShowingALayerUnderTheMouseFiresNoRollover)
-{
+TEST(LayerEvents, ShowingALayerUnderTheMouseFiresNoRollover) {
     CInstalledInput input;
     auto node = MakeImageNode(10, 10);
     int overs = 0;
@@ -125,8 +120,7 @@ TEST(LayerEvents, ShowingALayerUnderTheMouseFiresNoRollover)
     EXPECT_EQ(overs, 0);
 }
 
-TEST(LayerEvents, RolloutHandlerSetWhileHoveringFiresOnlyOnLeaving)
-{
+TEST(LayerEvents, RolloutHandlerSetWhileHoveringFiresOnlyOnLeaving) {
     CInstalledInput input;
     auto node = MakeImageNode(10, 10);
     Frame(*node);
@@ -140,8 +134,7 @@ TEST(LayerEvents, RolloutHandlerSetWhileHoveringFiresOnlyOnLeaving)
     EXPECT_EQ(outs, 1);
 }
 
-TEST(Dragging, DraggableLayerFollowsTheMouseWithinTheDragAreaAndNeverClicks)
-{
+TEST(Dragging, DraggableLayerFollowsTheMouseWithinTheDragAreaAndNeverClicks) {
     CInstalledInput input;
     auto node = MakeImageNode(10, 10);
     std::vector<std::string> fired;
@@ -172,8 +165,7 @@ TEST(Dragging, DraggableLayerFollowsTheMouseWithinTheDragAreaAndNeverClicks)
     EXPECT_FALSE(layer->IsDragging());
 }
 
-TEST(Dragging, BeginDragFromAScriptStartsAtTheCurrentMouse)
-{
+TEST(Dragging, BeginDragFromAScriptStartsAtTheCurrentMouse) {
     CInstalledInput input;
     auto node = MakeImageNode(10, 10);
     node->SetDraggable(true);

@@ -27,8 +27,7 @@ struct CInstalledInput {
     CFakeInput* operator->() { return input.get(); }
 };
 
-inline std::shared_ptr<CSurface> MakeSurface(int width, int height, int format, std::uint32_t fill)
-{
+inline std::shared_ptr<CSurface> MakeSurface(int width, int height, int format, std::uint32_t fill) {
     auto surface = std::make_shared<CSurface>();
     if (surface->Create(width, height, format, false))
         return nullptr;
@@ -36,18 +35,18 @@ inline std::shared_ptr<CSurface> MakeSurface(int width, int height, int format, 
     return surface;
 }
 
-inline std::shared_ptr<CImageLayer> MakeImageLayer(int width, int height, std::uint32_t fill = 0xFFFFFFFF)
-{
+inline std::shared_ptr<CImageLayer> MakeImageLayer(int width, int height, std::uint32_t fill = 0xFFFFFFFF) {
     auto layer = std::make_shared<CImageLayer>();
     layer->SetSurface(MakeSurface(width, height, kFormatAlpha, fill));
     return layer;
 }
 
-inline std::shared_ptr<CVelmoraLayer> MakeImageNode(int width, int height, std::uint32_t fill = 0xFFFFFFFF)
-{
+inline std::shared_ptr<CVelmoraLayer> MakeImageNode(int width, int height, std::uint32_t fill = 0xFFFFFFFF) {
     return std::make_shared<CVelmoraLayer>(nullptr, nullptr, MakeImageLayer(width, height, fill));
 }
 
-inline std::shared_ptr<CVelmoraLayer> MakeContainer() { return std::make_shared<CVelmoraLayer>(nullptr, nullptr); }
+inline std::shared_ptr<CVelmoraLayer> MakeContainer() {
+    return std::make_shared<CVelmoraLayer>(nullptr, nullptr);
+}
 
 } // namespace velmora::test

@@ -9,8 +9,7 @@ using namespace velmora;
 using namespace velmora::test;
 
 namespace {
-std::vector<std::string> Names(const CLayerChildren& children)
-{
+std::vector<std::string> Names(const CLayerChildren& children) {
     std::vector<std::string> names;
     for (const auto& [name, child] : children)
         names.push_back(name);
@@ -18,8 +17,7 @@ std::vector<std::string> Names(const CLayerChildren& children)
 }
 } // namespace
 
-TEST(ChildOrder, NumericNamesStackByValueBelowOtherNames)
-{
+TEST(ChildOrder, NumericNamesStackByValueBelowOtherNames) {
     auto root = MakeContainer();
     for (const char* name : {"a", "10", "9", "-1", "0", "B", "1a"})
         root->SetChild(name, MakeImageNode(1, 1));
@@ -27,8 +25,7 @@ TEST(ChildOrder, NumericNamesStackByValueBelowOtherNames)
     EXPECT_EQ(Names(root->GetEditChildren()), expected);
 }
 
-TEST(ChildOrder, NumericallyEqualNamesAreOneKey)
-{
+TEST(ChildOrder, NumericallyEqualNamesAreOneKey) {
     auto root = MakeContainer();
     root->SetChild("0", MakeImageNode(1, 1));
     root->SetChild("00", MakeImageNode(2, 2));
@@ -38,11 +35,10 @@ TEST(ChildOrder, NumericallyEqualNamesAreOneKey)
     EXPECT_EQ(root->GetChild("0")->GetWidth(), 4);
 }
 
-TEST(ChildOrder, IsAStrictWeakOrderingEvenForMixedAndHugeNames)
-{
+TEST(ChildOrder, IsAStrictWeakOrderingEvenForMixedAndHugeNames) {
     // Mixing numeric and byte comparison would give 2 < 10 < 1a < 2; long digit runs would overflow atoi.
-    const std::vector<std::string> names = {"2", "10", "1a", "", "-5", "99999999999999999999", "-99999999999999999999",
-                                            "a", "-", "007", "7"};
+    const std::vector<std::string> names = {"2", "10", "1a",  "", "-5", "99999999999999999999", "-99999999999999999999",
+                                            "a", "-",  "007", "7"};
     CChildOrder less;
     for (const auto& x : names) {
         EXPECT_FALSE(less(x, x)) << x;
@@ -59,8 +55,7 @@ TEST(ChildOrder, IsAStrictWeakOrderingEvenForMixedAndHugeNames)
     EXPECT_FALSE(less("7", "007"));
 }
 
-TEST(LayerTree, SettingADeepPathCreatesTheMissingContainers)
-{
+TEST(LayerTree, SettingADeepPathCreatesTheMissingContainers) {
     auto root = MakeContainer();
     root->SetChild("a.b.c", MakeImageNode(2, 2));
     ASSERT_TRUE(root->GetChild("a"));
@@ -70,8 +65,7 @@ TEST(LayerTree, SettingADeepPathCreatesTheMissingContainers)
     EXPECT_TRUE(std::dynamic_pointer_cast<CVelmoraLayer>(root->GetChild("a.b")));
 }
 
-TEST(LayerTree, PathsThroughNonContainersGoNowhere)
-{
+TEST(LayerTree, PathsThroughNonContainersGoNowhere) {
     auto root = MakeContainer();
     root->SetChild("a", MakeImageNode(2, 2));
     root->SetChild("a.b", MakeImageNode(1, 1));
@@ -81,8 +75,7 @@ TEST(LayerTree, PathsThroughNonContainersGoNowhere)
     EXPECT_FALSE(root->GetChild("x"));
 }
 
-TEST(LayerTree, RemovingANodeRemovesItsSubtree)
-{
+TEST(LayerTree, RemovingANodeRemovesItsSubtree) {
     auto root = MakeContainer();
     root->SetChild("ui.menu.button", MakeImageNode(2, 2));
     root->SetChild("ui", nullptr);
@@ -90,8 +83,7 @@ TEST(LayerTree, RemovingANodeRemovesItsSubtree)
     EXPECT_FALSE(root->GetChild("ui.menu.button"));
 }
 
-TEST(LayerTree, TwoEditsBeforeCommitMakeOneEditCopyAndShowTheOldValues)
-{
+TEST(LayerTree, TwoEditsBeforeCommitMakeOneEditCopyAndShowTheOldValues) {
     auto node = MakeImageNode(4, 4);
     const auto shown = node->PeekEditObject();
     node->GetEditObject()->SetLeft(10);
@@ -108,8 +100,7 @@ TEST(LayerTree, TwoEditsBeforeCommitMakeOneEditCopyAndShowTheOldValues)
     EXPECT_EQ(node->PeekEditObject(), edit);
 }
 
-TEST(LayerTree, NodeSettersWriteBothPages)
-{
+TEST(LayerTree, NodeSettersWriteBothPages) {
     auto node = MakeImageNode(4, 4);
     node->GetEditObject()->SetLeft(10);
     node->SetAlpha(0.5f);
@@ -118,8 +109,7 @@ TEST(LayerTree, NodeSettersWriteBothPages)
     EXPECT_EQ(node->PeekEditObject()->GetLeft(), 10);
 }
 
-TEST(LayerTree, ChildrenChangesStayOnTheEditMapUntilCommitRecursively)
-{
+TEST(LayerTree, ChildrenChangesStayOnTheEditMapUntilCommitRecursively) {
     auto root = MakeContainer();
     root->SetChild("bg", MakeImageNode(8, 8));
     root->Commit();
@@ -133,8 +123,7 @@ TEST(LayerTree, ChildrenChangesStayOnTheEditMapUntilCommitRecursively)
     EXPECT_EQ(root->GetChild("bg")->GetLeft(), 5);
 }
 
-TEST(LayerTree, ImageForwardingIgnoresEventKindsOutOfRange)
-{
+TEST(LayerTree, ImageForwardingIgnoresEventKindsOutOfRange) {
     auto node = MakeImageNode(4, 4);
     int runs = 0;
     node->SetEventHandler(6, [&] { ++runs; });
@@ -144,8 +133,7 @@ TEST(LayerTree, ImageForwardingIgnoresEventKindsOutOfRange)
     EXPECT_EQ(node->GetEventEnabled(kEventClick), 1);
 }
 
-TEST(LayerTree, MaskOfAnotherSizeOrFormatIsIgnored)
-{
+TEST(LayerTree, MaskOfAnotherSizeOrFormatIsIgnored) {
     auto node = MakeImageNode(4, 4);
     const auto good = MakeSurface(4, 4, kFormatGray, 0x80);
     node->SetMask(good);
@@ -158,8 +146,7 @@ TEST(LayerTree, MaskOfAnotherSizeOrFormatIsIgnored)
     EXPECT_FALSE(node->GetMask()); // a new surface drops the mask
 }
 
-TEST(LayerTree, ImageSizeComesFromClipOrSurface)
-{
+TEST(LayerTree, ImageSizeComesFromClipOrSurface) {
     auto layer = MakeImageLayer(30, 20);
     layer->SetLeft(5);
     EXPECT_EQ(layer->GetWidth(), 30);
@@ -172,8 +159,7 @@ TEST(LayerTree, ImageSizeComesFromClipOrSurface)
     EXPECT_EQ(empty.GetRight(), 0);
 }
 
-TEST(LayerTree, CollectLayersNamesEveryDescendantByDottedPath)
-{
+TEST(LayerTree, CollectLayersNamesEveryDescendantByDottedPath) {
     auto root = MakeContainer();
     root->SetChild("ui.menu.button1", MakeImageNode(1, 1));
     root->SetChild("ui.title", MakeImageNode(1, 1));
@@ -191,8 +177,7 @@ TEST(LayerTree, CollectLayersNamesEveryDescendantByDottedPath)
     EXPECT_EQ(below.count("ui.menu.button1"), 1u);
 }
 
-TEST(LayerTree, SinglePageNodeEditsTheShownPage)
-{
+TEST(LayerTree, SinglePageNodeEditsTheShownPage) {
     auto node = MakeImageNode(4, 4);
     node->SetSinglePage(true);
     node->GetEditObject()->SetLeft(7);
@@ -200,8 +185,7 @@ TEST(LayerTree, SinglePageNodeEditsTheShownPage)
     EXPECT_FALSE(node->HasEditPage());
 }
 
-TEST(LayerTree, EventEnablingOnAContainerReachesEveryDescendant)
-{
+TEST(LayerTree, EventEnablingOnAContainerReachesEveryDescendant) {
     auto root = MakeContainer();
     root->SetChild("ui.a", MakeImageNode(1, 1));
     root->Commit();
@@ -212,8 +196,7 @@ TEST(LayerTree, EventEnablingOnAContainerReachesEveryDescendant)
     EXPECT_EQ(root->GetChild("ui.a")->GetEventEnabled(kEventRollover), 1);
 }
 
-TEST(LayerTree, SuspendDragRestoresOnlyWhatItSuspended)
-{
+TEST(LayerTree, SuspendDragRestoresOnlyWhatItSuspended) {
     auto root = MakeContainer();
     root->SetChild("a", MakeImageNode(1, 1));
     root->SetChild("b", MakeImageNode(1, 1));
@@ -225,8 +208,7 @@ TEST(LayerTree, SuspendDragRestoresOnlyWhatItSuspended)
     EXPECT_EQ(root->GetChild("b")->GetDraggable(), 0);
 }
 
-TEST(LayerTree, TweensAreStoppedOrFinishedThroughTheHostOnce)
-{
+TEST(LayerTree, TweensAreStoppedOrFinishedThroughTheHostOnce) {
     struct CHost : ILayerHost {
         std::vector<std::string> calls;
         bool IsTweenRunning(int id) const override { return id != 3; }
@@ -244,12 +226,17 @@ TEST(LayerTree, TweensAreStoppedOrFinishedThroughTheHostOnce)
     EXPECT_EQ(host.calls, expected);
 }
 
-TEST(LayerTree, ApplyPropertiesConvertsScriptUnitsOntoTheEditPage)
-{
+TEST(LayerTree, ApplyPropertiesConvertsScriptUnitsOntoTheEditPage) {
     auto node = MakeImageNode(4, 4);
-    node->ApplyProperties({{"left", "12.5"}, {"alpha", "51"}, {"xscale", "150"}, {"rotate", "-370"},
-                           {"clip", "1,2,3,4"}, {"layermode", "screen"}, {"colormultiply", "ff8000"},
-                           {"visible", "0"}, {"reversex", "1"}});
+    node->ApplyProperties({{"left", "12.5"},
+                           {"alpha", "51"},
+                           {"xscale", "150"},
+                           {"rotate", "-370"},
+                           {"clip", "1,2,3,4"},
+                           {"layermode", "screen"},
+                           {"colormultiply", "ff8000"},
+                           {"visible", "0"},
+                           {"reversex", "1"}});
     EXPECT_EQ(node->GetLeft(), 0); // shown page unchanged until commit
     const auto edit = node->PeekEditObject();
     EXPECT_FLOAT_EQ(edit->GetLeft(), 12.5f);
@@ -266,8 +253,7 @@ TEST(LayerTree, ApplyPropertiesConvertsScriptUnitsOntoTheEditPage)
     EXPECT_EQ(edit->GetClip(), TRect<float>(1, 2, 3, 4));
 }
 
-TEST(LayerInfo, RecordOfOneLayerAndMapOfAll)
-{
+TEST(LayerInfo, RecordOfOneLayerAndMapOfAll) {
     auto root = MakeContainer();
     root->SetChild("bg", MakeImageNode(40, 30));
     root->GetChild("bg")->SetAlpha(0.5f);

@@ -7,8 +7,7 @@
 using namespace velmora;
 using namespace velmora::test;
 
-TEST(Outline, OverlappingLayersUniteIntoOneShape)
-{
+TEST(Outline, OverlappingLayersUniteIntoOneShape) {
     auto root = MakeContainer();
     root->SetChild("a", MakeImageNode(10, 10));
     root->SetChild("b", MakeImageNode(10, 10));
@@ -27,8 +26,7 @@ TEST(Outline, OverlappingLayersUniteIntoOneShape)
     EXPECT_EQ(bounds, TRect<float>::FromEdges(0, 0, 103, 9));
 }
 
-TEST(Outline, MirroredAndRotatedLayersStillUnite)
-{
+TEST(Outline, MirroredAndRotatedLayersStillUnite) {
     auto root = MakeContainer();
     root->SetChild("a", MakeImageNode(10, 10));
     root->GetChild("a")->SetReverseX(true);
@@ -43,8 +41,7 @@ TEST(Outline, MirroredAndRotatedLayersStillUnite)
     EXPECT_NEAR(OutlineArea(outlines), 100, 1e-3);
 }
 
-TEST(Bounds, UnionBoundsGrowsAroundMappedCorners)
-{
+TEST(Bounds, UnionBoundsGrowsAroundMappedCorners) {
     auto root = MakeContainer();
     root->SetChild("a", MakeImageNode(10, 5));
     root->GetChild("a")->SetLeft(20);
@@ -56,8 +53,7 @@ TEST(Bounds, UnionBoundsGrowsAroundMappedCorners)
     EXPECT_EQ(bounds, TRect<float>::FromEdges(0, -4, 29, 4));
 }
 
-TEST(Bounds, EditPageBoundsSeeTheEditChildren)
-{
+TEST(Bounds, EditPageBoundsSeeTheEditChildren) {
     auto root = MakeContainer();
     root->SetChild("a", MakeImageNode(10, 10));
     root->Commit();

@@ -15,8 +15,7 @@ using namespace velmora;
 
 namespace {
 
-std::vector<std::uint8_t> SamplePng()
-{
+std::vector<std::uint8_t> SamplePng() {
     CSurface surface;
     EXPECT_FALSE(surface.Create(13, 9, kFormatAlpha, false));
     for (int y = 0; y < 9; ++y)
@@ -27,31 +26,27 @@ std::vector<std::uint8_t> SamplePng()
     return png;
 }
 
-std::vector<std::uint8_t> SampleJpeg()
-{
+std::vector<std::uint8_t> SampleJpeg() {
     std::vector<std::uint8_t> rgb(32 * 24 * 3);
     for (std::size_t i = 0; i < rgb.size(); ++i)
         rgb[i] = std::uint8_t(i * 7);
     return test::EncodeJpeg(32, 24, 3, rgb, 90);
 }
 
-std::vector<std::uint8_t> SamplePsd(bool packBits)
-{
+std::vector<std::uint8_t> SamplePsd(bool packBits) {
     std::vector<std::uint8_t> planes(4 * 6 * 11);
     for (std::size_t i = 0; i < planes.size(); ++i)
         planes[i] = std::uint8_t(i / 5);
     return test::MakePsd(11, 6, 4, planes, packBits);
 }
 
-void Put32(std::vector<std::uint8_t>& data, std::size_t at, std::uint32_t v)
-{
+void Put32(std::vector<std::uint8_t>& data, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
         data[at + i] = std::uint8_t(v >> (24 - 8 * i));
 }
 
 // The PNG with a different IHDR size and a correct checksum, so that only the size is wrong.
-std::vector<std::uint8_t> PngOfSize(std::uint32_t width, std::uint32_t height)
-{
+std::vector<std::uint8_t> PngOfSize(std::uint32_t width, std::uint32_t height) {
     auto png = SamplePng();
     Put32(png, 16, width);
     Put32(png, 20, height);
@@ -59,8 +54,7 @@ std::vector<std::uint8_t> PngOfSize(std::uint32_t width, std::uint32_t height)
     return png;
 }
 
-std::vector<std::uint8_t> JpegOfSize(unsigned width, unsigned height)
-{
+std::vector<std::uint8_t> JpegOfSize(unsigned width, unsigned height) {
     auto jpg = SampleJpeg();
     for (std::size_t i = 2; i + 9 < jpg.size(); ++i)
         if (jpg[i] == 0xFF && jpg[i + 1] == 0xC0) {
@@ -73,8 +67,7 @@ std::vector<std::uint8_t> JpegOfSize(unsigned width, unsigned height)
     return jpg;
 }
 
-std::vector<std::uint8_t> PsdOfSize(std::uint32_t width, std::uint32_t height)
-{
+std::vector<std::uint8_t> PsdOfSize(std::uint32_t width, std::uint32_t height) {
     auto psd = SamplePsd(false);
     Put32(psd, 14, height);
     Put32(psd, 18, width);
@@ -87,8 +80,7 @@ struct CSample {
     std::vector<std::uint8_t> data;
 };
 
-std::vector<CSample> Samples()
-{
+std::vector<CSample> Samples() {
     return {{"png", std::make_shared<CPng>(), SamplePng()},
             {"jpeg", std::make_shared<CJpg>(), SampleJpeg()},
             {"psd raw", std::make_shared<CPsdLoader>(), SamplePsd(false)},
@@ -97,16 +89,14 @@ std::vector<CSample> Samples()
 
 } // namespace
 
-TEST(CorruptImage, SamplesThemselvesLoad)
-{
+TEST(CorruptImage, SamplesThemselvesLoad) {
     for (auto& sample : Samples()) {
         CSurface surface;
         EXPECT_FALSE(sample.loader->Load(surface, sample.data)) << sample.name;
     }
 }
 
-TEST(CorruptImage, EveryTruncationFails)
-{
+TEST(CorruptImage, EveryTruncationFails) {
     for (auto& sample : Samples())
         for (std::size_t length = 0; length < sample.data.size(); ++length) {
             // A copy of exactly the truncated length, so that ASan sees any read past its end.
@@ -116,8 +106,7 @@ TEST(CorruptImage, EveryTruncationFails)
         }
 }
 
-TEST(CorruptImage, DamagedBytesNeverCrash)
-{
+TEST(CorruptImage, DamagedBytesNeverCrash) {
     std::mt19937 random(20261213);
     for (auto& sample : Samples())
         for (int round = 0; round < 150; ++round) {
@@ -133,8 +122,7 @@ TEST(CorruptImage, DamagedBytesNeverCrash)
         }
 }
 
-TEST(CorruptImage, HugeAndZeroDeclaredSizesFailBeforeAllocating)
-{
+TEST(CorruptImage, HugeAndZeroDeclaredSizesFailBeforeAllocating) {
     struct {
         const char* name;
         std::shared_ptr<IImageLoader> loader;
@@ -154,8 +142,7 @@ TEST(CorruptImage, HugeAndZeroDeclaredSizesFailBeforeAllocating)
     }
 }
 
-TEST(CorruptImage, GarbageIsRefusedByTheWholeChain)
-{
+TEST(CorruptImage, GarbageIsRefusedByTheWholeChain) {
     auto chain = CImageLoaders::MakeDefault(nullptr);
     const std::vector<std::vector<std::uint8_t>> garbage = {
         {}, {0x89}, {'8', 'B', 'P', 'S'}, {0xFF, 0xD8}, {0xFF, 0xD8, 0xFF, 0xD9}, std::vector<std::uint8_t>(64, 0xFF)};

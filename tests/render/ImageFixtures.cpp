@@ -7,8 +7,7 @@
 namespace velmora::test {
 
 std::vector<std::uint8_t> EncodeJpeg(int width, int height, int components, const std::vector<std::uint8_t>& pixels,
-                                     int quality)
-{
+                                     int quality) {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -35,20 +34,17 @@ std::vector<std::uint8_t> EncodeJpeg(int width, int height, int components, cons
 }
 
 namespace {
-void Put16(std::vector<std::uint8_t>& out, unsigned v)
-{
+void Put16(std::vector<std::uint8_t>& out, unsigned v) {
     out.push_back(std::uint8_t(v >> 8));
     out.push_back(std::uint8_t(v));
 }
-void Put32(std::vector<std::uint8_t>& out, unsigned v)
-{
+void Put32(std::vector<std::uint8_t>& out, unsigned v) {
     Put16(out, v >> 16);
     Put16(out, v & 0xFFFF);
 }
 
 // PackBits: runs of 3+ equal bytes as repeats, the rest as literals of up to 128 bytes.
-std::vector<std::uint8_t> Pack(const std::uint8_t* row, int width)
-{
+std::vector<std::uint8_t> Pack(const std::uint8_t* row, int width) {
     std::vector<std::uint8_t> out;
     int x = 0;
     while (x < width) {
@@ -75,8 +71,7 @@ std::vector<std::uint8_t> Pack(const std::uint8_t* row, int width)
 } // namespace
 
 std::vector<std::uint8_t> MakePsd(int width, int height, int channels, const std::vector<std::uint8_t>& planes,
-                                  bool packBits, int depth, int mode)
-{
+                                  bool packBits, int depth, int mode) {
     std::vector<std::uint8_t> out = {'8', 'B', 'P', 'S'};
     Put16(out, 1);
     out.insert(out.end(), 6, 0);
@@ -85,10 +80,10 @@ std::vector<std::uint8_t> MakePsd(int width, int height, int channels, const std
     Put32(out, unsigned(width));
     Put16(out, unsigned(depth));
     Put16(out, unsigned(mode));
-    Put32(out, 0);                 // colour mode data
-    Put32(out, 4);                 // image resources, with a little content to skip
+    Put32(out, 0); // colour mode data
+    Put32(out, 4); // image resources, with a little content to skip
     out.insert(out.end(), {1, 2, 3, 4});
-    Put32(out, 0);                 // layer and mask information
+    Put32(out, 0); // layer and mask information
     Put16(out, packBits ? 1 : 0);
     if (!packBits) {
         out.insert(out.end(), planes.begin(), planes.end());

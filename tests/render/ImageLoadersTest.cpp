@@ -7,13 +7,13 @@
 #include "render/ImageLoaders.h"
 #include "render/Png.h"
 #include "render/Surface.h"
+#include "support/ScratchDir.h"
 
 using namespace velmora;
 
 namespace {
 
-std::vector<std::uint8_t> PngOf(int width)
-{
+std::vector<std::uint8_t> PngOf(int width) {
     CSurface surface;
     EXPECT_FALSE(surface.Create(width, 1, kFormatGray, false));
     std::vector<std::uint8_t> png;
@@ -21,8 +21,7 @@ std::vector<std::uint8_t> PngOf(int width)
     return png;
 }
 
-std::vector<std::uint8_t> JpegOf(int width)
-{
+std::vector<std::uint8_t> JpegOf(int width) {
     return test::EncodeJpeg(width, 1, 3, std::vector<std::uint8_t>(std::size_t(width) * 3, 100));
 }
 
@@ -30,14 +29,13 @@ struct CFiles {
     std::map<std::string, std::vector<std::uint8_t>> files;
     std::vector<std::string> opened;
 
-    CImageLoaders::CFileReader Reader()
-    {
-        return [this](const std::string& name, std::vector<std::uint8_t>& out) {
+    CImageLoaders::CFileReader Reader() {
+        return [this](const std::string& name, CMemory& out) {
             opened.push_back(name);
             const auto found = files.find(name);
             if (found == files.end())
                 return true;
-            out = found->second;
+            out = CMemory::FromBytes(found->second.data(), found->second.size());
             return false;
         };
     }
@@ -45,8 +43,7 @@ struct CFiles {
 
 } // namespace
 
-TEST(ImageLoaders, NameWithoutExtensionTriesExtensionsInChainOrder)
-{
+TEST(ImageLoaders, NameWithoutExtensionTriesExtensionsInChainOrder) {
     CFiles files;
     files.files["bg.jpeg"] = JpegOf(3);
     files.files["bg.psd"] = PngOf(5); // never reached
@@ -58,8 +55,7 @@ TEST(ImageLoaders, NameWithoutExtensionTriesExtensionsInChainOrder)
     EXPECT_EQ(files.opened, expected);
 }
 
-TEST(ImageLoaders, ContentDecidesWhenTheExtensionLies)
-{
+TEST(ImageLoaders, ContentDecidesWhenTheExtensionLies) {
     CFiles files;
     files.files["photo.png"] = JpegOf(4);
     auto chain = CImageLoaders::MakeDefault(files.Reader());
@@ -69,8 +65,7 @@ TEST(ImageLoaders, ContentDecidesWhenTheExtensionLies)
     EXPECT_EQ(surface.GetFormat(), kFormatOpaque);
 }
 
-TEST(ImageLoaders, MissingOrUndecodableFileFails)
-{
+TEST(ImageLoaders, MissingOrUndecodableFileFails) {
     CFiles files;
     files.files["text.png"] = {'h', 'e', 'l', 'l', 'o'};
     auto chain = CImageLoaders::MakeDefault(files.Reader());
@@ -79,19 +74,28 @@ TEST(ImageLoaders, MissingOrUndecodableFileFails)
     EXPECT_TRUE(chain->Load(surface, std::string("nothing")));
 }
 
-TEST(ImageLoaders, ExtensionIsTakenFromTheLastPathElementOnly)
-{
+TEST(ImageLoaders, ExtensionIsTakenFromTheLastPathElementOnly) {
     EXPECT_EQ(CImageLoaders::ExtensionOf("a.b/c"), "");
     EXPECT_EQ(CImageLoaders::ExtensionOf("a.b\\c.PNG"), "PNG");
     EXPECT_EQ(CImageLoaders::ExtensionOf("image."), "");
     EXPECT_EQ(CImageLoaders::ExtensionOf("dir/image.jpeg"), "jpeg");
 }
 
-TEST(ImageLoaders, AddLoaderKeepsOneOfEach)
-{
+TEST(ImageLoaders, AddLoaderKeepsOneOfEach) {
     CImageLoaders chain;
     auto png = std::make_shared<CPng>();
     chain.AddLoader(png);
     chain.AddLoader(png);
     EXPECT_EQ(chain.GetLoaders().size(), 1u);
+}
+
+TEST(ImageLoaders, DefaultChainReadsThroughTheFileLayer) {
+    test::ScratchDir dir;
+    const auto png = PngOf(6);
+    dir.Write("pictures/title.png", std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    auto chain = CImageLoaders::MakeDefault();
+    CSurface surface;
+    ASSERT_FALSE(chain->Load(surface, (dir / "pictures/title").string()));
+    EXPECT_EQ(surface.GetWidth(), 6);
+    EXPECT_TRUE(chain->Load(surface, (dir / "pictures/missing").string()));
 }

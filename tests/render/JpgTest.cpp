@@ -11,8 +11,7 @@ using namespace velmora;
 
 namespace {
 // A smooth picture that survives JPEG at quality 100 within a few levels.
-std::vector<std::uint8_t> Gradient(int width, int height, int components)
-{
+std::vector<std::uint8_t> Gradient(int width, int height, int components) {
     std::vector<std::uint8_t> pixels;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -22,8 +21,7 @@ std::vector<std::uint8_t> Gradient(int width, int height, int components)
 }
 } // namespace
 
-TEST(Jpg, ColourImageDecodesToOpaqueBgrPixels)
-{
+TEST(Jpg, ColourImageDecodesToOpaqueBgrPixels) {
     const int w = 48, h = 40;
     const auto rgb = Gradient(w, h, 3);
     CJpg jpg;
@@ -43,8 +41,7 @@ TEST(Jpg, ColourImageDecodesToOpaqueBgrPixels)
     EXPECT_LE(worst, 6);
 }
 
-TEST(Jpg, GrayImageWithoutAlphaDecodesToGraySurface)
-{
+TEST(Jpg, GrayImageWithoutAlphaDecodesToGraySurface) {
     const auto gray = Gradient(16, 16, 1);
     CJpg jpg;
     CSurface surface;
@@ -53,8 +50,7 @@ TEST(Jpg, GrayImageWithoutAlphaDecodesToGraySurface)
     EXPECT_NEAR(surface.GetPixel({10, 3}), 40, 3);
 }
 
-TEST(Jpg, AlphaImageFillsTheFourthByte)
-{
+TEST(Jpg, AlphaImageFillsTheFourthByte) {
     const int w = 24, h = 16;
     std::vector<std::uint8_t> alpha(std::size_t(w) * h);
     for (int y = 0; y < h; ++y)
@@ -72,8 +68,7 @@ TEST(Jpg, AlphaImageFillsTheFourthByte)
     EXPECT_NEAR(surface.GetLine(7)[7 * 4 + 3], 200, 2);
 }
 
-TEST(Jpg, AlphaImageOfAnotherSizeOrGrayMainImageFails)
-{
+TEST(Jpg, AlphaImageOfAnotherSizeOrGrayMainImageFails) {
     CJpg jpg;
     CSurface surface;
     const auto alpha = test::EncodeJpeg(8, 8, 1, std::vector<std::uint8_t>(64, 200));
@@ -81,8 +76,7 @@ TEST(Jpg, AlphaImageOfAnotherSizeOrGrayMainImageFails)
     EXPECT_TRUE(jpg.Decode(surface, test::EncodeJpeg(8, 8, 1, std::vector<std::uint8_t>(64, 9)), alpha));
 }
 
-TEST(Jpg, DataNotStartingWithSoiFails)
-{
+TEST(Jpg, DataNotStartingWithSoiFails) {
     CJpg jpg;
     CSurface surface;
     auto data = test::EncodeJpeg(8, 8, 3, Gradient(8, 8, 3));

@@ -14,13 +14,14 @@ using namespace velmora;
 
 namespace {
 
-std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path)
-{
+std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::uint32_t Be32(const std::uint8_t* p) { return std::uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+std::uint32_t Be32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+}
 
 struct CHeader {
     int colorType;
@@ -29,8 +30,7 @@ struct CHeader {
 };
 
 // Walks the chunks; drops the colour-space chunks so that libpng's simplified reader does not convert gamma.
-CHeader Inspect(std::vector<std::uint8_t>& png)
-{
+CHeader Inspect(std::vector<std::uint8_t>& png) {
     CHeader header{png[25], png[24], false};
     std::vector<std::uint8_t> kept(png.begin(), png.begin() + 8);
     for (std::size_t at = 8; at + 12 <= png.size();) {
@@ -46,20 +46,23 @@ CHeader Inspect(std::vector<std::uint8_t>& png)
     return header;
 }
 
-int ExpectedFormat(const CHeader& header)
-{
+int ExpectedFormat(const CHeader& header) {
     switch (header.colorType) {
-    case 0: return kFormatGray;
-    case 2: return kFormatOpaque;
-    case 3: return header.hasTrns ? kFormatAlpha : kFormatOpaque;
-    default: return kFormatAlpha;
+    case 0:
+        return kFormatGray;
+    case 2:
+        return kFormatOpaque;
+    case 3:
+        return header.hasTrns ? kFormatAlpha : kFormatOpaque;
+    default:
+        return kFormatAlpha;
     }
 }
 
 // Compares our pixels with libpng's simplified reader: 8-bit output for depths up to 8, the high byte of its
 // linear 16-bit output for depth 16 (whose colours are premultiplied, so they are compared where alpha is full).
-void ExpectSamePixels(const std::string& name, std::vector<std::uint8_t> png, const CHeader& header, ISurface& surface)
-{
+void ExpectSamePixels(const std::string& name, std::vector<std::uint8_t> png, const CHeader& header,
+                      ISurface& surface) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -98,8 +101,7 @@ void ExpectSamePixels(const std::string& name, std::vector<std::uint8_t> png, co
 
 } // namespace
 
-TEST(Png, ConformanceSuiteDecodesWithTableFormatsAndLibpngPixels)
-{
+TEST(Png, ConformanceSuiteDecodesWithTableFormatsAndLibpngPixels) {
     const auto suite = test::SharedTestData("pngsuite");
     if (!std::filesystem::exists(suite))
         GTEST_SKIP() << "no PNG suite at " << suite;
@@ -129,8 +131,7 @@ TEST(Png, ConformanceSuiteDecodesWithTableFormatsAndLibpngPixels)
     EXPECT_GE(valid, 150);
 }
 
-TEST(Png, OneBitGrayLoadsAsEightBitGray)
-{
+TEST(Png, OneBitGrayLoadsAsEightBitGray) {
     const auto file = test::SharedTestData("pngsuite/basn0g01.png");
     if (!std::filesystem::exists(file))
         GTEST_SKIP();
@@ -146,8 +147,7 @@ TEST(Png, OneBitGrayLoadsAsEightBitGray)
         }
 }
 
-TEST(Png, PaletteWithTransparencyLoadsWithAlpha)
-{
+TEST(Png, PaletteWithTransparencyLoadsWithAlpha) {
     const auto file = test::SharedTestData("pngsuite/tbbn3p08.png");
     if (!std::filesystem::exists(file))
         GTEST_SKIP();
@@ -158,8 +158,7 @@ TEST(Png, PaletteWithTransparencyLoadsWithAlpha)
     EXPECT_EQ(std::uint32_t(surface.GetPixel({0, 0})) >> 24, 0u); // the corner is transparent
 }
 
-TEST(Png, TextChunksOfTheLastImageAreKept)
-{
+TEST(Png, TextChunksOfTheLastImageAreKept) {
     const auto file = test::SharedTestData("pngsuite/ct1n0g04.png");
     if (!std::filesystem::exists(file))
         GTEST_SKIP();
@@ -171,8 +170,7 @@ TEST(Png, TextChunksOfTheLastImageAreKept)
     EXPECT_EQ(png.GetText().count("Title"), 0u);
 }
 
-TEST(Png, WriteThenReadKeepsPixelsAndTextForEveryFormat)
-{
+TEST(Png, WriteThenReadKeepsPixelsAndTextForEveryFormat) {
     for (int format : {kFormatGray, kFormatOpaque, kFormatAlpha}) {
         CSurface surface;
         ASSERT_FALSE(surface.Create(7, 5, format, false));
@@ -200,8 +198,7 @@ TEST(Png, WriteThenReadKeepsPixelsAndTextForEveryFormat)
     }
 }
 
-TEST(Png, EmptySurfaceIsNotWritten)
-{
+TEST(Png, EmptySurfaceIsNotWritten) {
     CSurface surface;
     std::vector<std::uint8_t> encoded;
     EXPECT_TRUE(CPng::Save(surface, encoded));

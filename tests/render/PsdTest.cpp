@@ -9,8 +9,7 @@ using namespace velmora;
 
 namespace {
 // Planes R, G, B (and A) with a pattern per channel that has both runs and literals.
-std::vector<std::uint8_t> Planes(int width, int height, int channels, int alphaValue = -1)
-{
+std::vector<std::uint8_t> Planes(int width, int height, int channels, int alphaValue = -1) {
     std::vector<std::uint8_t> planes;
     for (int c = 0; c < channels; ++c)
         for (int y = 0; y < height; ++y)
@@ -22,8 +21,7 @@ std::vector<std::uint8_t> Planes(int width, int height, int channels, int alphaV
 }
 } // namespace
 
-TEST(Psd, RawAndPackBitsWithThreeAndFourChannelsGiveTheSamePixels)
-{
+TEST(Psd, RawAndPackBitsWithThreeAndFourChannelsGiveTheSamePixels) {
     const int w = 37, h = 5;
     for (int channels : {3, 4})
         for (bool packBits : {false, true}) {
@@ -45,8 +43,7 @@ TEST(Psd, RawAndPackBitsWithThreeAndFourChannelsGiveTheSamePixels)
         }
 }
 
-TEST(Psd, HalfTransparentWhiteMattedPixelIsUnmatted)
-{
+TEST(Psd, HalfTransparentWhiteMattedPixelIsUnmatted) {
     std::vector<std::uint8_t> planes = {191, 191, 191, 128};
     CPsdLoader loader;
     CSurface surface;
@@ -54,8 +51,7 @@ TEST(Psd, HalfTransparentWhiteMattedPixelIsUnmatted)
     EXPECT_EQ(std::uint32_t(surface.GetPixel({0, 0})), 0x807F7F7Fu);
 }
 
-TEST(Psd, FourChannelsWithAlphaZeroEverywhereShowOpaque)
-{
+TEST(Psd, FourChannelsWithAlphaZeroEverywhereShowOpaque) {
     const auto planes = Planes(6, 3, 4, 0);
     CPsdLoader loader;
     CSurface surface;
@@ -65,16 +61,15 @@ TEST(Psd, FourChannelsWithAlphaZeroEverywhereShowOpaque)
             EXPECT_EQ(surface.GetLine(y)[x * 4 + 3], 255);
 }
 
-TEST(Psd, UnsupportedModesDepthsAndChannelCountsFail)
-{
+TEST(Psd, UnsupportedModesDepthsAndChannelCountsFail) {
     struct {
         int channels, depth, mode;
     } const cases[] = {{2, 8, 3}, {5, 8, 3}, {3, 16, 3}, {4, 8, 4 /* CMYK */}, {3, 8, 1 /* gray */}};
     for (const auto& c : cases) {
         CPsdLoader loader;
         CSurface surface;
-        EXPECT_TRUE(loader.Load(surface, test::MakePsd(4, 4, c.channels, Planes(4, 4, c.channels), false, c.depth,
-                                                       c.mode)))
+        EXPECT_TRUE(
+            loader.Load(surface, test::MakePsd(4, 4, c.channels, Planes(4, 4, c.channels), false, c.depth, c.mode)))
             << c.channels << " " << c.depth << " " << c.mode;
     }
 }

@@ -235,13 +235,13 @@ std::size_t CScriptParser::CommentAt(std::size_t pos, bool& outBlock, std::size_
 {
     const std::string_view rest = m_text.substr(pos);
     for (const auto& marker : m_lineComments) {
-        if (rest.starts_with(marker)) {
+        if (rest[0] == marker[0] && rest.starts_with(marker)) {
             outBlock = false;
             return marker.size();
         }
     }
     for (std::size_t i = 0; i < m_blockComments.size(); ++i) {
-        if (rest.starts_with(m_blockComments[i].first)) {
+        if (rest[0] == m_blockComments[i].first[0] && rest.starts_with(m_blockComments[i].first)) {
             outBlock = true;
             outIndex = i;
             return m_blockComments[i].first.size();
@@ -366,7 +366,11 @@ void CScriptParser::ParseBracketTag(char close)
 // value.
 CScriptParser::CParams CScriptParser::TakePairs()
 {
-    std::stable_sort(m_pairs.begin(), m_pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Insertion sort: stable, no temporary buffer, and tags have few parameters.
+    for (std::size_t i = 1; i < m_pairs.size(); ++i) {
+        for (std::size_t j = i; j > 0 && m_pairs[j].first < m_pairs[j - 1].first; --j)
+            std::swap(m_pairs[j], m_pairs[j - 1]);
+    }
     CParams::sequence_type sorted;
     sorted.reserve(m_pairs.size());
     for (std::size_t i = 0; i < m_pairs.size(); ++i) {
@@ -384,7 +388,7 @@ std::size_t CScriptParser::LineCommandAt(std::size_t pos, std::string_view& outC
 {
     const std::string_view rest = m_text.substr(pos);
     for (const auto& command : m_lineCommands) {
-        if (rest.starts_with(command)) {
+        if (rest[0] == command[0] && rest.starts_with(command)) {
             outCommand = command;
             return command.size();
         }

@@ -6,14 +6,18 @@
 namespace velmora {
 
 namespace {
-// 16-byte vectors of the compiler's vector extension: plain SSE2 on x86-64, NEON on ARM.
-typedef std::uint8_t TVector __attribute__((vector_size(16)));
+// 64-byte vectors of the compiler's vector extension; the compiler splits them into what the target has.
+typedef std::uint8_t TVector __attribute__((vector_size(64)));
 // A whole number of key periods (20) and of vectors, so every block of the run is combined with the same
 // pattern: the key repeated from the run's phase.
 constexpr std::size_t kBlock = 320;
 constexpr std::size_t kVectors = kBlock / sizeof(TVector);
 } // namespace
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Wider registers where the processor has them, chosen once at load time.
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
 void XorWithKey(void* data, std::size_t length, const TPackKey& key, std::uint64_t phase)
 {
     auto* bytes = static_cast<std::uint8_t*>(data);

@@ -1,5 +1,6 @@
 // The command table and the argument helpers shared by the subcommands.
 #include "Command.h"
+#include "ScriptCommands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +16,12 @@ const std::vector<CCommand>& Commands()
          RunList},
         {"extract", "[--key HEX40] ARCHIVE NAME [OUT]",
          "write the plain bytes of entry NAME to OUT or standard output (patch archives applied)", RunExtract},
+        {"parse", "[--charset sjis|utf8] FILE",
+         "print the blocks, labels and warnings of a scenario file as JSON (tag.ini beside it is used)", RunParse},
+        {"compile", "[--charset sjis|utf8] FILE OUT", "write the precompiled form of a scenario file to OUT",
+         RunCompile},
+        {"eval", "[--int NAME=N]... [--str NAME=TEXT]... EXPR",
+         "evaluate an expression against the given variables and print its result", RunEval},
     };
     return commands;
 }

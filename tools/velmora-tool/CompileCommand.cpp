@@ -1,0 +1,34 @@
+// velmora-tool compile: writes the precompiled form of a scenario file.
+#include "ScriptCommands.h"
+
+#include "script/PrecompiledScript.h"
+
+#include <fstream>
+
+namespace velmora::tool {
+
+int RunCompile(const TArguments& arguments)
+{
+    const char* usage = "usage: velmora-tool compile [--charset sjis|utf8] FILE OUT";
+    COptions options;
+    std::string error;
+    if (ParseOptions(arguments, {"--charset"}, options, error))
+        return Fail(error);
+    if (options.positional.size() != 2)
+        return Fail(usage);
+    std::string charset = "sjis";
+    for (const auto& [name, value] : options.values)
+        charset = value;
+    CParsedScript script;
+    if (LoadScenario(options.positional[0], charset, script, error))
+        return Fail(error);
+    const std::string bytes = WritePrecompiledScript(script);
+    std::ofstream out(options.positional[1], std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        return Fail("cannot write " + options.positional[1]);
+    return 0;
+}
+
+} // namespace velmora::tool

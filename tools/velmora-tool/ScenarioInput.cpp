@@ -1,0 +1,61 @@
+// Loading a scenario file and its tag settings for the script subcommands.
+#include "ScriptCommands.h"
+
+#include "file/CharCode.h"
+#include "script/ScriptLoader.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace velmora::tool {
+
+namespace {
+
+// True on failure.
+bool ReadFile(const std::filesystem::path& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return true;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad())
+        return true;
+    out = std::move(bytes).str();
+    return false;
+}
+
+} // namespace
+
+int CharCodeOf(const std::string& charset)
+{
+    if (charset == "sjis")
+        return kCharCodeShiftJis;
+    if (charset == "utf8")
+        return kCharCodeUtf8;
+    return -1;
+}
+
+bool LoadScenario(const std::string& path, const std::string& charset, CParsedScript& outScript, std::string& outError)
+{
+    const int charCode = CharCodeOf(charset);
+    if (charCode < 0) {
+        outError = "unknown charset " + charset + " (sjis or utf8)";
+        return true;
+    }
+    std::string bytes;
+    if (ReadFile(path, bytes)) {
+        outError = "cannot read " + path;
+        return true;
+    }
+    std::shared_ptr<const CIni> tagSettings;
+    std::string tagText;
+    const auto tagPath = std::filesystem::path(path).parent_path() / "tag.ini";
+    if (std::filesystem::is_regular_file(tagPath) && !ReadFile(tagPath, tagText))
+        tagSettings = MakeTagSettings(tagText, charCode);
+    outScript = LoadScriptBytes(bytes, charCode, tagSettings);
+    return false;
+}
+
+} // namespace velmora::tool

@@ -53,12 +53,6 @@ void FillFace(FcPattern* match, const std::string& family, CInstalledFace& out)
     int index = 0;
     FcPatternGetInteger(match, FC_INDEX, 0, &index);
     out.index = index;
-    int weight = FC_WEIGHT_REGULAR;
-    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-    out.bold = weight >= FC_WEIGHT_DEMIBOLD;
-    int slant = FC_SLANT_ROMAN;
-    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
-    out.italic = slant != FC_SLANT_ROMAN;
 }
 
 // Runs a fontconfig match for the family in a style, optionally asking for Japanese coverage.
@@ -186,14 +180,16 @@ std::vector<std::string> ListFontFaces(bool monospace, bool vertical, int charCo
     if (InitFontconfig()) {
         FcPattern* pattern = FcPatternCreate();
         FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
-        if (monospace)
-            FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
         FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_LANG, FC_FONTFORMAT, FC_SPACING, nullptr);
         FcFontSet* set = FcFontList(nullptr, pattern, objects);
         for (int i = 0; set && i < set->nfont; ++i) {
             FcPattern* font = set->fonts[i];
             const std::string format = StringOf(font, FC_FONTFORMAT, 0);
             if ((format != "TrueType" && format != "CFF") || !PatternHasJapanese(font))
+                continue;
+            int spacing = FC_PROPORTIONAL;
+            FcPatternGetInteger(font, FC_SPACING, 0, &spacing);
+            if (monospace && spacing != FC_MONO && spacing != FC_DUAL)
                 continue;
             for (int n = 0;; ++n) {
                 std::string name = StringOf(font, FC_FAMILY, n);

@@ -12,8 +12,6 @@ struct CInstalledFace {
     std::string family; // UTF-8
     std::string file;
     int index = 0;
-    bool bold = false;   // the file itself is bold (no emboldening needed)
-    bool italic = false; // the file itself is italic or oblique
 };
 
 // Every family name fontconfig lists (all names of every installed face), UTF-8; read once per process.
@@ -29,7 +27,7 @@ const std::set<std::string>& InstalledFamilies();
 bool FaceHasJapanese(const std::string& file, int index);
 
 // Face names for the `get_font` query: installed families that cover Japanese and are TrueType or OpenType outline
-// fonts (and fixed-pitch with `monospace`); names beginning with "@" are the vertical variants and are listed only
+// fonts (and fixed-pitch with `monospace`: monospaced or dual-width, as CJK fonts with half-width Latin are); names beginning with "@" are the vertical variants and are listed only
 // with `vertical`. Sorted byte-wise in UTF-8, then converted to `charCode`.
 std::vector<std::string> ListFontFaces(bool monospace, bool vertical, int charCode);
 

@@ -38,8 +38,10 @@ bool CSystemFont::Open(const std::string& face, int /*charSet*/, int size, bool 
     m_size = size;
     m_bold = bold;
     m_italic = italic;
-    m_embolden = bold && !installed.bold;
-    m_oblique = italic && !installed.italic;
+    // fontconfig reports the requested style for faces it would synthesise; the face's own flags tell the truth.
+    const FT_Long style = m_face->Face()->style_flags;
+    m_embolden = bold && (style & FT_STYLE_FLAG_BOLD) == 0;
+    m_oblique = italic && (style & FT_STYLE_FLAG_ITALIC) == 0;
     m_face->LineMetrics(m_strikeoutSize, m_strikeoutPosition, m_underlineSize, m_underlinePosition);
     return false;
 }

@@ -6,6 +6,7 @@
 #include "file/Serializer.h"
 #include "text/FreeTypeFont.h"
 #include "text/GlyphCache.h"
+#include "text/LayoutReport.h"
 #include "text/TextLayer.h"
 
 namespace velmora {
@@ -347,6 +348,35 @@ TEST(FontProperty, ParametersTextFormAndSavedForm)
     ASSERT_FALSE(reader.Attach(writer.Finish(), CSerializer::kModeKeyed));
     reader.ReadObject(restored);
     EXPECT_EQ(restored.ToText(), text);
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(LayoutReport, MarkupPrintsLineFeedsAndRubyAndDescribesTheLayout)
+{
+    const std::string file = test::InstalledFontFile("IPAGothic");
+    if (file.empty())
+        GTEST_SKIP() << "IPAGothic is not installed";
+    SetProcessCharCode(kCharCodeUtf8);
+    auto renderer = std::make_shared<CFontRenderer>(
+        std::vector<std::shared_ptr<CFont>>{std::make_shared<CFreeTypeFont>()}, nullptr);
+    CTextLayer layer(renderer, nullptr);
+    layer.Property().face = layer.Property().rubyface = file;
+    const int result = PrintMarkup(layer, "あ\n[ruby text=かん]漢[/ruby]\"x");
+    EXPECT_EQ(result, 6);
+    const std::string json = LayoutJson(layer, result);
+    EXPECT_EQ(json.rfind("{\"lines\":[{\"top\":0,\"height\":32,\"width\":24,\"blocks\":[{\"x\":0,\"y\":0,"
+                         "\"width\":24,\"height\":32,\"text\":\"あ\",\"ruby\":\"\"}]},{\"top\":32,",
+                         0),
+              0u)
+        << json;
+    EXPECT_NE(json.find("\"text\":\"漢\",\"ruby\":\"かん\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"text\":\"\\\"\""), std::string::npos) << json;
+    EXPECT_EQ(json.substr(json.size() - 13), "],\"result\":6}");
 }
 
 } // namespace

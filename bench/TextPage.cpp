@@ -15,8 +15,7 @@ namespace {
 
 using namespace velmora;
 
-std::string IpaGothicFile()
-{
+std::string IpaGothicFile() {
     FcInit();
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("IPAGothic"));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -34,8 +33,7 @@ std::string IpaGothicFile()
 }
 
 // 200 characters of kana, kanji and punctuation, in UTF-8.
-std::string PageText()
-{
+std::string PageText() {
     const std::string sentence = "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。"
                                  "何でも薄暗いじめじめした所でニャーニャー泣いていた事だけは記憶している。";
     std::string text;
@@ -47,8 +45,7 @@ std::string PageText()
     return text;
 }
 
-void RunPage(benchmark::State& state, bool cold)
-{
+void RunPage(benchmark::State& state, bool cold) {
     SetProcessCharCode(kCharCodeUtf8);
     const std::string file = IpaGothicFile();
     if (file.empty()) {
@@ -86,13 +83,11 @@ void RunPage(benchmark::State& state, bool cold)
     state.SetItemsProcessed(state.iterations() * 200);
 }
 
-void BM_TextPageColdCache(benchmark::State& state)
-{
+void BM_TextPageColdCache(benchmark::State& state) {
     RunPage(state, true);
 }
 
-void BM_TextPageWarmCache(benchmark::State& state)
-{
+void BM_TextPageWarmCache(benchmark::State& state) {
     RunPage(state, false);
 }
 

@@ -11,16 +11,14 @@ namespace velmora {
 
 CFont::CFont() : m_charCode(GetProcessCharCode()) {}
 
-void CFont::Normalize(CGlyph& glyph) const
-{
+void CFont::Normalize(CGlyph& glyph) const {
     glyph.xOffset = std::max(glyph.xOffset, 0);
     glyph.yOffset = std::max(glyph.yOffset, 0);
     glyph.advance = std::max(glyph.advance, glyph.width + glyph.xOffset);
     glyph.cellHeight = std::max(m_size, glyph.rows + glyph.yOffset);
 }
 
-bool IsFullWidthSpaceCode(std::uint32_t code, int charCode)
-{
+bool IsFullWidthSpaceCode(std::uint32_t code, int charCode) {
     if (charCode == kCharCodeShiftJis)
         return code == 0x8140;
     if (charCode == kCharCodeEucJp)
@@ -28,15 +26,13 @@ bool IsFullWidthSpaceCode(std::uint32_t code, int charCode)
     return code == 0x3000;
 }
 
-bool IsSpaceCode(std::uint32_t code, int charCode)
-{
+bool IsSpaceCode(std::uint32_t code, int charCode) {
     return code == 0x20 || IsFullWidthSpaceCode(code, charCode);
 }
 
 namespace {
 
-std::uint32_t ConvertLegacyCode(std::uint32_t code, ETextEncoding encoding)
-{
+std::uint32_t ConvertLegacyCode(std::uint32_t code, ETextEncoding encoding) {
     std::string bytes;
     if (code >= 0x100)
         bytes.push_back(static_cast<char>(code >> 8));
@@ -54,8 +50,7 @@ std::uint32_t ConvertLegacyCode(std::uint32_t code, ETextEncoding encoding)
 
 } // namespace
 
-std::uint32_t CodeToUnicode(std::uint32_t code, int charCode)
-{
+std::uint32_t CodeToUnicode(std::uint32_t code, int charCode) {
     if (charCode == kCharCodeUtf8)
         return code;
     // ASCII passes unchanged; the two-byte codes and the half-width katakana go through the code page tables.

@@ -7,13 +7,11 @@
 
 namespace velmora {
 
-bool ReadFontFile(const std::string& name, CMemory& out)
-{
+bool ReadFontFile(const std::string& name, CMemory& out) {
     return name.empty() || ReadWholeFile(name, out);
 }
 
-bool ReadSystemFile(const std::string& path, CMemory& out)
-{
+bool ReadSystemFile(const std::string& path, CMemory& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return true;

@@ -20,30 +20,26 @@ const char kDefaultFace[] = "\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4
 const std::pair<const char*, int> kLayerModes[] = {{"normal", 0}, {"add", 1}, {"multiply", 2}, {"screen", 4}};
 const std::pair<const char*, int> kAligns[] = {{"left", 0}, {"center", 1}, {"right", 2}, {"equalize", 3}};
 // Keep in bit order: the text form lists the words in this order.
-const std::pair<const char*, int> kStyleWords[] = {{"single", 1}, {"shadow", 2},    {"outline", 4},  {"bold", 8},
+const std::pair<const char*, int> kStyleWords[] = {{"single", 1},  {"shadow", 2},     {"outline", 4},   {"bold", 8},
                                                    {"italic", 16}, {"underline", 32}, {"strikeout", 64}};
 
-float ToFloat(const std::string& text)
-{
+float ToFloat(const std::string& text) {
     return static_cast<float>(std::atof(text.c_str()));
 }
 
-std::string Number(double value)
-{
+std::string Number(double value) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.*g", 9, value);
     return buffer;
 }
 
-std::string Hex(std::uint32_t value)
-{
+std::string Hex(std::uint32_t value) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "0x%X", value);
     return buffer;
 }
 
-const char* WordOf(const std::pair<const char*, int> (&table)[4], int value)
-{
+const char* WordOf(const std::pair<const char*, int> (&table)[4], int value) {
     for (const auto& [word, code] : table) {
         if (code == value)
             return word;
@@ -53,19 +49,16 @@ const char* WordOf(const std::pair<const char*, int> (&table)[4], int value)
 
 } // namespace
 
-CFontProperty::CFontProperty(int charCode)
-{
+CFontProperty::CFontProperty(int charCode) {
     face = rubyface = charCode == kCharCodeUtf8 ? SjisToUtf8(kDefaultFace) : std::string(kDefaultFace);
 }
 
-float CFontProperty::LineHeight() const
-{
+float CFontProperty::LineHeight() const {
     return rubysize + spacetop + spacemiddle + size + spacebottom + (Has(kStyleShadow) ? 2 : 0) +
            (Has(kStyleOutline) ? 4 : 0);
 }
 
-void CFontProperty::Apply(const std::map<std::string, std::string>& parameters)
-{
+void CFontProperty::Apply(const std::map<std::string, std::string>& parameters) {
     auto get = [&](const char* name) -> const std::string* {
         auto it = parameters.find(name);
         return it == parameters.end() ? nullptr : &it->second;
@@ -90,7 +83,7 @@ void CFontProperty::Apply(const std::map<std::string, std::string>& parameters)
         if (const std::string* value = get(name))
             field = static_cast<std::uint32_t>(std::strtoul(value->c_str(), nullptr, 16));
     };
-    auto word = [&](const char* name, const std::pair<const char*, int> (&table)[4], int& field) {
+    auto word = [&](const char* name, const std::pair<const char*, int>(&table)[4], int& field) {
         if (const std::string* value = get(name)) {
             for (const auto& [text, code] : table) {
                 if (*value == text)
@@ -151,8 +144,7 @@ void CFontProperty::Apply(const std::map<std::string, std::string>& parameters)
     flag("hung", hung);
 }
 
-std::string CFontProperty::ToText() const
-{
+std::string CFontProperty::ToText() const {
     std::string text = "font";
     auto pair = [&](const char* name, const std::string& value) {
         text += ",";
@@ -208,8 +200,7 @@ std::string CFontProperty::ToText() const
 }
 
 // Members are saved behind keys 1, 2, ... in declaration order; keep new fields at the end.
-void CFontProperty::Serialize(CSerializer& s) const
-{
+void CFontProperty::Serialize(CSerializer& s) const {
     int key = 0;
     s.Put(++key, left);
     s.Put(++key, top);
@@ -246,8 +237,7 @@ void CFontProperty::Serialize(CSerializer& s) const
     s.Put(++key, hung);
 }
 
-void CFontProperty::Deserialize(CSerializer& s)
-{
+void CFontProperty::Deserialize(CSerializer& s) {
     auto integer = [&](int key, auto& field) {
         std::int32_t value = static_cast<std::int32_t>(field);
         s.Get(key, value);

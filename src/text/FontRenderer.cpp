@@ -12,8 +12,7 @@
 
 namespace velmora {
 
-std::shared_ptr<ISurface> CFontRenderer::MakeSurface(IGraphicsRenderer* graphics, int width, int height)
-{
+std::shared_ptr<ISurface> CFontRenderer::MakeSurface(IGraphicsRenderer* graphics, int width, int height) {
     std::shared_ptr<ISurface> surface = graphics ? graphics->CreateSurface() : std::make_shared<CSurface>();
     if (!surface || surface->Create(width, height, kFormatAlpha, false))
         return nullptr;
@@ -23,8 +22,7 @@ std::shared_ptr<ISurface> CFontRenderer::MakeSurface(IGraphicsRenderer* graphics
     return surface;
 }
 
-bool CFontRenderer::CAtlas::NewPage()
-{
+bool CFontRenderer::CAtlas::NewPage() {
     auto page = MakeSurface(m_graphics.get(), m_width, m_height);
     if (!page)
         return true;
@@ -34,9 +32,7 @@ bool CFontRenderer::CAtlas::NewPage()
     return false;
 }
 
-bool CFontRenderer::CAtlas::Allocate(int width, int height, std::shared_ptr<ISurface>& outPage, int& outX,
-                                     int& outY)
-{
+bool CFontRenderer::CAtlas::Allocate(int width, int height, std::shared_ptr<ISurface>& outPage, int& outX, int& outY) {
     if (width <= 0 || height <= 0 || width > m_width || height > m_height)
         return true;
     if (!m_page && NewPage())
@@ -58,18 +54,13 @@ bool CFontRenderer::CAtlas::Allocate(int width, int height, std::shared_ptr<ISur
 }
 
 CFontRenderer::CFontRenderer(std::vector<std::shared_ptr<CFont>> fonts, std::shared_ptr<IGraphicsRenderer> graphics)
-    : m_fonts(std::move(fonts)), m_graphics(std::move(graphics)), m_charCode(GetProcessCharCode())
-{
-}
+    : m_fonts(std::move(fonts)), m_graphics(std::move(graphics)), m_charCode(GetProcessCharCode()) {}
 
-std::vector<std::shared_ptr<CFont>> CFontRenderer::MakeDefaultFonts()
-{
+std::vector<std::shared_ptr<CFont>> CFontRenderer::MakeDefaultFonts() {
     return {std::make_shared<CFreeTypeFont>(), std::make_shared<CRenderedFont>(), std::make_shared<CSystemFont>()};
 }
 
-bool CFontRenderer::SetFont(const std::string& face, int size, bool bold, bool italic, bool underline,
-                            bool strikeout)
-{
+bool CFontRenderer::SetFont(const std::string& face, int size, bool bold, bool italic, bool underline, bool strikeout) {
     m_face = face;
     m_size = static_cast<std::uint8_t>(size);
     SetFlag(kFlagBold, bold);
@@ -86,8 +77,7 @@ bool CFontRenderer::SetFont(const std::string& face, int size, bool bold, bool i
     return true;
 }
 
-std::uint16_t CFontRenderer::DecodeChar(std::string_view text) const
-{
+std::uint16_t CFontRenderer::DecodeChar(std::string_view text) const {
     if (text.empty())
         return 0;
     const auto lead = static_cast<unsigned char>(text[0]);
@@ -112,8 +102,7 @@ std::uint16_t CFontRenderer::DecodeChar(std::string_view text) const
     return static_cast<std::uint16_t>(point);
 }
 
-void CFontRenderer::SetCharacterCode(int code)
-{
+void CFontRenderer::SetCharacterCode(int code) {
     m_charCode = code;
     for (const auto& font : m_fonts) {
         if (font)
@@ -122,8 +111,7 @@ void CFontRenderer::SetCharacterCode(int code)
 }
 
 CFontRenderer::CClippedSurface CFontRenderer::RenderGlyph(std::uint16_t code, std::uint32_t color,
-                                                          std::uint32_t shadowColor, std::uint32_t outlineColor)
-{
+                                                          std::uint32_t shadowColor, std::uint32_t outlineColor) {
     if (code == 0 || !m_current)
         return {};
     CGlyphCache& cache = CGlyphCache::Instance();

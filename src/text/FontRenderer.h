@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "text/Font.h"
 #include "render/IGraphicsRenderer.h"
 #include "render/ISurface.h"
+#include "text/Font.h"
 
 namespace velmora {
 
@@ -31,9 +31,7 @@ public:
     public:
         CClippedSurface() = default;
         CClippedSurface(std::shared_ptr<ISurface> surface, float left, float top, float width, float height)
-            : m_surface(std::move(surface)), m_left(left), m_top(top), m_width(width), m_height(height)
-        {
-        }
+            : m_surface(std::move(surface)), m_left(left), m_top(top), m_width(width), m_height(height) {}
         bool Empty() const { return !m_surface; }
         const std::shared_ptr<ISurface>& Surface() const { return m_surface; }
         float Left() const { return m_left; }
@@ -57,12 +55,9 @@ public:
         static constexpr int kPageSide = 512;
 
         explicit CAtlas(std::shared_ptr<IGraphicsRenderer> graphics, int width = kPageSide, int height = kPageSide)
-            : m_graphics(std::move(graphics)), m_width(width), m_height(height)
-        {
-        }
+            : m_graphics(std::move(graphics)), m_width(width), m_height(height) {}
         // Finds room for a cell; true when no page can be made.
-        [[nodiscard]] bool Allocate(int width, int height, std::shared_ptr<ISurface>& outPage, int& outX,
-                                    int& outY);
+        [[nodiscard]] bool Allocate(int width, int height, std::shared_ptr<ISurface>& outPage, int& outX, int& outY);
         const std::shared_ptr<ISurface>& Page() const { return m_page; }
 
     private:

@@ -14,8 +14,7 @@
 
 namespace velmora {
 
-FT_Library FreeTypeLibrary()
-{
+FT_Library FreeTypeLibrary() {
     // Kept for the whole process: faces shared by text layers may be released during static destruction.
     static FT_Library library = [] {
         FT_Library made = nullptr;
@@ -28,14 +27,12 @@ FT_Library FreeTypeLibrary()
 
 namespace {
 
-std::map<std::string, std::weak_ptr<CFreeTypeFace>>& FaceTable()
-{
+std::map<std::string, std::weak_ptr<CFreeTypeFace>>& FaceTable() {
     static std::map<std::string, std::weak_ptr<CFreeTypeFace>> table;
     return table;
 }
 
-std::shared_ptr<CFreeTypeFace> Lookup(const std::string& key)
-{
+std::shared_ptr<CFreeTypeFace> Lookup(const std::string& key) {
     auto& table = FaceTable();
     auto it = table.find(key);
     if (it == table.end())
@@ -48,14 +45,12 @@ std::shared_ptr<CFreeTypeFace> Lookup(const std::string& key)
 
 } // namespace
 
-CFreeTypeFace::~CFreeTypeFace()
-{
+CFreeTypeFace::~CFreeTypeFace() {
     if (m_face)
         FT_Done_Face(m_face);
 }
 
-std::shared_ptr<CFreeTypeFace> CFreeTypeFace::Create(CMemory bytes, int faceIndex)
-{
+std::shared_ptr<CFreeTypeFace> CFreeTypeFace::Create(CMemory bytes, int faceIndex) {
     FT_Library library = FreeTypeLibrary();
     if (!library || bytes.Empty())
         return nullptr;
@@ -71,8 +66,7 @@ std::shared_ptr<CFreeTypeFace> CFreeTypeFace::Create(CMemory bytes, int faceInde
     return face;
 }
 
-std::shared_ptr<CFreeTypeFace> CFreeTypeFace::AcquireGameFile(const std::string& name)
-{
+std::shared_ptr<CFreeTypeFace> CFreeTypeFace::AcquireGameFile(const std::string& name) {
     const std::string key = "game:" + name;
     if (auto face = Lookup(key))
         return face;
@@ -85,8 +79,7 @@ std::shared_ptr<CFreeTypeFace> CFreeTypeFace::AcquireGameFile(const std::string&
     return face;
 }
 
-std::shared_ptr<CFreeTypeFace> CFreeTypeFace::AcquireSystemFile(const std::string& path, int faceIndex)
-{
+std::shared_ptr<CFreeTypeFace> CFreeTypeFace::AcquireSystemFile(const std::string& path, int faceIndex) {
     const std::string key = "system:" + std::to_string(faceIndex) + ":" + path;
     if (auto face = Lookup(key))
         return face;
@@ -99,8 +92,7 @@ std::shared_ptr<CFreeTypeFace> CFreeTypeFace::AcquireSystemFile(const std::strin
     return face;
 }
 
-bool CFreeTypeFace::SetCellSize(int size)
-{
+bool CFreeTypeFace::SetCellSize(int size) {
     if (size <= 0)
         return true;
     if (size == m_size)
@@ -129,27 +121,23 @@ bool CFreeTypeFace::SetCellSize(int size)
     return false;
 }
 
-int CFreeTypeFace::Baseline() const
-{
+int CFreeTypeFace::Baseline() const {
     if (m_face->units_per_EM == 0)
         return static_cast<int>(m_face->size->metrics.ascender >> 6);
     return static_cast<int>(static_cast<long long>(m_face->ascender) * m_face->size->metrics.y_ppem /
                             m_face->units_per_EM);
 }
 
-int CFreeTypeFace::ScaleY(long units) const
-{
+int CFreeTypeFace::ScaleY(long units) const {
     return static_cast<int>(FT_MulFix(units, m_face->size->metrics.y_scale) >> 6);
 }
 
-int CFreeTypeFace::ScaleX(long units) const
-{
+int CFreeTypeFace::ScaleX(long units) const {
     return static_cast<int>(FT_MulFix(units, m_face->size->metrics.x_scale) >> 6);
 }
 
 void CFreeTypeFace::LineMetrics(int& outStrikeoutSize, int& outStrikeoutPosition, int& outUnderlineSize,
-                                int& outUnderlinePosition) const
-{
+                                int& outUnderlinePosition) const {
     const int ascent = Baseline();
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(m_face, FT_SFNT_OS2));
     const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(m_face, FT_SFNT_POST));
@@ -172,16 +160,14 @@ void CFreeTypeFace::LineMetrics(int& outStrikeoutSize, int& outStrikeoutPosition
     }
 }
 
-int CFreeTypeFace::AverageWidth() const
-{
+int CFreeTypeFace::AverageWidth() const {
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(m_face, FT_SFNT_OS2));
     if (os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0 && FT_IS_SCALABLE(m_face))
         return std::max(1, ScaleX(os2->xAvgCharWidth));
     return std::max(1, (m_size + 1) / 2);
 }
 
-bool CopySlotBitmap(FT_GlyphSlot slot, CCoverageBitmap& out)
-{
+bool CopySlotBitmap(FT_GlyphSlot slot, CCoverageBitmap& out) {
     const FT_Bitmap& source = slot->bitmap;
     out.width = static_cast<int>(source.width);
     out.rows = static_cast<int>(source.rows);
@@ -192,9 +178,9 @@ bool CopySlotBitmap(FT_GlyphSlot slot, CCoverageBitmap& out)
     if (source.pixel_mode == FT_PIXEL_MODE_GRAY) {
         const int levels = source.num_grays > 1 ? source.num_grays - 1 : 255;
         for (int y = 0; y < out.rows; ++y) {
-            const std::uint8_t* row = source.pitch >= 0 ? source.buffer + static_cast<long>(y) * source.pitch
-                                                       : source.buffer + static_cast<long>(out.rows - 1 - y) *
-                                                                             -source.pitch;
+            const std::uint8_t* row = source.pitch >= 0
+                                          ? source.buffer + static_cast<long>(y) * source.pitch
+                                          : source.buffer + static_cast<long>(out.rows - 1 - y) * -source.pitch;
             for (int x = 0; x < out.width; ++x)
                 out.pixels[static_cast<std::size_t>(y) * out.pitch + x] =
                     static_cast<std::uint8_t>(levels == 255 ? row[x] : row[x] * 255 / levels);

@@ -6,13 +6,13 @@
 namespace velmora {
 
 bool CFreeTypeFont::Open(const std::string& face, int /*charSet*/, int size, bool /*bold*/, bool /*italic*/,
-                         bool /*monochrome*/)
-{
+                         bool /*monochrome*/) {
     if (m_face && face == m_faceName && size == m_size)
         return false;
     if (size <= 0)
         return true;
-    std::shared_ptr<CFreeTypeFace> shared = face == m_faceName && m_face ? m_face : CFreeTypeFace::AcquireGameFile(face);
+    std::shared_ptr<CFreeTypeFace> shared =
+        face == m_faceName && m_face ? m_face : CFreeTypeFace::AcquireGameFile(face);
     if (!shared || shared->SetCellSize(size))
         return true;
     m_face = std::move(shared);
@@ -22,8 +22,7 @@ bool CFreeTypeFont::Open(const std::string& face, int /*charSet*/, int size, boo
     return false;
 }
 
-bool CFreeTypeFont::GetGlyph(std::uint32_t code, CGlyph& outGlyph)
-{
+bool CFreeTypeFont::GetGlyph(std::uint32_t code, CGlyph& outGlyph) {
     if (!m_face || m_face->SetCellSize(m_size))
         return true;
     FT_Face ft = m_face->Face();

@@ -40,8 +40,8 @@ public:
     void Insert(const CGlyphKey& key, const CClippedSurface& glyph) { m_glyphs[key] = glyph; }
     // Room for a cell: in the atlas of the size class (size / 8), or a standalone surface when the cell is larger
     // than a page or the budget is nearly spent (then `outCached` is false). True when no surface can be made.
-    [[nodiscard]] bool Allocate(const std::shared_ptr<IGraphicsRenderer>& graphics, int size, int width, int height, std::shared_ptr<ISurface>& outSurface,
-                                int& outX, int& outY, bool& outCached);
+    [[nodiscard]] bool Allocate(const std::shared_ptr<IGraphicsRenderer>& graphics, int size, int width, int height,
+                                std::shared_ptr<ISurface>& outSurface, int& outX, int& outY, bool& outCached);
     // Adds a made page to the byte count.
     void CountPage(const ISurface& page) { m_atlasBytes += std::size_t(page.GetWidth()) * page.GetHeight() * 4; }
 

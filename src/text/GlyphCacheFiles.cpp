@@ -17,21 +17,18 @@ namespace {
 // Stops a damaged or hostile cache directory from making the loader read pages without end.
 constexpr int kMaxPages = 4096;
 
-bool WriteFile(const std::string& name, const std::uint8_t* data, std::size_t size)
-{
+bool WriteFile(const std::string& name, const std::uint8_t* data, std::size_t size) {
     FilePtr stream;
     if (CreateFileForWriting(name, stream) || !stream)
         return true;
     return size != 0 && std::fwrite(data, 1, size, stream.get()) != size;
 }
 
-std::string PageName(const std::string& prefix, int page)
-{
+std::string PageName(const std::string& prefix, int page) {
     return prefix + std::to_string(page) + ".png";
 }
 
-std::shared_ptr<ISurface> SurfaceFromImage(const CDecodedImage& image)
-{
+std::shared_ptr<ISurface> SurfaceFromImage(const CDecodedImage& image) {
     auto surface = CFontRenderer::MakeSurface(nullptr, image.width, image.height);
     if (!surface)
         return nullptr;
@@ -45,8 +42,7 @@ std::shared_ptr<ISurface> SurfaceFromImage(const CDecodedImage& image)
 
 } // namespace
 
-bool CGlyphCache::Save(const std::string& prefix) const
-{
+bool CGlyphCache::Save(const std::string& prefix) const {
     // Pages are numbered in the order the walk first meets them.
     std::vector<std::pair<const CGlyphKey*, const CClippedSurface*>> glyphs;
     std::vector<ISurface*> pages;
@@ -84,8 +80,7 @@ bool CGlyphCache::Save(const std::string& prefix) const
     return WriteFile(prefix + "index.dat", index.Data(), index.Size());
 }
 
-bool CGlyphCache::Load(const std::string& prefix)
-{
+bool CGlyphCache::Load(const std::string& prefix) {
     std::vector<std::shared_ptr<ISurface>> pages;
     for (int n = 0; n < kMaxPages; ++n) {
         CMemory bytes;

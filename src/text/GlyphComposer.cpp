@@ -20,8 +20,7 @@ struct CCell {
     std::uint8_t* Pixel(int cx, int cy) { return page.GetLine(y + cy) + static_cast<std::size_t>(x + cx) * 4; }
 };
 
-void AddRows(CoverageMap& map, int width, int height, int position, int size)
-{
+void AddRows(CoverageMap& map, int width, int height, int position, int size) {
     for (int row = position; row < position + size; ++row) {
         if (row < 0 || row >= height)
             continue;
@@ -30,8 +29,7 @@ void AddRows(CoverageMap& map, int width, int height, int position, int size)
 }
 
 // Lines only: their rows at the shift, across the whole cell.
-CoverageMap LineMap(const CGlyphStyle& style, int width, int height, int shift)
-{
+CoverageMap LineMap(const CGlyphStyle& style, int width, int height, int shift) {
     CoverageMap map(static_cast<std::size_t>(width) * height, 0);
     if (style.underline)
         AddRows(map, width, height, style.underlinePosition + shift, style.underlineSize);
@@ -41,8 +39,7 @@ CoverageMap LineMap(const CGlyphStyle& style, int width, int height, int shift)
 }
 
 // Glyph coverage (the alpha of a colour glyph) plus the line rows, moved by `shift` on both axes.
-CoverageMap LayerMap(const CFont::CGlyph& glyph, const CGlyphStyle& style, int width, int height, int shift)
-{
+CoverageMap LayerMap(const CFont::CGlyph& glyph, const CGlyphStyle& style, int width, int height, int shift) {
     CoverageMap map = LineMap(style, width, height, shift);
     for (int gy = 0; gy < glyph.rows && glyph.pixels; ++gy) {
         const int cy = gy + glyph.yOffset + shift;
@@ -61,8 +58,7 @@ CoverageMap LayerMap(const CFont::CGlyph& glyph, const CGlyphStyle& style, int w
     return map;
 }
 
-CoverageMap Dilate(const CoverageMap& map, int width, int height)
-{
+CoverageMap Dilate(const CoverageMap& map, int width, int height) {
     CoverageMap out(map.size(), 0);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -84,8 +80,7 @@ CoverageMap Dilate(const CoverageMap& map, int width, int height)
 }
 
 // The bottom layer is written as it is; later layers are blended over what lies beneath.
-void DrawLayer(CCell& cell, const CoverageMap& map, std::uint32_t color, bool blend)
-{
+void DrawLayer(CCell& cell, const CoverageMap& map, std::uint32_t color, bool blend) {
     const auto b = static_cast<std::uint8_t>(color & 0xFF);
     const auto g = static_cast<std::uint8_t>((color >> 8) & 0xFF);
     const auto r = static_cast<std::uint8_t>((color >> 16) & 0xFF);
@@ -108,8 +103,7 @@ void DrawLayer(CCell& cell, const CoverageMap& map, std::uint32_t color, bool bl
 }
 
 // A colour glyph keeps its own pixels; the line rows take the text colour.
-void DrawColorText(CCell& cell, const CFont::CGlyph& glyph, const CGlyphStyle& style, int shift, bool blend)
-{
+void DrawColorText(CCell& cell, const CFont::CGlyph& glyph, const CGlyphStyle& style, int shift, bool blend) {
     for (int gy = 0; gy < glyph.rows && glyph.pixels; ++gy) {
         const int cy = gy + glyph.yOffset + shift;
         if (cy < 0 || cy >= cell.height)
@@ -133,8 +127,7 @@ void DrawColorText(CCell& cell, const CFont::CGlyph& glyph, const CGlyphStyle& s
 
 } // namespace
 
-void BlendPixel(std::uint8_t* dst, std::uint8_t b, std::uint8_t g, std::uint8_t r, std::uint8_t s)
-{
+void BlendPixel(std::uint8_t* dst, std::uint8_t b, std::uint8_t g, std::uint8_t r, std::uint8_t s) {
     const int d = dst[3];
     const int a = s + d * (255 - s) / 256;
     if (a == 0)
@@ -149,8 +142,7 @@ void BlendPixel(std::uint8_t* dst, std::uint8_t b, std::uint8_t g, std::uint8_t 
 }
 
 void ComposeGlyph(const CFont::CGlyph& glyph, const CGlyphStyle& style, ISurface& page, int cellX, int cellY,
-                  int cellWidth, int cellHeight)
-{
+                  int cellWidth, int cellHeight) {
     if (cellWidth <= 0 || cellHeight <= 0 || page.GetBytesPerPixel() != 4 || cellX < 0 || cellY < 0 ||
         cellX + cellWidth > page.GetWidth() || cellY + cellHeight > page.GetHeight())
         return;

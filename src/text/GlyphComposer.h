@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "text/Font.h"
 #include "render/ISurface.h"
+#include "text/Font.h"
 
 namespace velmora {
 
@@ -23,8 +23,7 @@ struct CGlyphStyle {
 };
 
 // Extra cell pixels the effects need on each axis: 1 for a shadow, 2 for an outline.
-inline int EffectMargin(bool shadow, bool outline)
-{
+inline int EffectMargin(bool shadow, bool outline) {
     return (shadow ? 1 : 0) + (outline ? 2 : 0);
 }
 

@@ -9,8 +9,7 @@ namespace velmora {
 
 namespace {
 
-GlyphImageDecoder& Decoder()
-{
+GlyphImageDecoder& Decoder() {
     static GlyphImageDecoder decoder = DecodePng;
     return decoder;
 }
@@ -20,20 +19,17 @@ constexpr std::size_t kMaxImageBytes = std::size_t(64) << 20;
 
 } // namespace
 
-void SetGlyphImageDecoder(GlyphImageDecoder decoder)
-{
+void SetGlyphImageDecoder(GlyphImageDecoder decoder) {
     Decoder() = std::move(decoder);
 }
 
-bool DecodeGlyphImage(const std::uint8_t* data, std::size_t size, CDecodedImage& out)
-{
+bool DecodeGlyphImage(const std::uint8_t* data, std::size_t size, CDecodedImage& out) {
     if (!data || size == 0 || !Decoder())
         return true;
     return Decoder()(data, size, out);
 }
 
-bool DecodePng(const std::uint8_t* data, std::size_t size, CDecodedImage& out)
-{
+bool DecodePng(const std::uint8_t* data, std::size_t size, CDecodedImage& out) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -59,8 +55,7 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, CDecodedImage& out)
     return false;
 }
 
-bool EncodePng(ISurface& surface, std::vector<std::uint8_t>& out)
-{
+bool EncodePng(ISurface& surface, std::vector<std::uint8_t>& out) {
     if (surface.GetBytesPerPixel() != 4 || surface.GetWidth() <= 0 || !surface.GetLine(0))
         return true;
     auto write = [&](png_alloc_size_t& length) {

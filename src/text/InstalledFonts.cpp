@@ -13,22 +13,19 @@ namespace velmora {
 
 namespace {
 
-bool InitFontconfig()
-{
+bool InitFontconfig() {
     static const bool ready = FcInit() == FcTrue;
     return ready;
 }
 
-std::string StringOf(FcPattern* pattern, const char* object, int n)
-{
+std::string StringOf(FcPattern* pattern, const char* object, int n) {
     FcChar8* value = nullptr;
     if (FcPatternGetString(pattern, object, n, &value) != FcResultMatch || !value)
         return {};
     return reinterpret_cast<const char*>(value);
 }
 
-bool PatternHasFamily(FcPattern* pattern, const std::string& family)
-{
+bool PatternHasFamily(FcPattern* pattern, const std::string& family) {
     for (int n = 0;; ++n) {
         FcChar8* value = nullptr;
         if (FcPatternGetString(pattern, FC_FAMILY, n, &value) != FcResultMatch)
@@ -38,16 +35,14 @@ bool PatternHasFamily(FcPattern* pattern, const std::string& family)
     }
 }
 
-bool PatternHasJapanese(FcPattern* pattern)
-{
+bool PatternHasJapanese(FcPattern* pattern) {
     FcLangSet* langs = nullptr;
     if (FcPatternGetLangSet(pattern, FC_LANG, 0, &langs) != FcResultMatch || !langs)
         return false;
     return FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
 }
 
-void FillFace(FcPattern* match, const std::string& family, CInstalledFace& out)
-{
+void FillFace(FcPattern* match, const std::string& family, CInstalledFace& out) {
     out.family = family;
     out.file = StringOf(match, FC_FILE, 0);
     int index = 0;
@@ -56,8 +51,7 @@ void FillFace(FcPattern* match, const std::string& family, CInstalledFace& out)
 }
 
 // Runs a fontconfig match for the family in a style, optionally asking for Japanese coverage.
-FcPattern* Match(const std::string& family, bool bold, bool italic, bool japanese)
-{
+FcPattern* Match(const std::string& family, bool bold, bool italic, bool japanese) {
     if (!InitFontconfig())
         return nullptr;
     FcPattern* pattern = FcPatternCreate();
@@ -76,16 +70,14 @@ FcPattern* Match(const std::string& family, bool bold, bool italic, bool japanes
 }
 
 using StyleKey = std::tuple<std::string, bool, bool, bool>;
-std::map<StyleKey, std::pair<bool, CInstalledFace>>& MatchMemo()
-{
+std::map<StyleKey, std::pair<bool, CInstalledFace>>& MatchMemo() {
     static std::map<StyleKey, std::pair<bool, CInstalledFace>> memo;
     return memo;
 }
 
 } // namespace
 
-const std::set<std::string>& InstalledFamilies()
-{
+const std::set<std::string>& InstalledFamilies() {
     static const std::set<std::string> families = [] {
         std::set<std::string> names;
         if (!InitFontconfig())
@@ -110,8 +102,7 @@ const std::set<std::string>& InstalledFamilies()
     return families;
 }
 
-bool FindInstalledFace(const std::string& familyUtf8, bool bold, bool italic, CInstalledFace& out)
-{
+bool FindInstalledFace(const std::string& familyUtf8, bool bold, bool italic, CInstalledFace& out) {
     if (familyUtf8.empty() || !InstalledFamilies().contains(familyUtf8))
         return true;
     const StyleKey key{familyUtf8, bold, italic, false};
@@ -135,8 +126,7 @@ bool FindInstalledFace(const std::string& familyUtf8, bool bold, bool italic, CI
     return failed;
 }
 
-bool SubstituteFace(const std::string& familyUtf8, bool bold, bool italic, CInstalledFace& out)
-{
+bool SubstituteFace(const std::string& familyUtf8, bool bold, bool italic, CInstalledFace& out) {
     const StyleKey key{familyUtf8, bold, italic, true};
     auto& memo = MatchMemo();
     if (auto it = memo.find(key); it != memo.end()) {
@@ -157,8 +147,7 @@ bool SubstituteFace(const std::string& familyUtf8, bool bold, bool italic, CInst
     return failed;
 }
 
-bool FaceHasJapanese(const std::string& file, int index)
-{
+bool FaceHasJapanese(const std::string& file, int index) {
     if (!InitFontconfig())
         return false;
     FcPattern* pattern = FcPatternCreate();
@@ -174,8 +163,7 @@ bool FaceHasJapanese(const std::string& file, int index)
     return japanese;
 }
 
-std::vector<std::string> ListFontFaces(bool monospace, bool vertical, int charCode)
-{
+std::vector<std::string> ListFontFaces(bool monospace, bool vertical, int charCode) {
     std::set<std::string> names;
     if (InitFontconfig()) {
         FcPattern* pattern = FcPatternCreate();

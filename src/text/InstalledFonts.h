@@ -27,8 +27,9 @@ const std::set<std::string>& InstalledFamilies();
 bool FaceHasJapanese(const std::string& file, int index);
 
 // Face names for the `get_font` query: installed families that cover Japanese and are TrueType or OpenType outline
-// fonts (and fixed-pitch with `monospace`: monospaced or dual-width, as CJK fonts with half-width Latin are); names beginning with "@" are the vertical variants and are listed only
-// with `vertical`. Sorted byte-wise in UTF-8, then converted to `charCode`.
+// fonts (and fixed-pitch with `monospace`: monospaced or dual-width, as CJK fonts with half-width Latin are); names
+// beginning with "@" are the vertical variants and are listed only with `vertical`. Sorted byte-wise in UTF-8, then
+// converted to `charCode`.
 std::vector<std::string> ListFontFaces(bool monospace, bool vertical, int charCode);
 
 } // namespace velmora

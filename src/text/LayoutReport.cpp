@@ -9,15 +9,13 @@ namespace velmora {
 
 namespace {
 
-std::string JsonNumber(float value)
-{
+std::string JsonNumber(float value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
     return buffer;
 }
 
-std::string JsonString(std::string_view utf8)
-{
+std::string JsonString(std::string_view utf8) {
     std::string out = "\"";
     for (unsigned char c : utf8) {
         if (c == '"' || c == '\\') {
@@ -37,8 +35,7 @@ std::string JsonString(std::string_view utf8)
 } // namespace
 
 // markup -> { "\n" | "[ruby text=" R "]" BASE "[/ruby]" | text }
-int PrintMarkup(CTextLayer& layer, std::string_view markup)
-{
+int PrintMarkup(CTextLayer& layer, std::string_view markup) {
     static constexpr std::string_view kOpen = "[ruby text=";
     static constexpr std::string_view kClose = "[/ruby]";
     int result = layer.CharacterCount();
@@ -77,8 +74,7 @@ int PrintMarkup(CTextLayer& layer, std::string_view markup)
     return result;
 }
 
-std::string LayoutJson(CTextLayer& layer, int result)
-{
+std::string LayoutJson(CTextLayer& layer, int result) {
     layer.Layout();
     const int charCode = layer.GetCharacterCode();
     const CFontProperty& property = layer.Property();

@@ -6,8 +6,7 @@
 namespace velmora {
 
 bool CRenderedFont::Open(const std::string& face, int /*charSet*/, int size, bool /*bold*/, bool /*italic*/,
-                         bool /*monochrome*/)
-{
+                         bool /*monochrome*/) {
     if (size <= 0 || face.empty())
         return true;
     const std::string name = face + "_" + std::to_string(size) + ".rft";
@@ -41,8 +40,7 @@ bool CRenderedFont::Open(const std::string& face, int /*charSet*/, int size, boo
     return false;
 }
 
-bool CRenderedFont::GetGlyph(std::uint32_t code, CGlyph& outGlyph)
-{
+bool CRenderedFont::GetGlyph(std::uint32_t code, CGlyph& outGlyph) {
     if (m_fileName.empty())
         return true;
     outGlyph = CGlyph{};

@@ -19,16 +19,15 @@ struct CRange {
 };
 
 // Keep in step with the code tables of the format: entries follow these ranges in order.
-constexpr std::array<CRange, 5> kRangesRft0{{{0x21, 0x7E}, {0xA1, 0xDF}, {0x8141, 0x9FFC}, {0xE040, 0xEAA4},
-                                             {0xF040, 0xF9FC}}};
-constexpr std::array<CRange, 5> kRangesRft1{{{0x21, 0x7E}, {0xA1, 0xDF}, {0x8140, 0x9FFC}, {0xE040, 0xEAA4},
-                                             {0xF040, 0xF9FC}}};
-constexpr std::array<CRange, 6> kRangesRft3Sjis{{{0x0000, 0x0000}, {0x21, 0x7E}, {0xA1, 0xDF}, {0x8140, 0x9FFC},
-                                                 {0xE040, 0xEAA4}, {0xF040, 0xF9FC}}};
+constexpr std::array<CRange, 5> kRangesRft0{
+    {{0x21, 0x7E}, {0xA1, 0xDF}, {0x8141, 0x9FFC}, {0xE040, 0xEAA4}, {0xF040, 0xF9FC}}};
+constexpr std::array<CRange, 5> kRangesRft1{
+    {{0x21, 0x7E}, {0xA1, 0xDF}, {0x8140, 0x9FFC}, {0xE040, 0xEAA4}, {0xF040, 0xF9FC}}};
+constexpr std::array<CRange, 6> kRangesRft3Sjis{
+    {{0x0000, 0x0000}, {0x21, 0x7E}, {0xA1, 0xDF}, {0x8140, 0x9FFC}, {0xE040, 0xEAA4}, {0xF040, 0xF9FC}}};
 constexpr std::array<CRange, 4> kRangesRft3Utf8{{{0x0000, 0x0000}, {0x21, 0x7E}, {0x80, 0xD7FF}, {0xE000, 0xFFFF}}};
 
-std::int64_t NumberIn(std::span<const CRange> ranges, std::uint32_t code, std::int64_t& outCount)
-{
+std::int64_t NumberIn(std::span<const CRange> ranges, std::uint32_t code, std::int64_t& outCount) {
     std::int64_t before = 0;
     std::int64_t found = -1;
     for (const CRange& range : ranges) {
@@ -41,21 +40,18 @@ std::int64_t NumberIn(std::span<const CRange> ranges, std::uint32_t code, std::i
 }
 
 // The bytes of the files opened so far; a font asks for one entry per glyph and must not re-read the file each time.
-std::map<std::string, CMemory>& FileTable()
-{
+std::map<std::string, CMemory>& FileTable() {
     static std::map<std::string, CMemory> table;
     return table;
 }
 
 // Whether an "rft3" file is UTF-8, read once per file name.
-std::map<std::string, bool>& CharsetTable()
-{
+std::map<std::string, bool>& CharsetTable() {
     static std::map<std::string, bool> table;
     return table;
 }
 
-bool Load(const std::string& name, CMemory& out)
-{
+bool Load(const std::string& name, CMemory& out) {
     auto& table = FileTable();
     if (auto it = table.find(name); it != table.end()) {
         out = it->second;
@@ -67,25 +63,21 @@ bool Load(const std::string& name, CMemory& out)
     return false;
 }
 
-std::uint32_t Read32(const CMemory& block, std::size_t at)
-{
+std::uint32_t Read32(const CMemory& block, std::size_t at) {
     const std::uint8_t* bytes = block.Data();
     return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16 |
            std::uint32_t(bytes[at + 3]) << 24;
 }
 
-int MagicOf(const CMemory& bytes)
-{
-    if (bytes.Size() < 4 || std::memcmp(bytes.Data(), "rft", 3) != 0 || bytes.Data()[3] < '0' ||
-        bytes.Data()[3] > '3')
+int MagicOf(const CMemory& bytes) {
+    if (bytes.Size() < 4 || std::memcmp(bytes.Data(), "rft", 3) != 0 || bytes.Data()[3] < '0' || bytes.Data()[3] > '3')
         return CRenderedFontFile::kMagicNone;
     return bytes.Data()[3] - '0';
 }
 
 // Bounds of an entry, or true when it is absent or does not lie inside the file.
 bool Locate(const CMemory& bytes, std::int64_t number, std::int64_t count, std::size_t& outOffset,
-            std::uint32_t& outSize)
-{
+            std::uint32_t& outSize) {
     if (number < 0 || number >= count)
         return true;
     const std::uint64_t slot = 4 + static_cast<std::uint64_t>(number) * 8;
@@ -100,8 +92,7 @@ bool Locate(const CMemory& bytes, std::int64_t number, std::int64_t count, std::
     return false;
 }
 
-bool IsUtf8Header(const CMemory& bytes, int charCode)
-{
+bool IsUtf8Header(const CMemory& bytes, int charCode) {
     std::int64_t count = 0;
     const std::int64_t number = CRenderedFontFile::EntryNumber(CRenderedFontFile::kMagicRft3, false, 0, count);
     std::size_t offset = 0;
@@ -115,8 +106,7 @@ bool IsUtf8Header(const CMemory& bytes, int charCode)
 
 } // namespace
 
-std::int64_t CRenderedFontFile::EntryNumber(int magic, bool utf8, std::uint32_t code, std::int64_t& outCount)
-{
+std::int64_t CRenderedFontFile::EntryNumber(int magic, bool utf8, std::uint32_t code, std::int64_t& outCount) {
     switch (magic) {
     case kMagicRft0:
         return NumberIn(kRangesRft0, code, outCount);
@@ -131,14 +121,12 @@ std::int64_t CRenderedFontFile::EntryNumber(int magic, bool utf8, std::uint32_t 
     }
 }
 
-void CRenderedFontFile::ForgetFiles()
-{
+void CRenderedFontFile::ForgetFiles() {
     FileTable().clear();
     CharsetTable().clear();
 }
 
-bool CRenderedFontFile::OpenEntry(const std::string& name, std::uint32_t code, int charCode)
-{
+bool CRenderedFontFile::OpenEntry(const std::string& name, std::uint32_t code, int charCode) {
     Close();
     CMemory bytes;
     std::string found = name;
@@ -173,8 +161,7 @@ bool CRenderedFontFile::OpenEntry(const std::string& name, std::uint32_t code, i
     return false;
 }
 
-std::shared_ptr<CFile> CRenderedFontFile::Clone(bool copyState) const
-{
+std::shared_ptr<CFile> CRenderedFontFile::Clone(bool copyState) const {
     auto copy = std::make_shared<CRenderedFontFile>();
     if (copyState) {
         copy->CopyStateFrom(*this);
@@ -187,14 +174,12 @@ std::shared_ptr<CFile> CRenderedFontFile::Clone(bool copyState) const
     return copy;
 }
 
-bool CRenderedFontFile::Open(const std::string& /*name*/)
-{
+bool CRenderedFontFile::Open(const std::string& /*name*/) {
     Close();
     return true;
 }
 
-int CRenderedFontFile::Close()
-{
+int CRenderedFontFile::Close() {
     const bool wasOpen = !m_bytes.Empty();
     m_bytes = CMemory();
     m_name.clear();
@@ -204,8 +189,7 @@ int CRenderedFontFile::Close()
     return wasOpen ? 0 : -1;
 }
 
-std::size_t CRenderedFontFile::Read(void* out, std::size_t size)
-{
+std::size_t CRenderedFontFile::Read(void* out, std::size_t size) {
     if (m_bytes.Empty() || m_position >= m_size)
         return 0;
     const std::size_t count = std::min<std::size_t>(size, static_cast<std::size_t>(m_size - m_position));
@@ -214,8 +198,7 @@ std::size_t CRenderedFontFile::Read(void* out, std::size_t size)
     return count;
 }
 
-int CRenderedFontFile::Seek(std::int64_t offset, int origin)
-{
+int CRenderedFontFile::Seek(std::int64_t offset, int origin) {
     const std::int64_t base = origin == kSeekSet ? 0 : origin == kSeekCurrent ? m_position : m_size;
     const std::int64_t target = base + offset;
     if (m_bytes.Empty() || target < 0 || target > m_size)

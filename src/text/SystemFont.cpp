@@ -10,15 +10,13 @@
 
 namespace velmora {
 
-CSystemFont::CSystemFont()
-{
+CSystemFont::CSystemFont() {
     // The installed set is read once per process, when the first system font is made.
     (void)InstalledFamilies();
 }
 
 bool CSystemFont::Open(const std::string& face, int /*charSet*/, int size, bool bold, bool italic,
-                       bool /*monochrome*/)
-{
+                       bool /*monochrome*/) {
     if (m_face && face == m_faceName && size == m_size && bold == m_bold && italic == m_italic)
         return false;
     if (size <= 0 || face.empty())
@@ -46,8 +44,7 @@ bool CSystemFont::Open(const std::string& face, int /*charSet*/, int size, bool 
     return false;
 }
 
-bool CSystemFont::GetGlyph(std::uint32_t code, CGlyph& outGlyph)
-{
+bool CSystemFont::GetGlyph(std::uint32_t code, CGlyph& outGlyph) {
     if (!m_face || m_face->SetCellSize(m_size))
         return true;
     FT_Face ft = m_face->Face();

@@ -14,14 +14,13 @@ namespace {
 
 // The usual Japanese line-break rules, written in UTF-8; keep the ASCII members first.
 const char* const kHeadAscii[] = {"!", "?", "%", ")", "]", "}", ",", ".", ":", ";"};
-const char* const kHeadJapanese[] = {"、", "。", "，", "．", "・", "：", "；", "！", "？",
-                                     "」", "』", "）", "｝", "〕", "］", "】"};
+const char* const kHeadJapanese[] = {"、", "。", "，", "．", "・", "：", "；", "！",
+                                     "？", "」", "』", "）", "｝", "〕", "］", "】"};
 const char* const kFootAscii[] = {"(", "[", "{"};
 const char* const kFootJapanese[] = {"「", "『", "（", "｛", "〔", "［", "【"};
 
 template <std::size_t A, std::size_t J>
-std::set<std::string> MakeSet(const char* const (&ascii)[A], const char* const (&japanese)[J], int charCode)
-{
+std::set<std::string> MakeSet(const char* const (&ascii)[A], const char* const (&japanese)[J], int charCode) {
     std::set<std::string> set(std::begin(ascii), std::end(ascii));
     if (charCode == kCharCodeEucJp)
         return set;
@@ -30,92 +29,78 @@ std::set<std::string> MakeSet(const char* const (&ascii)[A], const char* const (
     return set;
 }
 
-bool IsAsciiLetter(char c)
-{
+bool IsAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 // Multibyte length by the text layer's lead-byte rules, clipped to the text.
-std::size_t UnitCharLength(std::string_view text, std::size_t pos, int charCode)
-{
+std::size_t UnitCharLength(std::string_view text, std::size_t pos, int charCode) {
     return CharLength(text, pos, charCode);
 }
 
 } // namespace
 
-std::set<std::string> CTextLayer::DefaultHeadSet(int charCode)
-{
+std::set<std::string> CTextLayer::DefaultHeadSet(int charCode) {
     return MakeSet(kHeadAscii, kHeadJapanese, charCode);
 }
 
-std::set<std::string> CTextLayer::DefaultFootSet(int charCode)
-{
+std::set<std::string> CTextLayer::DefaultFootSet(int charCode) {
     return MakeSet(kFootAscii, kFootJapanese, charCode);
 }
 
 CTextLayer::CTextLayer(std::shared_ptr<CFontRenderer> fontRenderer, std::shared_ptr<IGraphicsRenderer> graphics)
     : m_fontRenderer(std::move(fontRenderer)), m_graphics(std::move(graphics)), m_property(GetProcessCharCode()),
-      m_charCode(GetProcessCharCode())
-{
+      m_charCode(GetProcessCharCode()) {
     if (m_fontRenderer)
         m_fontRenderer->SetCharacterCode(m_charCode);
     ResetProhibit();
     m_lines.push_back(CreateLine());
 }
 
-CTextLayer::~CTextLayer()
-{
+CTextLayer::~CTextLayer() {
     StopShowTweens();
 }
 
-void CTextLayer::SetCharacterCode(int code)
-{
+void CTextLayer::SetCharacterCode(int code) {
     m_charCode = code;
     if (m_fontRenderer)
         m_fontRenderer->SetCharacterCode(code);
     ResetProhibit();
 }
 
-void CTextLayer::SetProhibit(const std::set<std::string>& head, const std::set<std::string>& foot)
-{
+void CTextLayer::SetProhibit(const std::set<std::string>& head, const std::set<std::string>& foot) {
     m_head = head.empty() ? DefaultHeadSet(m_charCode) : head;
     m_foot = foot.empty() ? DefaultFootSet(m_charCode) : foot;
 }
 
-void CTextLayer::SetIndent(const std::map<std::string, std::string>& pairs, int range, bool nest)
-{
+void CTextLayer::SetIndent(const std::map<std::string, std::string>& pairs, int range, bool nest) {
     m_indentPairs = pairs;
     m_indentRange = range;
     m_indentNest = nest;
 }
 
-void CTextLayer::SetWordParts(const std::set<std::string>& parts)
-{
+void CTextLayer::SetWordParts(const std::set<std::string>& parts) {
     m_wordParts = parts;
 }
 
-float CTextLayer::GetTextWidth() const
-{
+float CTextLayer::GetTextWidth() const {
     float widest = 0;
     for (std::size_t i = 0; i <= m_currentLine && i < m_lines.size(); ++i)
         widest = std::max(widest, m_lines[i]->width);
     return widest;
 }
 
-float CTextLayer::GetTextHeight() const
-{
+float CTextLayer::GetTextHeight() const {
     return m_finishedHeight + (m_currentLine < m_lines.size() ? m_lines[m_currentLine]->height : 0);
 }
 
-std::unique_ptr<CTextLayer::COneLine> CTextLayer::CreateLine()
-{
+std::unique_ptr<CTextLayer::COneLine> CTextLayer::CreateLine() {
     return std::make_unique<COneLine>();
 }
 
 // unit -> word-part run | character            (with a word-parts set)
 // unit -> multibyte character | ASCII word | byte   (without)
-int CTextLayer::PrintText(std::string_view text, std::string_view* outRest)
-{
+int CTextLayer::PrintText(std::string_view text, std::string_view* outRest) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = pos;
@@ -145,8 +130,7 @@ int CTextLayer::PrintText(std::string_view text, std::string_view* outRest)
     return m_characterCount;
 }
 
-int CTextLayer::AddUnit(std::string_view unit, std::string_view rubyText)
-{
+int CTextLayer::AddUnit(std::string_view unit, std::string_view rubyText) {
     if (unit == "\n") {
         NewLine(false);
         return m_characterCount;
@@ -177,8 +161,7 @@ int CTextLayer::AddUnit(std::string_view unit, std::string_view rubyText)
     return m_characterCount;
 }
 
-bool CTextLayer::PrepareFont(const std::string& face, int size, int style)
-{
+bool CTextLayer::PrepareFont(const std::string& face, int size, int style) {
     if (!m_fontRenderer)
         return true;
     const bool bold = style & CProperty::kStyleBold, italic = style & CProperty::kStyleItalic;
@@ -195,8 +178,7 @@ bool CTextLayer::PrepareFont(const std::string& face, int size, int style)
     return failed;
 }
 
-std::unique_ptr<CTextLayer::COneBlock> CTextLayer::CreateBlock(std::string_view text, std::string_view rubyText)
-{
+std::unique_ptr<CTextLayer::COneBlock> CTextLayer::CreateBlock(std::string_view text, std::string_view rubyText) {
     auto block = std::make_unique<COneBlock>();
     const CProperty& p = m_property;
     block->entireAlpha = p.entirealpha;
@@ -269,14 +251,13 @@ std::unique_ptr<CTextLayer::COneBlock> CTextLayer::CreateBlock(std::string_view 
     return block;
 }
 
-std::unique_ptr<CTextLayer::COneChar> CTextLayer::CreateChar(std::uint16_t code, bool isRuby)
-{
+std::unique_ptr<CTextLayer::COneChar> CTextLayer::CreateChar(std::uint16_t code, bool isRuby) {
     auto character = std::make_unique<COneChar>();
     const CProperty& p = m_property;
     float width = 0;
     if (m_fontRenderer) {
-        const CFontRenderer::CClippedSurface image = m_fontRenderer->RenderGlyph(code, p.color, p.shadowcolor,
-                                                                                 p.outlinecolor);
+        const CFontRenderer::CClippedSurface image =
+            m_fontRenderer->RenderGlyph(code, p.color, p.shadowcolor, p.outlinecolor);
         if (!image.Empty()) {
             std::shared_ptr<ILayer> layer = m_graphics ? m_graphics->CreateLayer() : nullptr;
             if (!layer)
@@ -302,8 +283,7 @@ std::unique_ptr<CTextLayer::COneChar> CTextLayer::CreateChar(std::uint16_t code,
     return character;
 }
 
-void CTextLayer::StartNewLine()
-{
+void CTextLayer::StartNewLine() {
     COneLine& line = CurrentLine();
     line.FinishLine(m_property);
     m_finishedHeight += line.height;
@@ -311,8 +291,7 @@ void CTextLayer::StartNewLine()
     m_currentLine = m_lines.size() - 1;
 }
 
-void CTextLayer::PutIndentSpacer()
-{
+void CTextLayer::PutIndentSpacer() {
     auto spacer = std::make_unique<COneBlock>();
     spacer->spacer = true;
     spacer->width = m_indentX.back();
@@ -320,8 +299,7 @@ void CTextLayer::PutIndentSpacer()
     CurrentLine().AppendBlock(std::move(spacer));
 }
 
-bool CTextLayer::AddBlock(std::unique_ptr<COneBlock> block)
-{
+bool CTextLayer::AddBlock(std::unique_ptr<COneBlock> block) {
     m_layoutValid = false;
     COneLine& line = CurrentLine();
     const float width = m_property.width;
@@ -369,8 +347,7 @@ bool CTextLayer::AddBlock(std::unique_ptr<COneBlock> block)
     return false;
 }
 
-void CTextLayer::NewLine(bool skipIfEmpty)
-{
+void CTextLayer::NewLine(bool skipIfEmpty) {
     if (skipIfEmpty && CurrentLine().blocks.empty())
         return;
     m_layoutValid = false;
@@ -380,8 +357,7 @@ void CTextLayer::NewLine(bool skipIfEmpty)
         PutIndentSpacer();
 }
 
-void CTextLayer::Layout()
-{
+void CTextLayer::Layout() {
     if (m_layoutValid)
         return;
     const CProperty& p = m_property;
@@ -424,8 +400,7 @@ void CTextLayer::Layout()
     m_layoutValid = true;
 }
 
-void CTextLayer::SetGlyph(std::shared_ptr<IDisplayObject> glyph)
-{
+void CTextLayer::SetGlyph(std::shared_ptr<IDisplayObject> glyph) {
     for (auto& line : m_lines) {
         line->attached.reset();
         for (auto& block : line->blocks)
@@ -448,28 +423,24 @@ void CTextLayer::SetGlyph(std::shared_ptr<IDisplayObject> glyph)
         line.blocks.front()->AttachObject(std::move(glyph), true);
 }
 
-void CTextLayer::Update(const CMatrix2D& parent, float parentAlpha)
-{
+void CTextLayer::Update(const CMatrix2D& parent, float parentAlpha) {
     Layout();
     CDisplayObject::Update(parent, parentAlpha);
 }
 
-void CTextLayer::Draw(const CMatrix2D& parent, float parentAlpha)
-{
+void CTextLayer::Draw(const CMatrix2D& parent, float parentAlpha) {
     Layout();
     CDisplayObject::Draw(parent, parentAlpha);
 }
 
-void CTextLayer::OnUpdate(const CMatrix2D& world, float alpha, int /*flags*/)
-{
+void CTextLayer::OnUpdate(const CMatrix2D& world, float alpha, int /*flags*/) {
     for (auto& line : m_outgoing)
         line->Update(world, alpha);
     for (auto& line : m_lines)
         line->Update(world, alpha);
 }
 
-void CTextLayer::OnDraw(const CMatrix2D& world, float alpha, int /*flags*/)
-{
+void CTextLayer::OnDraw(const CMatrix2D& world, float alpha, int /*flags*/) {
     for (auto& line : m_outgoing)
         line->Draw(world, alpha);
     for (auto& line : m_lines)

@@ -29,8 +29,15 @@ public:
     // Results of printing besides the character count.
     enum EPrintResult : int { kUnitTooWide = -1, kPageFull = -2 };
     // Tween targets of a text tween record.
-    enum ETweenTarget : int { kTweenLeft = 0, kTweenTop, kTweenAlpha, kTweenXScale, kTweenYScale, kTweenRotate,
-                              kTweenInvalid };
+    enum ETweenTarget : int {
+        kTweenLeft = 0,
+        kTweenTop,
+        kTweenAlpha,
+        kTweenXScale,
+        kTweenYScale,
+        kTweenRotate,
+        kTweenInvalid
+    };
 
     struct CTweenInfo {
         int target = kTweenInvalid;
@@ -49,8 +56,7 @@ public:
     // finish one at once, and ask whether one still runs. Without a starter, properties take their end values at
     // once.
     struct CTweenHooks {
-        std::function<int(IDisplayObject& target, int property, float from, float to, int easing, int time,
-                          int delay)>
+        std::function<int(IDisplayObject& target, int property, float from, float to, int easing, int time, int delay)>
             start;
         std::function<void(int id)> finish;
         std::function<bool(int id)> running;
@@ -64,6 +70,9 @@ public:
         float advance = 0;
         std::shared_ptr<ILayer> glyph; // absent for an empty glyph image
 
+        std::shared_ptr<IDisplayObject> Clone(bool copyState) const override;
+        // A deep copy: the glyph layer is cloned too.
+        std::unique_ptr<COneChar> Copy() const;
         void ApplyProperties(const CProperty& property);
         float GetAdvance() const { return advance; }
         void OnUpdate(const CMatrix2D& world, float alpha, int flags) override;
@@ -91,6 +100,8 @@ public:
         std::shared_ptr<IDisplayObject> attached;
         bool attachedBelow = false;
 
+        std::shared_ptr<IDisplayObject> Clone(bool copyState) const override;
+        std::unique_ptr<COneBlock> Copy() const;
         int FirstOrdinal() const { return firstOrdinal; }
         int LastOrdinal() const { return firstOrdinal + static_cast<int>(base.size() + ruby.size()) - 1; }
         void AttachObject(std::shared_ptr<IDisplayObject> object, bool below);
@@ -106,6 +117,8 @@ public:
         std::vector<std::unique_ptr<COneBlock>> blocks;
         std::shared_ptr<IDisplayObject> attached;
 
+        std::shared_ptr<IDisplayObject> Clone(bool copyState) const override;
+        std::unique_ptr<COneLine> Copy() const;
         void AppendBlock(std::unique_ptr<COneBlock> block);
         std::unique_ptr<COneBlock> PopBlock();
         void FinishLine(const CProperty& property);
@@ -124,6 +137,10 @@ public:
 
     CTextLayer(std::shared_ptr<CFontRenderer> fontRenderer, std::shared_ptr<IGraphicsRenderer> graphics);
     ~CTextLayer() override;
+
+    // With copyState a deep copy of the lines, blocks, characters and glyph layers (running tweens stay with the
+    // original); without, a fresh layer on the same renderers.
+    std::shared_ptr<IDisplayObject> Clone(bool copyState) const override;
 
     void Update(const CMatrix2D& parent, float parentAlpha) override;
     void Draw(const CMatrix2D& parent, float parentAlpha) override;

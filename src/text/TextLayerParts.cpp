@@ -6,8 +6,7 @@
 
 namespace velmora {
 
-void CTextLayer::COneChar::ApplyProperties(const CProperty& property)
-{
+void CTextLayer::COneChar::ApplyProperties(const CProperty& property) {
     SetLeft(x);
     SetTop(y);
     SetAlpha(property.alpha);
@@ -16,20 +15,17 @@ void CTextLayer::COneChar::ApplyProperties(const CProperty& property)
     SetRotate(property.rotate);
 }
 
-void CTextLayer::COneChar::OnUpdate(const CMatrix2D& world, float alpha, int /*flags*/)
-{
+void CTextLayer::COneChar::OnUpdate(const CMatrix2D& world, float alpha, int /*flags*/) {
     if (glyph)
         glyph->Update(world, alpha);
 }
 
-void CTextLayer::COneChar::OnDraw(const CMatrix2D& world, float alpha, int /*flags*/)
-{
+void CTextLayer::COneChar::OnDraw(const CMatrix2D& world, float alpha, int /*flags*/) {
     if (glyph)
         glyph->Draw(world, alpha);
 }
 
-void CTextLayer::COneBlock::AttachObject(std::shared_ptr<IDisplayObject> object, bool below)
-{
+void CTextLayer::COneBlock::AttachObject(std::shared_ptr<IDisplayObject> object, bool below) {
     attached = std::move(object);
     attachedBelow = below;
     if (!attached)
@@ -38,8 +34,7 @@ void CTextLayer::COneBlock::AttachObject(std::shared_ptr<IDisplayObject> object,
     attached->SetTop(below ? height : 0);
 }
 
-void CTextLayer::COneBlock::OnUpdate(const CMatrix2D& world, float alpha, int /*flags*/)
-{
+void CTextLayer::COneBlock::OnUpdate(const CMatrix2D& world, float alpha, int /*flags*/) {
     for (auto& character : base)
         character->Update(world, alpha);
     for (auto& character : ruby)
@@ -48,8 +43,7 @@ void CTextLayer::COneBlock::OnUpdate(const CMatrix2D& world, float alpha, int /*
         attached->Update(world, alpha);
 }
 
-void CTextLayer::COneBlock::OnDraw(const CMatrix2D& world, float alpha, int /*flags*/)
-{
+void CTextLayer::COneBlock::OnDraw(const CMatrix2D& world, float alpha, int /*flags*/) {
     for (auto& character : base)
         character->Draw(world, alpha);
     for (auto& character : ruby)
@@ -58,16 +52,14 @@ void CTextLayer::COneBlock::OnDraw(const CMatrix2D& world, float alpha, int /*fl
         attached->Draw(world, alpha);
 }
 
-void CTextLayer::COneLine::AppendBlock(std::unique_ptr<COneBlock> block)
-{
+void CTextLayer::COneLine::AppendBlock(std::unique_ptr<COneBlock> block) {
     width += block->width;
     height = std::max(height, block->height);
     characters += static_cast<int>(block->base.size());
     blocks.push_back(std::move(block));
 }
 
-std::unique_ptr<CTextLayer::COneBlock> CTextLayer::COneLine::PopBlock()
-{
+std::unique_ptr<CTextLayer::COneBlock> CTextLayer::COneLine::PopBlock() {
     std::unique_ptr<COneBlock> block = std::move(blocks.back());
     blocks.pop_back();
     width -= block->width;
@@ -78,8 +70,7 @@ std::unique_ptr<CTextLayer::COneBlock> CTextLayer::COneLine::PopBlock()
     return block;
 }
 
-void CTextLayer::COneLine::FinishLine(const CProperty& property)
-{
+void CTextLayer::COneLine::FinishLine(const CProperty& property) {
     int align = property.align;
     if (align == CProperty::kAlignEqualize && blocks.size() < 2)
         align = CProperty::kAlignLeft;
@@ -102,24 +93,21 @@ void CTextLayer::COneLine::FinishLine(const CProperty& property)
         SetRotate(90);
 }
 
-void CTextLayer::COneLine::OnUpdate(const CMatrix2D& world, float alpha, int /*flags*/)
-{
+void CTextLayer::COneLine::OnUpdate(const CMatrix2D& world, float alpha, int /*flags*/) {
     for (auto& block : blocks)
         block->Update(world, alpha);
     if (attached)
         attached->Update(world, alpha);
 }
 
-void CTextLayer::COneLine::OnDraw(const CMatrix2D& world, float alpha, int /*flags*/)
-{
+void CTextLayer::COneLine::OnDraw(const CMatrix2D& world, float alpha, int /*flags*/) {
     for (auto& block : blocks)
         block->Draw(world, alpha);
     if (attached)
         attached->Draw(world, alpha);
 }
 
-CTextLayer::COrder CTextLayer::ComputeOrder(int firstOrdinal) const
-{
+CTextLayer::COrder CTextLayer::ComputeOrder(int firstOrdinal) const {
     COrder order;
     int characters = 0;
     for (const auto& line : m_lines) {
@@ -142,8 +130,7 @@ CTextLayer::COrder CTextLayer::ComputeOrder(int firstOrdinal) const
 
 namespace {
 
-float CurrentValue(const IDisplayObject& target, int property)
-{
+float CurrentValue(const IDisplayObject& target, int property) {
     switch (property) {
     case CTextLayer::kTweenLeft:
         return target.GetLeft();
@@ -160,8 +147,7 @@ float CurrentValue(const IDisplayObject& target, int property)
     }
 }
 
-void SetValue(IDisplayObject& target, int property, float value)
-{
+void SetValue(IDisplayObject& target, int property, float value) {
     switch (property) {
     case CTextLayer::kTweenLeft:
         target.SetLeft(value);
@@ -186,8 +172,7 @@ void SetValue(IDisplayObject& target, int property, float value)
 
 } // namespace
 
-void CTextLayer::StartTween(IDisplayObject& target, const CTweenInfo& tween, float delayOrdinal, std::set<int>& ids)
-{
+void CTextLayer::StartTween(IDisplayObject& target, const CTweenInfo& tween, float delayOrdinal, std::set<int>& ids) {
     const float current = CurrentValue(target, tween.target);
     const float from = tween.outgoing ? current : current + tween.difference;
     const float to = tween.outgoing ? current + tween.difference : current;
@@ -202,8 +187,7 @@ void CTextLayer::StartTween(IDisplayObject& target, const CTweenInfo& tween, flo
 
 void CTextLayer::ApplyTweens(std::vector<std::unique_ptr<COneLine>>& lines, int firstOrdinal, const CTweenInfo& tween,
                              const COrder& order, std::size_t& charIndex, std::size_t& rubyIndex,
-                             std::size_t& blockIndex, std::set<int>& ids)
-{
+                             std::size_t& blockIndex, std::set<int>& ids) {
     auto next = [](const std::vector<float>& list, std::size_t& index) {
         return index < list.size() ? list[index++] : 0.0f;
     };
@@ -229,8 +213,7 @@ void CTextLayer::ApplyTweens(std::vector<std::unique_ptr<COneLine>>& lines, int 
     }
 }
 
-void CTextLayer::ShowText(const CTweenList& tweens, bool continuing)
-{
+void CTextLayer::ShowText(const CTweenList& tweens, bool continuing) {
     Layout();
     if (!continuing)
         m_displayedCount = 0;
@@ -256,8 +239,7 @@ void CTextLayer::ShowText(const CTweenList& tweens, bool continuing)
     m_displayedCount = m_characterCount;
 }
 
-void CTextLayer::StopShowTweens()
-{
+void CTextLayer::StopShowTweens() {
     if (m_hooks.finish) {
         for (int id : m_showTweens)
             m_hooks.finish(id);
@@ -265,28 +247,24 @@ void CTextLayer::StopShowTweens()
     m_showTweens.clear();
 }
 
-void CTextLayer::StopAndInvalidate()
-{
+void CTextLayer::StopAndInvalidate() {
     StopShowTweens();
     m_layoutValid = false;
 }
 
-bool CTextLayer::IsShowDone() const
-{
+bool CTextLayer::IsShowDone() const {
     if (!m_hooks.running)
         return true;
     return std::none_of(m_showTweens.begin(), m_showTweens.end(), [&](int id) { return m_hooks.running(id); });
 }
 
-bool CTextLayer::IsClearDone() const
-{
+bool CTextLayer::IsClearDone() const {
     if (!m_hooks.running)
         return true;
     return std::none_of(m_clearTweens.begin(), m_clearTweens.end(), [&](int id) { return m_hooks.running(id); });
 }
 
-void CTextLayer::ClearPage(const CTweenList& tweens)
-{
+void CTextLayer::ClearPage(const CTweenList& tweens) {
     if (m_characterCount == 0 && m_currentLine == 0)
         return;
     StopShowTweens();

@@ -19,22 +19,19 @@ using CClipped = CFontRenderer::CClippedSurface;
 
 class FontRendererTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SetProcessCharCode(kCharCodeShiftJis);
         CGlyphCache::Instance().Clear();
         CGlyphCache::Instance().SetBudget(0);
         m_font = std::make_shared<test::CFakeFont>();
         m_renderer = std::make_unique<CFontRenderer>(std::vector<std::shared_ptr<CFont>>{m_font}, nullptr);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         CGlyphCache::Instance().Clear();
         CGlyphCache::Instance().SetBudget(0);
     }
     // B, G, R, A of a pixel of a glyph image.
-    static std::array<int, 4> Pixel(const CClipped& glyph, int x, int y)
-    {
+    static std::array<int, 4> Pixel(const CClipped& glyph, int x, int y) {
         const std::uint8_t* p =
             glyph.Surface()->GetLine(static_cast<int>(glyph.Top()) + y) + (static_cast<int>(glyph.Left()) + x) * 4;
         return {p[0], p[1], p[2], p[3]};
@@ -44,8 +41,7 @@ protected:
 };
 
 // The blend rule written out independently: a = s + d(255 - s)/256, c = ((dst d/256)(255 - s)/256 + src s/256)/(a/255).
-std::array<int, 4> Blend(std::array<int, 4> dst, std::array<int, 3> src, int s)
-{
+std::array<int, 4> Blend(std::array<int, 4> dst, std::array<int, 3> src, int s) {
     const int d = dst[3];
     const int a = s + d * (255 - s) / 256;
     std::array<int, 4> out{};
@@ -56,8 +52,7 @@ std::array<int, 4> Blend(std::array<int, 4> dst, std::array<int, 3> src, int s)
     return out;
 }
 
-TEST_F(FontRendererTest, SetFontTakesTheFirstSourceThatServesTheFace)
-{
+TEST_F(FontRendererTest, SetFontTakesTheFirstSourceThatServesTheFace) {
     auto second = std::make_shared<test::CFakeFont>();
     second->face = "other";
     CFontRenderer renderer({m_font, second}, nullptr);
@@ -72,8 +67,7 @@ TEST_F(FontRendererTest, SetFontTakesTheFirstSourceThatServesTheFace)
     EXPECT_TRUE(renderer.RenderGlyph('A', 0xFFFFFF, 0, 0).Empty());
 }
 
-TEST_F(FontRendererTest, GlyphsAreCachedOncePerColourSet)
-{
+TEST_F(FontRendererTest, GlyphsAreCachedOncePerColourSet) {
     m_font->glyphs['A'] = test::SolidGlyph(4, 5);
     ASSERT_FALSE(m_renderer->SetFont("fake", 8, false, false, false, false));
     const CClipped white = m_renderer->RenderGlyph('A', 0xFFFFFF, 0, 0);
@@ -99,16 +93,14 @@ TEST_F(FontRendererTest, GlyphsAreCachedOncePerColourSet)
     EXPECT_EQ(CGlyphCache::Instance().GlyphCount(), 3u);
 }
 
-TEST_F(FontRendererTest, MissingGlyphsAndCodeZeroGiveEmptyImages)
-{
+TEST_F(FontRendererTest, MissingGlyphsAndCodeZeroGiveEmptyImages) {
     ASSERT_FALSE(m_renderer->SetFont("fake", 8, false, false, false, false));
     EXPECT_TRUE(m_renderer->RenderGlyph('Z', 0xFFFFFF, 0, 0).Empty());
     EXPECT_TRUE(m_renderer->RenderGlyph(0, 0xFFFFFF, 0, 0).Empty());
     EXPECT_EQ(CGlyphCache::Instance().GlyphCount(), 0u);
 }
 
-TEST_F(FontRendererTest, AtlasFillsRowsThenStartsANewPageAndOldGlyphsStayValid)
-{
+TEST_F(FontRendererTest, AtlasFillsRowsThenStartsANewPageAndOldGlyphsStayValid) {
     for (std::uint32_t code = 0x21; code < 0x21 + 27; ++code)
         m_font->glyphs[code] = test::SolidGlyph(100, 100);
     ASSERT_FALSE(m_renderer->SetFont("fake", 12, false, false, false, false));
@@ -131,8 +123,7 @@ TEST_F(FontRendererTest, AtlasFillsRowsThenStartsANewPageAndOldGlyphsStayValid)
     EXPECT_EQ(glyphs[0].Surface()->GetWidth(), 512);
 }
 
-TEST_F(FontRendererTest, SizeClassesShareAtlasesBySizeDividedByEight)
-{
+TEST_F(FontRendererTest, SizeClassesShareAtlasesBySizeDividedByEight) {
     m_font->glyphs['A'] = test::SolidGlyph(2, 2);
     auto render = [&](int size) {
         EXPECT_FALSE(m_renderer->SetFont("fake", size, false, false, false, false));
@@ -145,8 +136,7 @@ TEST_F(FontRendererTest, SizeClassesShareAtlasesBySizeDividedByEight)
     EXPECT_NE(at8.Surface(), at16.Surface());
 }
 
-TEST_F(FontRendererTest, EffectsWidenTheCell)
-{
+TEST_F(FontRendererTest, EffectsWidenTheCell) {
     m_font->glyphs['A'] = test::SolidGlyph(2, 2);
     ASSERT_FALSE(m_renderer->SetFont("fake", 4, false, false, false, false));
     struct CCase {
@@ -154,7 +144,8 @@ TEST_F(FontRendererTest, EffectsWidenTheCell)
         bool outline;
         float size;
     };
-    for (const CCase& c : {CCase{false, false, 0}, CCase{true, false, 1}, CCase{false, true, 2}, CCase{true, true, 3}}) {
+    for (const CCase& c :
+         {CCase{false, false, 0}, CCase{true, false, 1}, CCase{false, true, 2}, CCase{true, true, 3}}) {
         m_renderer->SetShadow(c.shadow);
         m_renderer->SetOutline(c.outline);
         const CClipped glyph = m_renderer->RenderGlyph('A', 0xFFFFFF, 0, 0);
@@ -163,8 +154,7 @@ TEST_F(FontRendererTest, EffectsWidenTheCell)
     }
 }
 
-TEST_F(FontRendererTest, ShadowLiesUnderTheTextByTheBlendRule)
-{
+TEST_F(FontRendererTest, ShadowLiesUnderTheTextByTheBlendRule) {
     auto glyph = test::SolidGlyph(2, 2, 255);
     glyph.pixels[3] = 128; // the bottom-right pixel is half covered
     m_font->glyphs['A'] = glyph;
@@ -183,8 +173,7 @@ TEST_F(FontRendererTest, ShadowLiesUnderTheTextByTheBlendRule)
     EXPECT_EQ(Pixel(cell, 0, 2), empty);
 }
 
-TEST_F(FontRendererTest, OutlineIsTheDilatedTextWithShadowBeneath)
-{
+TEST_F(FontRendererTest, OutlineIsTheDilatedTextWithShadowBeneath) {
     m_font->glyphs['A'] = test::SolidGlyph(1, 1, 200);
     ASSERT_FALSE(m_renderer->SetFont("fake", 1, false, false, false, false));
     m_renderer->SetOutline(true);
@@ -209,8 +198,7 @@ TEST_F(FontRendererTest, OutlineIsTheDilatedTextWithShadowBeneath)
     EXPECT_EQ(Pixel(both, 0, 0), Blend({0, 0, 0, 0}, {255, 0, 0}, 200));
 }
 
-TEST_F(FontRendererTest, UnderlineAndStrikeoutRowsSpanTheCell)
-{
+TEST_F(FontRendererTest, UnderlineAndStrikeoutRowsSpanTheCell) {
     m_font->glyphs['A'] = test::SolidGlyph(1, 3, 0);
     m_font->SetMetrics(1, 2, 2, 4);
     ASSERT_FALSE(m_renderer->SetFont("fake", 6, false, false, true, true));
@@ -225,8 +213,7 @@ TEST_F(FontRendererTest, UnderlineAndStrikeoutRowsSpanTheCell)
     EXPECT_EQ(Pixel(shadowed, 3, 3), (std::array<int, 4>{255, 0, 0, 255})); // the strikeout's shadow row
 }
 
-TEST_F(FontRendererTest, SpacesKeepAnEmptyCellUnlessLined)
-{
+TEST_F(FontRendererTest, SpacesKeepAnEmptyCellUnlessLined) {
     m_font->glyphs[0x20] = test::SolidGlyph(0, 5);
     m_font->glyphs[0x8140] = test::SolidGlyph(2, 10, 255); // ink is ignored for spaces
     ASSERT_FALSE(m_renderer->SetFont("fake", 8, false, false, false, false));
@@ -243,8 +230,7 @@ TEST_F(FontRendererTest, SpacesKeepAnEmptyCellUnlessLined)
     EXPECT_EQ(Pixel(lined, 0, 7)[3], 255);
 }
 
-TEST_F(FontRendererTest, ColourGlyphsKeepTheirPixels)
-{
+TEST_F(FontRendererTest, ColourGlyphsKeepTheirPixels) {
     test::CFakeFont::CBitmap colour;
     colour.width = colour.rows = colour.advance = 1;
     colour.bytesPerPixel = 4;
@@ -258,18 +244,21 @@ TEST_F(FontRendererTest, ColourGlyphsKeepTheirPixels)
     EXPECT_EQ(Pixel(shadowed, 1, 1), (std::array<int, 4>{0, 0, 0, 255}));
 }
 
-TEST_F(FontRendererTest, DecodeCharFollowsTheCharacterCode)
-{
+TEST_F(FontRendererTest, DecodeCharFollowsTheCharacterCode) {
     struct CCase {
         int charCode;
         std::string text;
         std::uint16_t code;
     };
     const CCase cases[] = {
-        {kCharCodeShiftJis, "\x82\xA0", 0x82A0},  {kCharCodeShiftJis, "A", 'A'},
-        {kCharCodeShiftJis, "\xB1", 0xB1},        {kCharCodeShiftJis, "\x82", 0x82}, // a lead byte cut short
-        {kCharCodeEucJp, "\xA4\xA2", 0xA4A2},     {kCharCodeUtf8, "\xE3\x81\x82", 0x3042},
-        {kCharCodeUtf8, "\xF0\x9F\x98\x80", 0xD83D}, {kCharCodeUtf8, "\xE3\x81", 0xFFFD},
+        {kCharCodeShiftJis, "\x82\xA0", 0x82A0},
+        {kCharCodeShiftJis, "A", 'A'},
+        {kCharCodeShiftJis, "\xB1", 0xB1},
+        {kCharCodeShiftJis, "\x82", 0x82}, // a lead byte cut short
+        {kCharCodeEucJp, "\xA4\xA2", 0xA4A2},
+        {kCharCodeUtf8, "\xE3\x81\x82", 0x3042},
+        {kCharCodeUtf8, "\xF0\x9F\x98\x80", 0xD83D},
+        {kCharCodeUtf8, "\xE3\x81", 0xFFFD},
         {kCharCodeUtf8, "", 0},
     };
     for (const CCase& c : cases) {
@@ -279,8 +268,7 @@ TEST_F(FontRendererTest, DecodeCharFollowsTheCharacterCode)
     EXPECT_EQ(m_font->GetCharacterCode(), kCharCodeUtf8);
 }
 
-TEST_F(FontRendererTest, ExhaustedBudgetDrawsStandaloneGlyphsThatAreNotCached)
-{
+TEST_F(FontRendererTest, ExhaustedBudgetDrawsStandaloneGlyphsThatAreNotCached) {
     m_font->glyphs['A'] = test::SolidGlyph(2, 2);
     CGlyphCache::Instance().SetBudget(CGlyphCache::Instance().AtlasBytes() + 1000);
     ASSERT_FALSE(m_renderer->SetFont("fake", 4, false, false, false, false));
@@ -292,8 +280,7 @@ TEST_F(FontRendererTest, ExhaustedBudgetDrawsStandaloneGlyphsThatAreNotCached)
     EXPECT_EQ(CGlyphCache::Instance().GlyphCount(), 0u);
 }
 
-TEST_F(FontRendererTest, OversizedCellsGetTheirOwnSurface)
-{
+TEST_F(FontRendererTest, OversizedCellsGetTheirOwnSurface) {
     m_font->glyphs['A'] = test::SolidGlyph(10, 600);
     ASSERT_FALSE(m_renderer->SetFont("fake", 255, false, false, false, false));
     const CClipped glyph = m_renderer->RenderGlyph('A', 0xFFFFFF, 0, 0);
@@ -303,8 +290,7 @@ TEST_F(FontRendererTest, OversizedCellsGetTheirOwnSurface)
     EXPECT_EQ(CGlyphCache::Instance().GlyphCount(), 1u);
 }
 
-TEST_F(FontRendererTest, CacheFilesRoundTrip)
-{
+TEST_F(FontRendererTest, CacheFilesRoundTrip) {
     test::ScratchDir dir;
     for (std::uint32_t code = 0x21; code < 0x21 + 30; ++code)
         m_font->glyphs[code] = test::SolidGlyph(90, 100, static_cast<std::uint8_t>(code * 7));
@@ -336,8 +322,7 @@ TEST_F(FontRendererTest, CacheFilesRoundTrip)
     EXPECT_EQ(m_font->glyphCalls, callsBefore);
 }
 
-TEST_F(FontRendererTest, DamagedCacheFilesAreSurvived)
-{
+TEST_F(FontRendererTest, DamagedCacheFilesAreSurvived) {
     test::ScratchDir dir;
     m_font->glyphs['A'] = test::SolidGlyph(4, 4);
     ASSERT_FALSE(m_renderer->SetFont("fake", 8, false, false, false, false));
@@ -358,8 +343,7 @@ TEST_F(FontRendererTest, DamagedCacheFilesAreSurvived)
     EXPECT_EQ(CGlyphCache::Instance().GlyphCount(), 0u);
 }
 
-TEST(GlyphComposer, BlendRuleTable)
-{
+TEST(GlyphComposer, BlendRuleTable) {
     struct CCase {
         std::array<std::uint8_t, 4> dst;
         std::array<std::uint8_t, 3> src;

@@ -12,8 +12,7 @@
 
 namespace velmora::test {
 
-std::string InstalledFontFile(const std::string& family)
-{
+std::string InstalledFontFile(const std::string& family) {
     FcInit();
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -35,8 +34,7 @@ std::string InstalledFontFile(const std::string& family)
     return file;
 }
 
-CFakeFont::CBitmap SolidGlyph(int side, int advance, std::uint8_t value)
-{
+CFakeFont::CBitmap SolidGlyph(int side, int advance, std::uint8_t value) {
     CFakeFont::CBitmap bitmap;
     bitmap.width = bitmap.rows = side;
     bitmap.advance = advance;
@@ -46,16 +44,14 @@ CFakeFont::CBitmap SolidGlyph(int side, int advance, std::uint8_t value)
 
 namespace {
 
-void Put32(std::string& out, std::size_t at, std::uint32_t value)
-{
+void Put32(std::string& out, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i)
         out[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 } // namespace
 
-std::string BuildRft(const std::string& magic, bool utf8Ranges, const std::map<std::uint32_t, std::string>& entries)
-{
+std::string BuildRft(const std::string& magic, bool utf8Ranges, const std::map<std::uint32_t, std::string>& entries) {
     const int number = magic.size() == 4 ? magic[3] - '0' : 0;
     std::int64_t count = 0;
     (void)CRenderedFontFile::EntryNumber(number, utf8Ranges, 0x21, count);
@@ -73,8 +69,7 @@ std::string BuildRft(const std::string& magic, bool utf8Ranges, const std::map<s
     return out;
 }
 
-std::string MakePng(int width, int height, std::uint8_t b, std::uint8_t g, std::uint8_t r, std::uint8_t a)
-{
+std::string MakePng(int width, int height, std::uint8_t b, std::uint8_t g, std::uint8_t r, std::uint8_t a) {
     CSurface surface;
     if (surface.Create(width, height, kFormatAlpha, false))
         return {};

@@ -32,23 +32,20 @@ public:
     int opens = 0;
     int glyphCalls = 0;
 
-    void SetMetrics(int strikeoutSize, int strikeoutPosition, int underlineSize, int underlinePosition)
-    {
+    void SetMetrics(int strikeoutSize, int strikeoutPosition, int underlineSize, int underlinePosition) {
         m_strikeoutSize = strikeoutSize;
         m_strikeoutPosition = strikeoutPosition;
         m_underlineSize = underlineSize;
         m_underlinePosition = underlinePosition;
     }
-    [[nodiscard]] bool Open(const std::string& name, int, int size, bool, bool, bool) override
-    {
+    [[nodiscard]] bool Open(const std::string& name, int, int size, bool, bool, bool) override {
         ++opens;
         if (name != face || size <= 0)
             return true;
         m_size = size;
         return false;
     }
-    [[nodiscard]] bool GetGlyph(std::uint32_t code, CGlyph& outGlyph) override
-    {
+    [[nodiscard]] bool GetGlyph(std::uint32_t code, CGlyph& outGlyph) override {
         ++glyphCalls;
         auto it = glyphs.find(code);
         if (it == glyphs.end())

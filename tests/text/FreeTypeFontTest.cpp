@@ -12,8 +12,7 @@ namespace {
 
 class FreeTypeFontTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_file = test::InstalledFontFile("IPAGothic");
         if (m_file.empty())
             GTEST_SKIP() << "IPAGothic is not installed";
@@ -22,8 +21,7 @@ protected:
     std::string m_file;
 };
 
-int InkCount(const CFont::CGlyph& glyph)
-{
+int InkCount(const CFont::CGlyph& glyph) {
     int ink = 0;
     for (int y = 0; y < glyph.rows; ++y)
         for (int x = 0; x < glyph.width; ++x)
@@ -31,8 +29,7 @@ int InkCount(const CFont::CGlyph& glyph)
     return ink;
 }
 
-TEST_F(FreeTypeFontTest, RendersJapaneseAndLatinGlyphsWithinTheirCells)
-{
+TEST_F(FreeTypeFontTest, RendersJapaneseAndLatinGlyphsWithinTheirCells) {
     CFreeTypeFont font;
     ASSERT_FALSE(font.Open(m_file, 128, 24, false, false, false));
     EXPECT_EQ(font.GetSize(), 24);
@@ -57,8 +54,7 @@ TEST_F(FreeTypeFontTest, RendersJapaneseAndLatinGlyphsWithinTheirCells)
     EXPECT_GT(descender.rows + descender.yOffset, glyph.rows + glyph.yOffset);
 }
 
-TEST_F(FreeTypeFontTest, HalfWidthKatakanaIsConvertedFromShiftJis)
-{
+TEST_F(FreeTypeFontTest, HalfWidthKatakanaIsConvertedFromShiftJis) {
     CFreeTypeFont font;
     ASSERT_FALSE(font.Open(m_file, 128, 24, false, false, false));
     CFont::CGlyph katakana;
@@ -71,8 +67,7 @@ TEST_F(FreeTypeFontTest, HalfWidthKatakanaIsConvertedFromShiftJis)
     EXPECT_NE(first, second);
 }
 
-TEST_F(FreeTypeFontTest, SizesAreCellHeights)
-{
+TEST_F(FreeTypeFontTest, SizesAreCellHeights) {
     CFreeTypeFont font;
     CFont::CGlyph small, large;
     ASSERT_FALSE(font.Open(m_file, 128, 16, false, false, false));
@@ -86,8 +81,7 @@ TEST_F(FreeTypeFontTest, SizesAreCellHeights)
     EXPECT_LE(font.GetUnderlinePosition(), 48);
 }
 
-TEST_F(FreeTypeFontTest, FacesAreSharedByNameAndReleasedWithTheirLastUser)
-{
+TEST_F(FreeTypeFontTest, FacesAreSharedByNameAndReleasedWithTheirLastUser) {
     auto a = std::make_unique<CFreeTypeFont>();
     auto b = std::make_unique<CFreeTypeFont>();
     ASSERT_FALSE(a->Open(m_file, 128, 24, false, false, false));
@@ -109,8 +103,7 @@ TEST_F(FreeTypeFontTest, FacesAreSharedByNameAndReleasedWithTheirLastUser)
     EXPECT_TRUE(shared.expired());
 }
 
-TEST_F(FreeTypeFontTest, SpacesAdvanceWithoutInk)
-{
+TEST_F(FreeTypeFontTest, SpacesAdvanceWithoutInk) {
     CFreeTypeFont font;
     ASSERT_FALSE(font.Open(m_file, 128, 24, false, false, false));
     CFont::CGlyph space, wide;
@@ -121,8 +114,7 @@ TEST_F(FreeTypeFontTest, SpacesAdvanceWithoutInk)
     EXPECT_GT(wide.advance, space.advance);
 }
 
-TEST(FreeTypeFont, RefusesMissingCorruptAndEmptyFilesAndSizeZero)
-{
+TEST(FreeTypeFont, RefusesMissingCorruptAndEmptyFilesAndSizeZero) {
     test::ScratchDir dir;
     const std::string corrupt = dir.Write("broken.ttf", std::string("\0\1\0\0garbage that is not a font", 32)).string();
     const std::string empty = dir.Write("empty.ttf", "").string();

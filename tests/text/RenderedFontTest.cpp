@@ -15,23 +15,20 @@ namespace {
 
 class RenderedFontTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SetProcessCharCode(kCharCodeShiftJis);
         CRenderedFontFile::ForgetFiles();
     }
     void TearDown() override { CRenderedFontFile::ForgetFiles(); }
     // The face name (a path without "_size.rft") of a file written into the scratch directory.
-    std::string Write(const std::string& face, int size, const std::string& bytes)
-    {
+    std::string Write(const std::string& face, int size, const std::string& bytes) {
         m_dir.Write(face + "_" + std::to_string(size) + ".rft", bytes);
         return (m_dir / face).string();
     }
     test::ScratchDir m_dir;
 };
 
-TEST(RenderedFontFile, EntryNumbersFollowTheRangesOfEachMagic)
-{
+TEST(RenderedFontFile, EntryNumbersFollowTheRangesOfEachMagic) {
     struct CCase {
         int magic;
         bool utf8;
@@ -67,8 +64,7 @@ TEST(RenderedFontFile, EntryNumbersFollowTheRangesOfEachMagic)
     }
 }
 
-TEST_F(RenderedFontTest, CoverageFontsReadGrayEntriesAndHaveNoMetrics)
-{
+TEST_F(RenderedFontTest, CoverageFontsReadGrayEntriesAndHaveNoMetrics) {
     for (const char* magic : {"rft0", "rft1"}) {
         const std::string face = Write(std::string("gray") + magic, 24,
                                        test::BuildRft(magic, false, {{'A', test::MakePng(10, 20, 0, 0, 0, 200)}}));
@@ -89,8 +85,7 @@ TEST_F(RenderedFontTest, CoverageFontsReadGrayEntriesAndHaveNoMetrics)
     }
 }
 
-TEST_F(RenderedFontTest, Rft2IsColourWithoutHeader)
-{
+TEST_F(RenderedFontTest, Rft2IsColourWithoutHeader) {
     const std::string face =
         Write("colour", 24, test::BuildRft("rft2", false, {{'A', test::MakePng(4, 4, 10, 20, 30, 255)}}));
     CRenderedFont font;
@@ -104,13 +99,11 @@ TEST_F(RenderedFontTest, Rft2IsColourWithoutHeader)
     EXPECT_EQ(glyph.pixels[2], 30);
 }
 
-TEST_F(RenderedFontTest, Rft3HeaderGivesMetricsColourAndCharacterSet)
-{
+TEST_F(RenderedFontTest, Rft3HeaderGivesMetricsColourAndCharacterSet) {
     const std::string header = "[FONT]\r\nCHARSET=UTF-8\r\nSTRIKEOUT_SIZE=2\r\nSTRIKEOUT_POSITION=11\r\n"
                                "UNDERSCORE_SIZE=3\r\nUNDERSCORE_POSITION=21\r\nCOLOR_32=1\r\n";
-    const std::string face = Write("utf", 24,
-                                   test::BuildRft("rft3", true, {{0, header},
-                                                                 {0x3042, test::MakePng(24, 24, 1, 2, 3, 255)}}));
+    const std::string face =
+        Write("utf", 24, test::BuildRft("rft3", true, {{0, header}, {0x3042, test::MakePng(24, 24, 1, 2, 3, 255)}}));
     CRenderedFont font;
     font.SetCharacterCode(kCharCodeUtf8);
     ASSERT_FALSE(font.Open(face, 128, 24, false, false, false));
@@ -124,9 +117,10 @@ TEST_F(RenderedFontTest, Rft3HeaderGivesMetricsColourAndCharacterSet)
     EXPECT_EQ(glyph.bytesPerPixel, 4);
 
     // Without "UTF-8" the Shift_JIS ranges apply.
-    const std::string sjis = Write("sjis", 24,
-                                   test::BuildRft("rft3", false, {{0, "[FONT]\nCHARSET=SHIFTJIS\nCOLOR_32=0\n"},
-                                                                  {0x82A0, test::MakePng(8, 8, 0, 0, 0, 99)}}));
+    const std::string sjis = Write(
+        "sjis", 24,
+        test::BuildRft("rft3", false,
+                       {{0, "[FONT]\nCHARSET=SHIFTJIS\nCOLOR_32=0\n"}, {0x82A0, test::MakePng(8, 8, 0, 0, 0, 99)}}));
     CRenderedFont gray;
     ASSERT_FALSE(gray.Open(sjis, 128, 24, false, false, false));
     EXPECT_FALSE(gray.IsColor());
@@ -135,9 +129,9 @@ TEST_F(RenderedFontTest, Rft3HeaderGivesMetricsColourAndCharacterSet)
     EXPECT_EQ(glyph.pixels[0], 99);
 }
 
-TEST_F(RenderedFontTest, SpacesWithoutEntriesAdvanceAndRft0FullWidthSpaceIsOutsideItsRanges)
-{
-    const std::string face = Write("spaces", 24, test::BuildRft("rft0", false, {{'A', test::MakePng(2, 2, 0, 0, 0, 9)}}));
+TEST_F(RenderedFontTest, SpacesWithoutEntriesAdvanceAndRft0FullWidthSpaceIsOutsideItsRanges) {
+    const std::string face =
+        Write("spaces", 24, test::BuildRft("rft0", false, {{'A', test::MakePng(2, 2, 0, 0, 0, 9)}}));
     CRenderedFont font;
     ASSERT_FALSE(font.Open(face, 128, 24, false, false, false));
     CFont::CGlyph glyph;
@@ -150,9 +144,9 @@ TEST_F(RenderedFontTest, SpacesWithoutEntriesAdvanceAndRft0FullWidthSpaceIsOutsi
     EXPECT_EQ(glyph.pixels, nullptr);
 }
 
-TEST_F(RenderedFontTest, FileNameCarriesTheSizeAndARetryAppendsTheExtension)
-{
-    const std::string face = Write("sized", 24, test::BuildRft("rft1", false, {{'A', test::MakePng(2, 2, 0, 0, 0, 9)}}));
+TEST_F(RenderedFontTest, FileNameCarriesTheSizeAndARetryAppendsTheExtension) {
+    const std::string face =
+        Write("sized", 24, test::BuildRft("rft1", false, {{'A', test::MakePng(2, 2, 0, 0, 0, 9)}}));
     CRenderedFont font;
     EXPECT_FALSE(font.Open(face, 128, 24, false, false, false));
     EXPECT_TRUE(font.Open(face, 128, 25, false, false, false));
@@ -165,10 +159,8 @@ TEST_F(RenderedFontTest, FileNameCarriesTheSizeAndARetryAppendsTheExtension)
     EXPECT_EQ(file.Magic(), CRenderedFontFile::kMagicRft1);
 }
 
-TEST_F(RenderedFontTest, EntryReadsStayInsideTheEntry)
-{
-    const std::string face = Write("bounds", 24, test::BuildRft("rft1", false, {{'A', "0123456789"},
-                                                                               {'B', "abcdef"}}));
+TEST_F(RenderedFontTest, EntryReadsStayInsideTheEntry) {
+    const std::string face = Write("bounds", 24, test::BuildRft("rft1", false, {{'A', "0123456789"}, {'B', "abcdef"}}));
     CRenderedFontFile file;
     ASSERT_FALSE(file.OpenEntry(face + "_24.rft", 'A', kCharCodeShiftJis));
     EXPECT_EQ(file.Size(), 10);
@@ -184,26 +176,24 @@ TEST_F(RenderedFontTest, EntryReadsStayInsideTheEntry)
     EXPECT_TRUE(file.Open(face + "_24.rft"));
 }
 
-void PatchEntry(std::string& bytes, std::int64_t entry, std::uint32_t offset, std::uint32_t size)
-{
+void PatchEntry(std::string& bytes, std::int64_t entry, std::uint32_t offset, std::uint32_t size) {
     for (int i = 0; i < 4; ++i) {
         bytes[4 + entry * 8 + i] = static_cast<char>((offset >> (8 * i)) & 0xFF);
         bytes[8 + entry * 8 + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
     }
 }
 
-TEST_F(RenderedFontTest, DamagedFilesFailCleanly)
-{
-    const std::string good = test::BuildRft("rft1", false, {{'A', test::MakePng(3, 3, 0, 0, 0, 255)},
-                                                            {'B', test::MakePng(3, 3, 0, 0, 0, 255)}});
+TEST_F(RenderedFontTest, DamagedFilesFailCleanly) {
+    const std::string good = test::BuildRft(
+        "rft1", false, {{'A', test::MakePng(3, 3, 0, 0, 0, 255)}, {'B', test::MakePng(3, 3, 0, 0, 0, 255)}});
     std::int64_t count = 0;
     const std::int64_t entryA = CRenderedFontFile::EntryNumber(1, false, 'A', count);
     const std::int64_t entryB = CRenderedFontFile::EntryNumber(1, false, 'B', count);
     struct CCase {
         const char* name;
         std::string bytes;
-        bool opens;     // the font opens (entry "A" readable)
-        bool glyphB;    // "B" yields a glyph
+        bool opens;  // the font opens (entry "A" readable)
+        bool glyphB; // "B" yields a glyph
     };
     std::vector<CCase> cases;
     cases.push_back({"empty", "", false, false});
@@ -248,11 +238,11 @@ TEST_F(RenderedFontTest, DamagedFilesFailCleanly)
     }
 }
 
-TEST_F(RenderedFontTest, Rft3HeaderGarbageLeavesZeroMetrics)
-{
+TEST_F(RenderedFontTest, Rft3HeaderGarbageLeavesZeroMetrics) {
     const std::string face =
-        Write("garbage", 24, test::BuildRft("rft3", false, {{0, std::string("\xFF\xFE[[[=\0\0", 8)},
-                                                          {'A', test::MakePng(2, 2, 0, 0, 0, 255)}}));
+        Write("garbage", 24,
+              test::BuildRft("rft3", false,
+                             {{0, std::string("\xFF\xFE[[[=\0\0", 8)}, {'A', test::MakePng(2, 2, 0, 0, 0, 255)}}));
     CRenderedFont font;
     ASSERT_FALSE(font.Open(face, 128, 24, false, false, false));
     EXPECT_EQ(font.GetUnderlinePosition(), 0);

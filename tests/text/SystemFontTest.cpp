@@ -11,13 +11,11 @@
 namespace velmora {
 namespace {
 
-bool HasIpaGothic()
-{
+bool HasIpaGothic() {
     return InstalledFamilies().contains("IPAGothic");
 }
 
-int Ink(const CFont::CGlyph& glyph)
-{
+int Ink(const CFont::CGlyph& glyph) {
     int ink = 0;
     for (int y = 0; y < glyph.rows; ++y)
         for (int x = 0; x < glyph.width; ++x)
@@ -25,8 +23,7 @@ int Ink(const CFont::CGlyph& glyph)
     return ink;
 }
 
-TEST(SystemFont, MissingWindowsFacesAreServedByAJapaneseCapableSubstitute)
-{
+TEST(SystemFont, MissingWindowsFacesAreServedByAJapaneseCapableSubstitute) {
     if (!HasIpaGothic())
         GTEST_SKIP() << "no IPA fonts installed";
     for (const char* face : {"ＭＳ ゴシック", "ＭＳ 明朝", "メイリオ", "NoSuchFaceAnywhere"}) {
@@ -40,8 +37,7 @@ TEST(SystemFont, MissingWindowsFacesAreServedByAJapaneseCapableSubstitute)
     }
 }
 
-TEST(SystemFont, InstalledFamiliesAreServedByTheirOwnFiles)
-{
+TEST(SystemFont, InstalledFamiliesAreServedByTheirOwnFiles) {
     if (!HasIpaGothic())
         GTEST_SKIP() << "no IPA fonts installed";
     CSystemFont font;
@@ -58,8 +54,7 @@ TEST(SystemFont, InstalledFamiliesAreServedByTheirOwnFiles)
     EXPECT_LT(font.GetStrikeoutPosition(), font.GetUnderlinePosition());
 }
 
-TEST(SystemFont, BoldIsSynthesisedWhenTheFaceHasNoBoldFile)
-{
+TEST(SystemFont, BoldIsSynthesisedWhenTheFaceHasNoBoldFile) {
     if (!HasIpaGothic())
         GTEST_SKIP() << "no IPA fonts installed";
     CSystemFont regular, bold;
@@ -74,8 +69,7 @@ TEST(SystemFont, BoldIsSynthesisedWhenTheFaceHasNoBoldFile)
     EXPECT_GT(Ink(b), regularInk * 11 / 10);
 }
 
-TEST(SystemFont, SpacesAndMissingGlyphs)
-{
+TEST(SystemFont, SpacesAndMissingGlyphs) {
     if (!HasIpaGothic())
         GTEST_SKIP() << "no IPA fonts installed";
     CSystemFont font;
@@ -91,8 +85,7 @@ TEST(SystemFont, SpacesAndMissingGlyphs)
     EXPECT_TRUE(font.Open("IPAGothic", 128, 0, false, false, false));
 }
 
-TEST(InstalledFonts, GetFontListsJapaneseOutlineFacesInByteOrder)
-{
+TEST(InstalledFonts, GetFontListsJapaneseOutlineFacesInByteOrder) {
     if (!HasIpaGothic())
         GTEST_SKIP() << "no IPA fonts installed";
     const auto faces = ListFontFaces(false, false, kCharCodeUtf8);

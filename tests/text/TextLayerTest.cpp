@@ -14,25 +14,22 @@ namespace {
 
 class TextLayerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_file = test::InstalledFontFile("IPAGothic");
         if (m_file.empty())
             GTEST_SKIP() << "IPAGothic is not installed";
         SetProcessCharCode(kCharCodeUtf8);
         m_layer = MakeLayer();
         // IPAGothic is fixed-pitch for Japanese: every kana and kanji has this advance.
-        CTextLayer probe(std::make_shared<CFontRenderer>(std::vector<std::shared_ptr<CFont>>{
-                                                             std::make_shared<CFreeTypeFont>()},
-                                                         nullptr),
+        CTextLayer probe(std::make_shared<CFontRenderer>(
+                             std::vector<std::shared_ptr<CFont>>{std::make_shared<CFreeTypeFont>()}, nullptr),
                          nullptr);
         probe.Property().face = m_file;
         probe.PrintText("あ");
         m_w = probe.Lines()[0]->width;
         ASSERT_GT(m_w, 20);
     }
-    std::unique_ptr<CTextLayer> MakeLayer()
-    {
+    std::unique_ptr<CTextLayer> MakeLayer() {
         auto renderer = std::make_shared<CFontRenderer>(
             std::vector<std::shared_ptr<CFont>>{std::make_shared<CFreeTypeFont>()}, nullptr);
         auto layer = std::make_unique<CTextLayer>(renderer, nullptr);
@@ -41,8 +38,7 @@ protected:
         return layer;
     }
     // The texts of the blocks of each line (the indentation spacer as "_").
-    static std::vector<std::string> LineTexts(const CTextLayer& layer)
-    {
+    static std::vector<std::string> LineTexts(const CTextLayer& layer) {
         std::vector<std::string> lines;
         for (const auto& line : layer.Lines()) {
             std::string text;
@@ -58,8 +54,7 @@ protected:
     float m_w = 0;
 };
 
-TEST_F(TextLayerTest, ALineThatExactlyReachesTheWidthTakesTheBlock)
-{
+TEST_F(TextLayerTest, ALineThatExactlyReachesTheWidthTakesTheBlock) {
     m_layer->Property().width = 5 * m_w;
     EXPECT_EQ(m_layer->PrintText("あいうえおか"), 6);
     EXPECT_EQ(LineTexts(*m_layer), (Lines{"あいうえお", "か"}));
@@ -70,8 +65,7 @@ TEST_F(TextLayerTest, ALineThatExactlyReachesTheWidthTakesTheBlock)
     EXPECT_EQ(LineTexts(*narrower), (Lines{"あいうえ", "おか"}));
 }
 
-TEST_F(TextLayerTest, FullStopHangsOrPullsTheLastCharacterDown)
-{
+TEST_F(TextLayerTest, FullStopHangsOrPullsTheLastCharacterDown) {
     m_layer->Property().width = 5 * m_w;
     m_layer->PrintText("あいうえお。か");
     EXPECT_EQ(LineTexts(*m_layer), (Lines{"あいうえお。", "か"}));
@@ -84,15 +78,13 @@ TEST_F(TextLayerTest, FullStopHangsOrPullsTheLastCharacterDown)
     EXPECT_EQ(LineTexts(*unhung), (Lines{"あいうえ", "お。か"}));
 }
 
-TEST_F(TextLayerTest, OpeningBracketMovesDownWithTheNextCharacter)
-{
+TEST_F(TextLayerTest, OpeningBracketMovesDownWithTheNextCharacter) {
     m_layer->Property().width = 5 * m_w;
     m_layer->PrintText("あいうえ「か」");
     EXPECT_EQ(LineTexts(*m_layer), (Lines{"あいうえ", "「か」"}));
 }
 
-TEST_F(TextLayerTest, IndentationInsideQuotesAndItsEnd)
-{
+TEST_F(TextLayerTest, IndentationInsideQuotesAndItsEnd) {
     m_layer->Property().width = 5 * m_w;
     m_layer->SetIndent({{"「", "」"}}, 0, false);
     m_layer->PrintText("「あいうえおかき」くけこさしす");
@@ -102,8 +94,7 @@ TEST_F(TextLayerTest, IndentationInsideQuotesAndItsEnd)
     EXPECT_FALSE(m_layer->IsIndentActive());
 }
 
-TEST_F(TextLayerTest, IndentationContinuesOnEveryBrokenLineAndIsDroppedWhenTooWide)
-{
+TEST_F(TextLayerTest, IndentationContinuesOnEveryBrokenLineAndIsDroppedWhenTooWide) {
     m_layer->Property().width = 3 * m_w;
     m_layer->SetIndent({{"「", "」"}}, 0, false);
     m_layer->PrintText("あ「いうえ");
@@ -127,8 +118,7 @@ TEST_F(TextLayerTest, IndentationContinuesOnEveryBrokenLineAndIsDroppedWhenTooWi
     EXPECT_FALSE(word->IsIndentActive());
 }
 
-TEST_F(TextLayerTest, IndentRangeLimitsHowFarIntoALineAnOpenerCounts)
-{
+TEST_F(TextLayerTest, IndentRangeLimitsHowFarIntoALineAnOpenerCounts) {
     m_layer->Property().width = 3 * m_w;
     m_layer->SetIndent({{"「", "」"}}, 1, false);
     m_layer->PrintText("あ「いうえ");
@@ -136,16 +126,14 @@ TEST_F(TextLayerTest, IndentRangeLimitsHowFarIntoALineAnOpenerCounts)
     EXPECT_EQ(LineTexts(*m_layer), (Lines{"あ「い", "うえ"}));
 }
 
-TEST_F(TextLayerTest, FirstCharacterAfterALineFeedIsNotChecked)
-{
+TEST_F(TextLayerTest, FirstCharacterAfterALineFeedIsNotChecked) {
     m_layer->Property().width = 5 * m_w;
     m_layer->PrintText("あ\n。い");
     EXPECT_EQ(LineTexts(*m_layer), (Lines{"あ", "。い"}));
     EXPECT_EQ(m_layer->Lines()[1]->blocks[0]->flags & CTextLayer::kHeadProhibited, 0);
 }
 
-TEST_F(TextLayerTest, EnglishWordsStayWholeUnlessWordPartsAreGiven)
-{
+TEST_F(TextLayerTest, EnglishWordsStayWholeUnlessWordPartsAreGiven) {
     // Latin letters are half width here: the 16-letter word is exactly as wide as the line.
     m_layer->Property().width = 8 * m_w;
     m_layer->PrintText("aa bbbbbbbbbbbbbbbb");
@@ -157,13 +145,14 @@ TEST_F(TextLayerTest, EnglishWordsStayWholeUnlessWordPartsAreGiven)
     auto parts = MakeLayer();
     parts->Property().width = 10 * m_w;
     parts->SetWordParts({"あ", "い"});
-    parts->PrintText("ab" "あいあ" "う");
+    parts->PrintText("ab"
+                     "あいあ"
+                     "う");
     ASSERT_EQ(parts->Lines()[0]->blocks.size(), 4u); // "a", "b", "あいあ", "う"
     EXPECT_EQ(parts->Lines()[0]->blocks[2]->text, "あいあ");
 }
 
-TEST_F(TextLayerTest, UnitsWiderThanTheLineAndFullPagesAreReported)
-{
+TEST_F(TextLayerTest, UnitsWiderThanTheLineAndFullPagesAreReported) {
     m_layer->Property().width = 4 * m_w;
     std::string_view rest;
     EXPECT_EQ(m_layer->PrintText("あabcdefghijklmnopqrstuvwxyzい", &rest), CTextLayer::kUnitTooWide);
@@ -178,8 +167,7 @@ TEST_F(TextLayerTest, UnitsWiderThanTheLineAndFullPagesAreReported)
     EXPECT_EQ(small->CharacterCount(), 4);
 }
 
-TEST_F(TextLayerTest, AlignmentsPlaceBlocks)
-{
+TEST_F(TextLayerTest, AlignmentsPlaceBlocks) {
     struct CCase {
         int align;
         float firstX;
@@ -209,8 +197,7 @@ TEST_F(TextLayerTest, AlignmentsPlaceBlocks)
     EXPECT_FLOAT_EQ(single->Lines()[0]->blocks[0]->x, 0);
 }
 
-TEST_F(TextLayerTest, EmptyLinesAreAsTallAsTextLines)
-{
+TEST_F(TextLayerTest, EmptyLinesAreAsTallAsTextLines) {
     m_layer->Property().style = CFontProperty::kStyleShadow;
     m_layer->PrintText("あ\n\nい");
     m_layer->Layout();
@@ -222,8 +209,7 @@ TEST_F(TextLayerTest, EmptyLinesAreAsTallAsTextLines)
     EXPECT_EQ(m_layer->GetTextHeight(), 3 * lines[0]->height);
 }
 
-TEST_F(TextLayerTest, RubySpreadsTheNarrowerRow)
-{
+TEST_F(TextLayerTest, RubySpreadsTheNarrowerRow) {
     m_layer->Property().rubysize = 12;
     // Ruby of four 12-pixel kana over one 24-pixel kanji: the base is spread.
     ASSERT_GE(m_layer->AddUnit("漢", "かんじじ"), 0);
@@ -247,8 +233,7 @@ TEST_F(TextLayerTest, RubySpreadsTheNarrowerRow)
     EXPECT_EQ(narrow->ruby[0]->ordinal, 7);
 }
 
-TEST_F(TextLayerTest, ClearPageOnAnEmptyPageDoesNothingAndKeepsAnOpenIndentation)
-{
+TEST_F(TextLayerTest, ClearPageOnAnEmptyPageDoesNothingAndKeepsAnOpenIndentation) {
     m_layer->ClearPageNow();
     EXPECT_EQ(m_layer->Lines().size(), 1u);
     EXPECT_TRUE(m_layer->OutgoingLines().empty());
@@ -264,8 +249,7 @@ TEST_F(TextLayerTest, ClearPageOnAnEmptyPageDoesNothingAndKeepsAnOpenIndentation
     EXPECT_FLOAT_EQ(m_layer->OutgoingLines()[0]->blocks[1]->base[0]->GetAlpha(), 0);
 }
 
-TEST_F(TextLayerTest, ShowTextDelaysCharactersByTheirOrder)
-{
+TEST_F(TextLayerTest, ShowTextDelaysCharactersByTheirOrder) {
     struct CStarted {
         IDisplayObject* target;
         float from;
@@ -281,8 +265,7 @@ TEST_F(TextLayerTest, ShowTextDelaysCharactersByTheirOrder)
     hooks.running = [&](int) { return true; };
     m_layer->SetTweenHooks(hooks);
     m_layer->PrintText("あいう");
-    m_layer->ShowText({CTextLayer::CTweenInfo{CTextLayer::kTweenAlpha, false, 0, -1, 100, 50, false, 0, false}},
-                      false);
+    m_layer->ShowText({CTextLayer::CTweenInfo{CTextLayer::kTweenAlpha, false, 0, -1, 100, 50, false, 0, false}}, false);
     ASSERT_EQ(started.size(), 3u);
     EXPECT_EQ(started[2].delay, 100);
     EXPECT_FLOAT_EQ(started[0].from, 0);
@@ -299,8 +282,7 @@ TEST_F(TextLayerTest, ShowTextDelaysCharactersByTheirOrder)
     EXPECT_FLOAT_EQ(started[3].from, started[3].to + 10);
 }
 
-TEST_F(TextLayerTest, RandomDelaysAreAPermutationOfTheOrder)
-{
+TEST_F(TextLayerTest, RandomDelaysAreAPermutationOfTheOrder) {
     std::vector<int> delays;
     CTextLayer::CTweenHooks hooks;
     hooks.start = [&](IDisplayObject&, int, float, float, int, int, int delay) {
@@ -309,8 +291,7 @@ TEST_F(TextLayerTest, RandomDelaysAreAPermutationOfTheOrder)
     };
     m_layer->SetTweenHooks(hooks);
     m_layer->PrintText("あいうえおかきくけこ");
-    m_layer->ShowText({CTextLayer::CTweenInfo{CTextLayer::kTweenAlpha, false, 0, -1, 100, 10, true, 0, false}},
-                      false);
+    m_layer->ShowText({CTextLayer::CTweenInfo{CTextLayer::kTweenAlpha, false, 0, -1, 100, 10, true, 0, false}}, false);
     std::sort(delays.begin(), delays.end());
     std::vector<int> expected;
     for (int i = 0; i < 10; ++i)
@@ -318,13 +299,36 @@ TEST_F(TextLayerTest, RandomDelaysAreAPermutationOfTheOrder)
     EXPECT_EQ(delays, expected);
 }
 
-TEST(FontProperty, ParametersTextFormAndSavedForm)
-{
+TEST_F(TextLayerTest, ClonesAreDeepCopies) {
+    m_layer->Property().width = 2 * m_w;
+    m_layer->PrintText("あいう");
+    auto clone = std::dynamic_pointer_cast<CTextLayer>(m_layer->Clone(true));
+    ASSERT_TRUE(clone);
+    EXPECT_EQ(LineTexts(*clone), LineTexts(*m_layer));
+    const auto& original = m_layer->Lines()[0]->blocks[0]->base[0];
+    const auto& copied = clone->Lines()[0]->blocks[0]->base[0];
+    ASSERT_TRUE(copied->glyph);
+    EXPECT_NE(copied->glyph, original->glyph);
+    EXPECT_EQ(copied->glyph->GetSurface(), original->glyph->GetSurface());
+    clone->PrintText("え");
+    EXPECT_EQ(clone->CharacterCount(), 4);
+    EXPECT_EQ(m_layer->CharacterCount(), 3);
+    EXPECT_EQ(LineTexts(*m_layer), (Lines{"あい", "う"}));
+}
+
+TEST(FontProperty, ParametersTextFormAndSavedForm) {
     CFontProperty property(kCharCodeUtf8);
     EXPECT_EQ(property.face, "ＭＳ ゴシック");
-    property.Apply({{"left", "10.5"}, {"entirealpha", "51"}, {"xscale", "150"}, {"size", "300"},
-                    {"color", "0xff8000"}, {"style", "bold,outline_shadow,bogus"}, {"align", "right"},
-                    {"layermode", "screen"}, {"hung", "0"}, {"face", "IPAGothic"}});
+    property.Apply({{"left", "10.5"},
+                    {"entirealpha", "51"},
+                    {"xscale", "150"},
+                    {"size", "300"},
+                    {"color", "0xff8000"},
+                    {"style", "bold,outline_shadow,bogus"},
+                    {"align", "right"},
+                    {"layermode", "screen"},
+                    {"hung", "0"},
+                    {"face", "IPAGothic"}});
     EXPECT_FLOAT_EQ(property.left, 10.5f);
     EXPECT_FLOAT_EQ(property.entirealpha, 0.2f);
     EXPECT_EQ(property.size, 300 & 0xFF);
@@ -356,8 +360,7 @@ TEST(FontProperty, ParametersTextFormAndSavedForm)
 namespace velmora {
 namespace {
 
-TEST(LayoutReport, MarkupPrintsLineFeedsAndRubyAndDescribesTheLayout)
-{
+TEST(LayoutReport, MarkupPrintsLineFeedsAndRubyAndDescribesTheLayout) {
     const std::string file = test::InstalledFontFile("IPAGothic");
     if (file.empty())
         GTEST_SKIP() << "IPAGothic is not installed";

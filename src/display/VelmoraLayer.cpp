@@ -5,6 +5,8 @@
 #include <sstream>
 #include <vector>
 
+#include "file/Serializer.h"
+
 namespace velmora {
 
 CVelmoraLayer::CVelmoraLayer(std::shared_ptr<IGraphicsRenderer> renderer, ILayerHost* host)
@@ -183,6 +185,104 @@ void CVelmoraLayer::SuspendDrag(bool suspend)
             layer->SetDraggable(true);
             m_dragSuspended[page] = 0;
         }
+    }
+}
+
+namespace {
+// Keys of the saved form; keep them stable, saves outlive versions.
+enum ESavedKey : std::int32_t {
+    kSavedLeft = 1, kSavedTop, kSavedAlpha, kSavedAnchorX, kSavedAnchorY, kSavedXScale, kSavedYScale, kSavedRotate,
+    kSavedReverseX, kSavedReverseY, kSavedClipLeft, kSavedClipTop, kSavedClipWidth, kSavedClipHeight,
+    kSavedLayerMode, kSavedNegative, kSavedGrayscale, kSavedColorMultiply, kSavedVisible, kSavedNodeAlpha,
+    kSavedKind, kSavedChildren,
+};
+} // namespace
+
+void CVelmoraLayer::Serialize(CSerializer& s) const
+{
+    s.Put(kSavedLeft, GetLeft());
+    s.Put(kSavedTop, GetTop());
+    s.Put(kSavedAlpha, GetAlpha());
+    s.Put(kSavedAnchorX, GetAnchorX());
+    s.Put(kSavedAnchorY, GetAnchorY());
+    s.Put(kSavedXScale, GetXScale());
+    s.Put(kSavedYScale, GetYScale());
+    s.Put(kSavedRotate, GetRotate());
+    s.Put(kSavedReverseX, GetReverseX());
+    s.Put(kSavedReverseY, GetReverseY());
+    const TRect<float> clip = GetClip();
+    s.Put(kSavedClipLeft, clip.GetLeft());
+    s.Put(kSavedClipTop, clip.GetTop());
+    s.Put(kSavedClipWidth, clip.GetWidth());
+    s.Put(kSavedClipHeight, clip.GetHeight());
+    s.Put(kSavedLayerMode, std::int32_t(GetLayerMode()));
+    s.Put(kSavedNegative, GetNegative());
+    s.Put(kSavedGrayscale, GetGrayscale());
+    s.Put(kSavedColorMultiply, std::int32_t(GetColorMultiply()));
+    s.Put(kSavedVisible, GetVisible());
+    s.Put(kSavedNodeAlpha, m_nodeAlpha);
+    s.Put(kSavedKind, std::int32_t(GetKind()));
+    std::vector<std::pair<std::string, std::shared_ptr<CVelmoraLayer>>> children;
+    for (const auto& [name, child] : GetShownChildren())
+        if (auto velmora = std::dynamic_pointer_cast<CVelmoraLayer>(child))
+            children.emplace_back(name, velmora);
+    s.BeginField(kSavedChildren);
+    s.Write(std::int32_t(children.size()));
+    for (const auto& [name, child] : children) {
+        s.Write(name);
+        s.WriteObject(*child);
+    }
+}
+
+void CVelmoraLayer::Deserialize(CSerializer& s)
+{
+    auto restore = [&](std::int32_t key, auto current, auto apply) {
+        auto value = current;
+        s.Get(key, value);
+        if (value != current)
+            apply(value);
+    };
+    restore(kSavedLeft, GetLeft(), [&](float v) { SetLeft(v); });
+    restore(kSavedTop, GetTop(), [&](float v) { SetTop(v); });
+    restore(kSavedAlpha, GetAlpha(), [&](float v) { SetAlpha(v); });
+    restore(kSavedAnchorX, GetAnchorX(), [&](float v) { SetAnchorX(v); });
+    restore(kSavedAnchorY, GetAnchorY(), [&](float v) { SetAnchorY(v); });
+    restore(kSavedXScale, GetXScale(), [&](float v) { SetXScale(v); });
+    restore(kSavedYScale, GetYScale(), [&](float v) { SetYScale(v); });
+    restore(kSavedRotate, GetRotate(), [&](float v) { SetRotate(v); });
+    restore(kSavedReverseX, GetReverseX(), [&](std::uint8_t v) { SetReverseX(v != 0); });
+    restore(kSavedReverseY, GetReverseY(), [&](std::uint8_t v) { SetReverseY(v != 0); });
+    const TRect<float> clip = GetClip();
+    float clipLeft = clip.GetLeft(), clipTop = clip.GetTop(), clipWidth = clip.GetWidth(), clipHeight = clip.GetHeight();
+    s.Get(kSavedClipLeft, clipLeft);
+    s.Get(kSavedClipTop, clipTop);
+    s.Get(kSavedClipWidth, clipWidth);
+    s.Get(kSavedClipHeight, clipHeight);
+    // An unset clip (all six zero) must stay unset rather than become a rectangle with right = -1.
+    const TRect<float> restored =
+        clipLeft == 0 && clipTop == 0 && clipWidth == 0 && clipHeight == 0 ? TRect<float>()
+                                                                           : TRect<float>(clipLeft, clipTop, clipWidth, clipHeight);
+    if (!(restored == clip))
+        SetClip(restored);
+    restore(kSavedLayerMode, std::int32_t(GetLayerMode()), [&](std::int32_t v) { SetLayerMode(v); });
+    restore(kSavedNegative, GetNegative(), [&](std::uint8_t v) { SetNegative(v != 0); });
+    restore(kSavedGrayscale, GetGrayscale(), [&](std::uint8_t v) { SetGrayscale(v != 0); });
+    restore(kSavedColorMultiply, std::int32_t(GetColorMultiply()), [&](std::int32_t v) { SetColorMultiply(v); });
+    restore(kSavedVisible, GetVisible(), [&](std::uint8_t v) { SetVisible(v != 0); });
+    s.Get(kSavedNodeAlpha, m_nodeAlpha);
+    if (s.SeekField(kSavedChildren))
+        return;
+    std::size_t count = 0;
+    if (serial::ReadCount(s, 4, count))
+        return;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string name;
+        if (s.Read(name))
+            return;
+        auto child = std::dynamic_pointer_cast<CVelmoraLayer>(GetChild(name));
+        // A child the rebuilt tree does not have is read into a scratch node so that the stream stays in step.
+        CVelmoraLayer scratch(nullptr, nullptr);
+        s.ReadObject(child ? static_cast<ISerializable&>(*child) : scratch);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "display/LayerSet.h"
+#include "file/Serializable.h"
 
 namespace velmora {
 
@@ -32,7 +33,9 @@ public:
 using CLayerParameters = std::map<std::string, std::string>;
 using CCollectedLayers = std::map<std::string, std::shared_ptr<CLayerSet>>;
 
-class CVelmoraLayer : public CLayerSet {
+// Saved form: the shown page's properties, the node alpha and, per child name, the child's saved form. Loading
+// applies them to the nodes that exist by then (the layer tags rebuild the tree first); unknown names are skipped.
+class CVelmoraLayer : public CLayerSet, public ISerializable {
 public:
     CVelmoraLayer(std::shared_ptr<IGraphicsRenderer> renderer, ILayerHost* host);
     CVelmoraLayer(std::shared_ptr<IGraphicsRenderer> renderer, ILayerHost* host,
@@ -62,6 +65,9 @@ public:
     const std::shared_ptr<IAttachedVideo>& GetVideo() const { return m_video; }
     const std::set<int>& GetTweens() const { return m_tweens; }
     ILayerHost* GetHost() const { return m_host; }
+
+    void Serialize(CSerializer& serializer) const override;
+    void Deserialize(CSerializer& serializer) override;
 
 protected:
     std::shared_ptr<CLayerSet> MakeContainer() const override;

@@ -56,14 +56,23 @@ public:
         if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             return {};
         std::lock_guard lock(m_mutex);
-        CListing& listing = m_listings[folder];
-        if (!listing.valid || listing.mtime.tv_sec != info.st_mtim.tv_sec ||
-            listing.mtime.tv_nsec != info.st_mtim.tv_nsec) {
-            Fill(folder, listing);
-            listing.mtime = info.st_mtim;
-        }
+        CListing& listing = Refreshed(folder, info);
         const auto found = listing.byLowerName.find(Lower(name));
         return found == listing.byLowerName.end() ? std::string() : found->second;
+    }
+
+    std::vector<std::string> Names(const std::string& folder)
+    {
+        std::vector<std::string> names;
+        struct stat info;
+        if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return names;
+        std::lock_guard lock(m_mutex);
+        CListing& listing = Refreshed(folder, info);
+        names.reserve(listing.byLowerName.size());
+        for (const auto& [lower, name] : listing.byLowerName)
+            names.push_back(name);
+        return names;
     }
 
     void Clear()
@@ -78,6 +87,17 @@ private:
         struct timespec mtime {};
         std::unordered_map<std::string, std::string> byLowerName;
     };
+
+    CListing& Refreshed(const std::string& folder, const struct stat& info)
+    {
+        CListing& listing = m_listings[folder];
+        if (!listing.valid || listing.mtime.tv_sec != info.st_mtim.tv_sec ||
+            listing.mtime.tv_nsec != info.st_mtim.tv_nsec) {
+            Fill(folder, listing);
+            listing.mtime = info.st_mtim;
+        }
+        return listing;
+    }
 
     static void Fill(const std::string& folder, CListing& listing)
     {
@@ -148,10 +168,17 @@ std::string OsPath(std::string_view name, int charCode)
 
 FilePtr OpenForReading(std::string_view name, int charCode)
 {
-    const std::string path = OsPath(name, charCode);
+    if (name.empty())
+        return nullptr;
+    // The exact name first; the case-insensitive walk only when it is not there.
+    std::string path = ToOsForm(name, charCode);
     if (path.empty())
         return nullptr;
     std::FILE* raw = std::fopen(path.c_str(), "rb");
+    if (!raw && errno == ENOENT) {
+        path = ResolveCase(path);
+        raw = std::fopen(path.c_str(), "rb");
+    }
     if (!raw)
         return nullptr;
     FilePtr stream(raw, [](std::FILE* f) { std::fclose(f); });
@@ -203,6 +230,15 @@ bool SetCurrentDirectory(std::string_view path, int charCode)
 {
     const std::string os = OsPath(path, charCode);
     return os.empty() || ::chdir(os.c_str()) != 0;
+}
+
+std::vector<std::string> ListSiblings(std::string_view name, std::string& outLeaf, int charCode)
+{
+    const std::string path = OsPath(name, charCode);
+    const std::size_t slash = path.rfind('/');
+    outLeaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return DirectoryCache().Names(folder);
 }
 
 void ClearDirectoryCache() { DirectoryCache().Clear(); }

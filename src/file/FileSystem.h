@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -34,6 +35,9 @@ FilePtr OpenForReading(std::string_view name, int charCode = GetProcessCharCode(
 std::int64_t LastWriteTime(std::string_view name, int charCode = GetProcessCharCode());
 // True on failure.
 [[nodiscard]] bool SetCurrentDirectory(std::string_view path, int charCode = GetProcessCharCode());
+
+// Names (UTF-8) in the folder that holds `name`, and the OS form of the name's last component; from the cache.
+std::vector<std::string> ListSiblings(std::string_view name, std::string& outLeaf, int charCode = GetProcessCharCode());
 
 // Forgets the cached folder listings of the case-insensitive lookup.
 void ClearDirectoryCache();

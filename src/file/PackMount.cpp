@@ -8,6 +8,7 @@
 
 #include <nettle/sha1.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -19,7 +20,6 @@ namespace {
 
 constexpr std::size_t kRecordSize = 268; // version 0: 260-byte name, offset, size
 constexpr std::size_t kRecordNameSize = 260;
-constexpr int kMaxPatchNumber = 999;
 
 std::uint32_t Little32(const std::uint8_t* p)
 {
@@ -106,6 +106,8 @@ void ReadIndexEntries(const CMemory& index, int version, const std::string& path
     std::int32_t count = 0;
     if (reader.Read(count) || count <= 0)
         return;
+    // Every entry takes at least its name's length field.
+    out.m_entries.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), reader.Remaining() / 4));
     for (std::int32_t i = 0; i < count; ++i) {
         std::string name;
         CPackFile::CFileInfo info;
@@ -170,6 +172,33 @@ std::shared_ptr<CPackFile::CPackFileInfo> ReadArchive(const std::string& path)
     return failed ? nullptr : record;
 }
 
+// The numbers n for which "%s.%03d" may exist beside the archive, in ascending order. One folder listing
+// answers all thousand candidates; a name that matches is still mounted (and checked) through the usual open.
+std::vector<int> PatchNumbers(const std::string& archivePath)
+{
+    std::string leaf;
+    const std::vector<std::string> siblings = ListSiblings(archivePath, leaf);
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    };
+    const std::string prefix = lower(leaf) + ".";
+    std::vector<int> numbers;
+    for (const std::string& sibling : siblings) {
+        const std::string name = lower(sibling);
+        if (name.size() != prefix.size() + 3 || !name.starts_with(prefix))
+            continue;
+        const std::string digits = name.substr(prefix.size());
+        if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            numbers.push_back(std::stoi(digits));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
 } // namespace
 
 std::shared_ptr<CPackFile::CPackFileInfo> CPackFile::Mount(const std::string& archivePath, bool isPatch)
@@ -183,7 +212,7 @@ std::shared_ptr<CPackFile::CPackFileInfo> CPackFile::Mount(const std::string& ar
     if (!isPatch) {
         // Numbers are not contiguous: a missing patch does not end the search, later numbers override earlier.
         char suffix[8];
-        for (int n = 0; n <= kMaxPatchNumber; ++n) {
+        for (int n : PatchNumbers(archivePath)) {
             std::snprintf(suffix, sizeof suffix, ".%03d", n);
             const auto patch = Mount(archivePath + suffix, true);
             if (!patch)

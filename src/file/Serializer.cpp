@@ -131,9 +131,13 @@ void CSerializer::EndScope()
     const std::int64_t to = m_stream.Tell();
     if (m_mode == kModeKeyed) {
         auto it = std::lower_bound(m_tableScopes.begin(), m_tableScopes.end(), from,
-                                   [](const auto& scope, std::int64_t pos) { return scope->position < pos; });
-        for (; it != m_tableScopes.end() && (*it)->position < to; ++it)
-            (*it)->entered = true;
+                                   [](const CReadScope& scope, std::int64_t pos) { return scope.position < pos; });
+        for (; it != m_tableScopes.end() && it->position < to; ++it) {
+            if (!it->entered) {
+                it->entered = true;
+                --m_scopesLeft;
+            }
+        }
     }
     m_readStack.pop_back();
 }
@@ -171,25 +175,29 @@ bool CSerializer::Attach(const CMemory& buffer, int mode)
     m_mode = mode;
     m_stream.Attach(buffer);
     m_tableScopes.clear();
+    m_ownedScopes.clear();
     m_readStack.clear();
+    m_scopesLeft = 0;
     if (m_plain)
         return false;
     bool failed = true;
     if (mode == kModeKeyed) {
         failed = ReadTableSection();
     } else if (mode == kModeLegacy) {
-        auto root = std::make_shared<CReadScope>();
-        failed = ReadLegacyTable(0, *root);
-        root->position = m_stream.Tell();
-        m_readStack.push_back(std::move(root));
+        CReadScope& root = m_ownedScopes.emplace_back();
+        failed = ReadLegacyTable(0, root);
+        root.position = m_stream.Tell();
+        m_readStack.push_back(&root);
     }
     if (failed) {
         m_stream.Attach(CMemory());
         m_tableScopes.clear();
+        m_ownedScopes.clear();
         m_readStack.clear();
+        m_scopesLeft = 0;
     }
     if (m_readStack.empty())
-        m_readStack.push_back(std::make_shared<CReadScope>());
+        m_readStack.push_back(&m_ownedScopes.emplace_back());
     return failed;
 }
 
@@ -207,40 +215,34 @@ bool CSerializer::ReadTableSection()
     std::int32_t count = 0;
     if (Read(count) || count < 0 || static_cast<std::size_t>(count) > m_stream.Remaining() / 8)
         return true;
-    std::vector<std::shared_ptr<CReadScope>> scopes;
-    scopes.reserve(static_cast<std::size_t>(count));
-    for (std::int32_t i = 0; i < count; ++i) {
-        auto scope = std::make_shared<CReadScope>();
+    std::vector<CReadScope> scopes(static_cast<std::size_t>(count));
+    for (CReadScope& scope : scopes) {
         std::int32_t position = 0, entries = 0;
         if (Read(position) || Read(entries) || entries < 0 ||
             static_cast<std::size_t>(entries) > m_stream.Remaining() / 8)
             return true;
-        scope->position = position;
+        scope.position = position;
         for (std::int32_t e = 0; e < entries; ++e) {
             std::int32_t key = 0, at = 0;
             if (Read(key) || Read(at))
                 return true;
-            scope->entries[key] = at;
+            scope.entries[key] = at;
         }
-        scopes.push_back(std::move(scope));
     }
     // Scopes are stored innermost first; reversed, an enclosing scope precedes the scopes it holds, which is the
     // order a reader enters scopes that begin at the same byte.
     std::reverse(scopes.begin(), scopes.end());
     std::stable_sort(scopes.begin(), scopes.end(),
-                     [](const auto& a, const auto& b) { return a->position < b->position; });
+                     [](const CReadScope& a, const CReadScope& b) { return a.position < b.position; });
     m_tableScopes = std::move(scopes);
+    m_scopesLeft = m_tableScopes.size();
     m_stream.SetEnd(static_cast<std::size_t>(tableOffset));
     m_stream.Seek(0);
     EnterTableScope();
     return false;
 }
 
-std::size_t CSerializer::ScopesLeft() const
-{
-    return static_cast<std::size_t>(
-        std::count_if(m_tableScopes.begin(), m_tableScopes.end(), [](const auto& scope) { return !scope->entered; }));
-}
+std::size_t CSerializer::ScopesLeft() const { return m_scopesLeft; }
 
 void CSerializer::EnterTableScope()
 {
@@ -248,18 +250,19 @@ void CSerializer::EnterTableScope()
     // left members unread).
     const std::int64_t here = m_stream.Tell();
     auto it = std::lower_bound(m_tableScopes.begin(), m_tableScopes.end(), here,
-                               [](const auto& scope, std::int64_t pos) { return scope->position < pos; });
-    while (it != m_tableScopes.end() && (*it)->entered)
+                               [](const CReadScope& scope, std::int64_t pos) { return scope.position < pos; });
+    while (it != m_tableScopes.end() && it->entered)
         ++it;
     if (it == m_tableScopes.end()) {
-        auto empty = std::make_shared<CReadScope>();
-        empty->position = here;
-        m_readStack.push_back(std::move(empty));
+        CReadScope& empty = m_ownedScopes.emplace_back();
+        empty.position = here;
+        m_readStack.push_back(&empty);
         return;
     }
-    (*it)->entered = true;
-    m_readStack.push_back(*it);
-    m_stream.Seek((*it)->position);
+    it->entered = true;
+    --m_scopesLeft;
+    m_readStack.push_back(&*it);
+    m_stream.Seek(it->position);
 }
 
 bool CSerializer::ReadLegacyTable(std::int64_t base, CReadScope& out)
@@ -279,19 +282,19 @@ bool CSerializer::ReadLegacyTable(std::int64_t base, CReadScope& out)
 void CSerializer::EnterLegacyScope()
 {
     // scope -> base count {key position} data; base and positions count from the byte after the base field.
-    auto scope = std::make_shared<CReadScope>();
+    CReadScope& scope = m_ownedScopes.emplace_back();
     const std::int64_t start = m_stream.Tell();
     std::int32_t base = 0;
-    if (Read(base) || ReadLegacyTable(start + 4, *scope)) {
+    if (Read(base) || ReadLegacyTable(start + 4, scope)) {
         m_stream.Seek(start);
-        scope->entries.clear();
-        scope->position = start;
-        m_readStack.push_back(std::move(scope));
+        scope.entries.clear();
+        scope.position = start;
+        m_readStack.push_back(&scope);
         return;
     }
-    scope->position = start + 4 + base;
-    m_stream.Seek(scope->position);
-    m_readStack.push_back(std::move(scope));
+    scope.position = start + 4 + base;
+    m_stream.Seek(scope.position);
+    m_readStack.push_back(&scope);
 }
 
 bool CSerializer::SeekField(std::int32_t key)

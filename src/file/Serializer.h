@@ -8,6 +8,7 @@
 
 #include <any>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -105,8 +106,11 @@ private:
     std::vector<CWriteScope> m_completed;
 
     // Table scopes sorted by position; at equal positions an enclosing scope comes before the scopes it holds.
-    std::vector<std::shared_ptr<CReadScope>> m_tableScopes;
-    std::vector<std::shared_ptr<CReadScope>> m_readStack;
+    std::vector<CReadScope> m_tableScopes;
+    std::size_t m_scopesLeft = 0;
+    // Scopes read from inline tables or made up for a missing scope; a deque keeps their addresses stable.
+    std::deque<CReadScope> m_ownedScopes;
+    std::vector<CReadScope*> m_readStack;
 };
 
 } // namespace velmora

@@ -212,6 +212,42 @@ TEST(Serializer, UnknownKeysAreSkippedAndMissingKeysKeepValues)
     EXPECT_TRUE(reader.SeekField(99));
 }
 
+// Its scope and the scope of its first member begin at the same byte.
+struct CNested : ISerializable {
+    CPoint first;
+    std::int32_t after = 0;
+    void Serialize(CSerializer& s) const override
+    {
+        s.Put(1, first);
+        s.Put(2, after);
+    }
+    void Deserialize(CSerializer& s) override
+    {
+        s.Get(1, first);
+        s.Get(2, after);
+    }
+};
+
+TEST(Serializer, ScopesBeginningAtTheSameByteAreEnteredOutermostFirst)
+{
+    std::vector<CNested> values(3);
+    for (int i = 0; i < 3; ++i) {
+        values[i].first = CPoint(i, "n" + std::to_string(i));
+        values[i].after = 10 * i;
+    }
+    CSerializer writer;
+    writer.Put(4, values);
+    CSerializer reader;
+    ASSERT_FALSE(reader.Attach(writer.Finish(), CSerializer::kModeKeyed));
+    std::vector<CNested> copy;
+    reader.Get(4, copy);
+    ASSERT_EQ(copy.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(copy[i].first, values[i].first);
+        EXPECT_EQ(copy[i].after, 10 * i);
+    }
+}
+
 TEST(Serializer, LegacyLayoutReadsInlineTables)
 {
     // root table: 2 entries (key 1 -> 20, key 2 -> 24) | int 1234 | scope: base 12, 1 entry (key 5 -> 12) | "hi"

@@ -1,0 +1,72 @@
+// The command table and the argument helpers shared by the subcommands.
+#include "Command.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace velmora::tool {
+
+const std::vector<CCommand>& Commands()
+{
+    static const std::vector<CCommand> commands = {
+        {"pack", "[--version N] [--key HEX40] OUT DIR",
+         "write every file below DIR into the archive OUT (format 0-9, default 8)", RunPack},
+        {"list", "ARCHIVE", "print name, offset and size of every entry (patch archives applied), in name order",
+         RunList},
+        {"extract", "[--key HEX40] ARCHIVE NAME [OUT]",
+         "write the plain bytes of entry NAME to OUT or standard output (patch archives applied)", RunExtract},
+    };
+    return commands;
+}
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "velmora-tool: %s\n", message.c_str());
+    return 1;
+}
+
+bool ParseOptions(const TArguments& arguments, const std::vector<std::string>& allowed, COptions& out,
+                  std::string& outError)
+{
+    std::size_t i = 0;
+    for (; i < arguments.size() && arguments[i].starts_with("--"); ++i) {
+        const std::string& name = arguments[i];
+        if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) {
+            outError = "unknown option " + name;
+            return true;
+        }
+        if (i + 1 >= arguments.size()) {
+            outError = "option " + name + " needs a value";
+            return true;
+        }
+        out.values.emplace_back(name, arguments[++i]);
+    }
+    out.positional.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
+    return false;
+}
+
+bool ParseKey(const std::string& hex, TPackKey& out)
+{
+    if (hex.size() != 2 * out.size())
+        return true;
+    const auto digit = [](char c) {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    TPackKey key{};
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        const int high = digit(hex[2 * i]), low = digit(hex[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return true;
+        key[i] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    out = key;
+    return false;
+}
+
+} // namespace velmora::tool

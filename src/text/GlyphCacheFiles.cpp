@@ -88,7 +88,7 @@ bool CGlyphCache::Load(const std::string& prefix) {
             break;
         CDecodedImage image;
         std::shared_ptr<ISurface> page;
-        if (!DecodePng(bytes.Data(), bytes.Size(), image))
+        if (!DecodeGlyphImage(bytes.Data(), bytes.Size(), image))
             page = SurfaceFromImage(image);
         // A page that cannot be decoded keeps its number so later pages stay matched; its glyphs are skipped.
         pages.push_back(std::move(page));

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "FontTestSupport.h"
+#include "display/ImageLayer.h"
 #include "file/CharCode.h"
 #include "file/Serializer.h"
+#include "render/Surface.h"
 #include "text/FreeTypeFont.h"
 #include "text/GlyphCache.h"
 #include "text/LayoutReport.h"
@@ -314,6 +316,57 @@ TEST_F(TextLayerTest, ClonesAreDeepCopies) {
     EXPECT_EQ(clone->CharacterCount(), 4);
     EXPECT_EQ(m_layer->CharacterCount(), 3);
     EXPECT_EQ(LineTexts(*m_layer), (Lines{"あい", "う"}));
+}
+
+using COneBlockPtr = const CTextLayer::COneBlock*;
+
+TEST_F(TextLayerTest, ClickWaitGlyphFollowsTheTextOrStartsTheNextLine) {
+    auto glyph = std::make_shared<CDisplayObject>();
+    m_layer->SetGlyph(glyph);
+    EXPECT_EQ(m_layer->Lines()[0]->attached, glyph); // an empty line takes it at 0,0
+
+    m_layer->Property().width = 3 * m_w;
+    m_layer->PrintText("あい");
+    m_layer->SetGlyph(glyph);
+    EXPECT_FALSE(m_layer->Lines()[0]->attached);
+    COneBlockPtr last = m_layer->Lines()[0]->blocks[1].get();
+    EXPECT_EQ(last->attached, glyph);
+    EXPECT_EQ(glyph->GetLeft(), last->width);
+
+    // Hanging off: a full line sends the glyph below the first block.
+    m_layer->Property().hung = false;
+    m_layer->PrintText("う");
+    auto wide = std::make_shared<CImageLayer>();
+    auto surface = std::make_shared<CSurface>();
+    ASSERT_FALSE(surface->Create(10, 10, kFormatAlpha, false));
+    wide->SetSurface(surface);
+    m_layer->SetGlyph(wide);
+    EXPECT_FALSE(last->attached);
+    const auto& first = m_layer->Lines()[0]->blocks[0];
+    EXPECT_EQ(first->attached, wide);
+    EXPECT_TRUE(first->attachedBelow);
+    EXPECT_EQ(wide->GetTop(), first->height);
+}
+
+TEST_F(TextLayerTest, LayoutStacksLinesAndCentresTheEntireAnchor) {
+    m_layer->Property().left = 100;
+    m_layer->Property().top = 50;
+    m_layer->Property().width = 4 * m_w;
+    m_layer->Property().vertical = true;
+    m_layer->PrintText("あいうえおか");
+    m_layer->Layout();
+    const auto& lines = m_layer->Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1]->GetLeft(), 100);
+    EXPECT_EQ(lines[1]->GetTop(), 50 + lines[0]->height);
+    EXPECT_EQ(lines[1]->GetAnchorY(), -lines[0]->height); // every line turns about the text origin
+    EXPECT_EQ(lines[0]->GetRotate(), 90);
+    EXPECT_FLOAT_EQ(m_layer->EntireAnchorX(), 2 * m_w);
+    EXPECT_FLOAT_EQ(m_layer->EntireAnchorY(), lines[0]->height);
+    const auto& block = lines[1]->blocks[1];
+    EXPECT_FLOAT_EQ(block->GetAnchorX(), 2 * m_w - m_w);
+    EXPECT_FLOAT_EQ(block->GetLeft(), m_w);
+    EXPECT_TRUE(m_layer->IsLayoutValid());
 }
 
 TEST(FontProperty, ParametersTextFormAndSavedForm) {

@@ -17,8 +17,7 @@ int RunLayout(const TArguments& arguments);
 namespace {
 
 // The characters of a text, each as its own string.
-std::vector<std::string> Characters(const std::string& text, int charCode)
-{
+std::vector<std::string> Characters(const std::string& text, int charCode) {
     std::vector<std::string> out;
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t length = CharLength(text, pos, charCode);
@@ -28,8 +27,7 @@ std::vector<std::string> Characters(const std::string& text, int charCode)
     return out;
 }
 
-std::string Unescape(const std::string& text)
-{
+std::string Unescape(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
@@ -46,14 +44,13 @@ std::string Unescape(const std::string& text)
 
 // layout [--charset sjis|utf8] [--face FACE] [--size N] [--width W] [--height H] [--align A] [--hung 0|1]
 //        [--indent PAIRS] [--wordparts CHARS] TEXT
-int RunLayout(const TArguments& arguments)
-{
+int RunLayout(const TArguments& arguments) {
     COptions options;
     std::string error;
-    if (ParseOptions(arguments,
-                     {"--charset", "--face", "--size", "--width", "--height", "--align", "--hung", "--indent",
-                      "--wordparts"},
-                     options, error))
+    if (ParseOptions(
+            arguments,
+            {"--charset", "--face", "--size", "--width", "--height", "--align", "--hung", "--indent", "--wordparts"},
+            options, error))
         return Fail(error);
     if (options.positional.size() != 1)
         return Fail("layout takes one TEXT");

@@ -115,8 +115,9 @@ TEST_F(FreeTypeFontTest, SpacesAdvanceWithoutInk) {
 }
 
 TEST(FreeTypeFont, RefusesMissingCorruptAndEmptyFilesAndSizeZero) {
+    static const char kGarbage[] = "\0\1\0\0garbage that is not a font";
     test::ScratchDir dir;
-    const std::string corrupt = dir.Write("broken.ttf", std::string("\0\1\0\0garbage that is not a font", 32)).string();
+    const std::string corrupt = dir.Write("broken.ttf", std::string(kGarbage, sizeof kGarbage - 1)).string();
     const std::string empty = dir.Write("empty.ttf", "").string();
     CFreeTypeFont font;
     EXPECT_TRUE(font.Open((dir / "missing.ttf").string(), 128, 24, false, false, false));

@@ -1,0 +1,223 @@
+// The screen object: renderer choice, layout, frame composition and flip.
+#include "render/Stage.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "display/VelmoraLayer.h"
+#include "file/DynamicVariables.h"
+#include "render/IGraphicsRenderer.h"
+#include "render/ISurface.h"
+#include "render/SurfaceManager.h"
+
+namespace velmora {
+
+namespace {
+// A setting of another type than expected keeps the default rather than stopping the start.
+template <typename T, typename Getter>
+T Setting(const CDynamicVariables& variables, const std::string& key, T fallback, Getter get) {
+    if (!variables.Has(key))
+        return fallback;
+    try {
+        return (variables.*get)(key);
+    } catch (const CTypeMismatch&) {
+        return fallback;
+    }
+}
+} // namespace
+
+CStageSettings CStageSettings::FromVariables(const CDynamicVariables& variables, bool fsrOption) {
+    CStageSettings settings;
+    settings.width = Setting(variables, "ini.Width", 0, &CDynamicVariables::GetInt);
+    settings.height = Setting(variables, "ini.Height", 0, &CDynamicVariables::GetInt);
+    settings.sideCut = Setting(variables, "ini.SideCut", false, &CDynamicVariables::GetBool);
+    settings.surfaceCacheSize =
+        std::size_t(std::max(0, Setting(variables, "ini.SurfaceCacheSize", 0, &CDynamicVariables::GetInt)));
+    settings.sidePicture = Setting(variables, "ini.SidePicture", std::string(), &CDynamicVariables::GetString);
+    settings.forceSoftware =
+        fsrOption || Setting(variables, "ini.ForceSoftwareRender", false, &CDynamicVariables::GetBool);
+    return settings;
+}
+
+std::shared_ptr<IGraphicsRenderer> CStage::ChooseRenderer(bool forceSoftware, IWindow* window,
+                                                          const CRendererFactory& gpu, const CRendererFactory& software,
+                                                          bool& outSoftware) {
+    outSoftware = false;
+    if (!forceSoftware && gpu) {
+        std::shared_ptr<IGraphicsRenderer> renderer = gpu();
+        if (renderer && !renderer->Init(window))
+            return renderer;
+    }
+    outSoftware = true;
+    std::shared_ptr<IGraphicsRenderer> renderer = software ? software() : nullptr;
+    if (renderer && renderer->Init(window))
+        return nullptr;
+    return renderer;
+}
+
+CStage::CStage(std::shared_ptr<IGraphicsRenderer> renderer, bool software, const CStageSettings& settings,
+               CImageLoaders::CFileReader reader, ILayerHost* host)
+    : m_renderer(std::move(renderer)), m_software(software), m_loaders(CImageLoaders::MakeDefault(std::move(reader))),
+      m_logicalWidth(settings.width != 0 ? settings.width : m_renderer->GetWidth()),
+      m_logicalHeight(settings.height != 0 ? settings.height : m_renderer->GetHeight()), m_sideCut(settings.sideCut) {
+    m_surfaces = std::make_unique<CSurfaceManager>(m_renderer, m_loaders, settings.surfaceCacheSize);
+    m_root = std::make_shared<CVelmoraLayer>(m_renderer, host);
+    m_transitionLayer = m_renderer->CreateLayer();
+    m_transitionSurface = m_renderer->CreateSurface();
+    if (m_transitionSurface && !m_transitionSurface->Create(m_logicalWidth, m_logicalHeight, kFormatOpaque, true) &&
+        m_transitionLayer)
+        m_transitionLayer->SetSurface(m_transitionSurface);
+    m_sideLayers[0] = m_renderer->CreateLayer();
+    m_sideLayers[1] = m_renderer->CreateLayer();
+    m_sideSurface = m_renderer->CreateSurface();
+    if (!settings.sidePicture.empty()) {
+        m_sidePicture = m_renderer->CreateSurface();
+        if (m_sidePicture && m_loaders->Load(*m_sidePicture, settings.sidePicture))
+            m_sidePicture.reset();
+    }
+    Layout();
+    // The default message layer (name empty) is added by the text subsystem through GetMessageLayers().
+}
+
+CStage::~CStage() = default;
+
+void CStage::Layout() {
+    m_layout = CStageLayout::Compute(m_renderer->GetWidth(), m_renderer->GetHeight(), m_logicalWidth, m_logicalHeight,
+                                     m_sideCut);
+    for (const auto& side : m_sideLayers)
+        if (side)
+            side->SetVisible(m_layout.sidesShown);
+    if (!m_layout.sidesShown || !m_sideSurface)
+        return;
+    if (m_sideSurface->Create(m_layout.sideWidth, m_layout.sideHeight, kFormatOpaque, false))
+        return;
+    for (int i = 0; i < 2; ++i) {
+        if (!m_sideLayers[i])
+            continue;
+        m_sideLayers[i]->SetSurface(m_sideSurface);
+        m_sideLayers[i]->SetLeft(i == 0 ? 0 : m_layout.secondSidePosition.x);
+        m_sideLayers[i]->SetTop(i == 0 ? 0 : m_layout.secondSidePosition.y);
+    }
+    FillSides();
+}
+
+void CStage::FillSides() {
+    if (!m_sidePicture || m_sidePicture->GetWidth() <= 0 || m_sidePicture->GetHeight() <= 0)
+        return;
+    const int bpp = m_sideSurface->GetBytesPerPixel();
+    const int pictureWidth = m_sidePicture->GetWidth();
+    m_sidePicture->Lock();
+    m_sideSurface->Lock();
+    for (int y = 0; y < m_sideSurface->GetHeight(); ++y) {
+        const std::uint8_t* source = m_sidePicture->GetLine(y % m_sidePicture->GetHeight());
+        std::uint8_t* target = m_sideSurface->GetLine(y);
+        if (source == nullptr || target == nullptr)
+            break;
+        for (int x = 0; x < m_sideSurface->GetWidth(); ++x) {
+            // Pixels are copied as they are; a gray picture is widened so that no read runs past its row.
+            const int from = x % pictureWidth;
+            if (m_sidePicture->GetBytesPerPixel() == bpp) {
+                std::memcpy(target + std::size_t(x) * bpp, source + std::size_t(from) * bpp, std::size_t(bpp));
+            } else {
+                const std::uint8_t g = source[from];
+                const std::uint8_t pixel[4] = {g, g, g, 255};
+                std::memcpy(target + std::size_t(x) * bpp, pixel, std::size_t(bpp));
+            }
+        }
+    }
+    m_sideSurface->Unlock();
+    m_sidePicture->Unlock();
+}
+
+void CStage::Update() {
+    if (m_transitionState != kTransitionNone)
+        return; // no layer receives input during a transition
+    m_root->Update(m_layout.screenMatrix, 1.0f);
+    for (const auto& [order, overlay] : m_overlays)
+        overlay->Update(m_layout.screenMatrix, 1.0f);
+    for (const auto& [name, message] : m_messageLayers)
+        if (!message.inTree && message.layer)
+            message.layer->Update(m_layout.screenMatrix, 1.0f);
+}
+
+void CStage::DrawFrame() {
+    if (m_fullScreenVideo)
+        return;
+    m_renderer->BeginFrame();
+    if (m_initialClears > 0) {
+        m_renderer->ClearTarget();
+        --m_initialClears;
+    } else if (m_root->GetShownChildren().empty()) {
+        m_renderer->ClearTarget();
+    }
+    if (m_transitionState != kTransitionNone) {
+        if (!m_reRender)
+            m_reRender = m_root->PeekEditObject()->GetDirtyFlags() != 0 || m_root->HasChangedChildren(true);
+        m_root->Draw(m_layout.screenMatrix, 1.0f);
+        if (m_reRender && m_transitionSurface) {
+            m_reRender = false;
+            m_renderer->SetRenderTarget(m_transitionSurface);
+            m_renderer->SetClearPending(true);
+            m_root->DrawEditPage(m_identity, 1.0f);
+            m_renderer->SetRenderTarget(nullptr);
+        }
+        if (m_transitionLayer) {
+            if (m_transitionState == kTransitionRule) {
+                m_transitionLayer->SetMask(m_ruleSurface);
+                m_transitionLayer->SetMaskTransition(m_ruleVague, m_ruleStep);
+            }
+            m_transitionLayer->Draw(m_layout.screenMatrix, 1.0f);
+        }
+    } else {
+        m_root->Draw(m_layout.screenMatrix, 1.0f);
+    }
+    for (const auto& [order, overlay] : m_overlays)
+        overlay->Draw(m_layout.screenMatrix, 1.0f);
+    for (const auto& [name, message] : m_messageLayers)
+        if (!message.inTree && message.layer)
+            message.layer->Draw(m_layout.screenMatrix, 1.0f);
+    if (m_topObject)
+        m_topObject->Draw(m_layout.screenMatrix, 1.0f);
+    for (const auto& side : m_sideLayers)
+        if (side)
+            side->Draw(m_identity, 1.0f);
+    m_renderer->EndFrame();
+}
+
+void CStage::BeginTransition(int state, std::shared_ptr<ISurface> rule, int vague, int step) {
+    m_transitionState = state;
+    m_ruleSurface = std::move(rule);
+    m_ruleVague = vague;
+    m_ruleStep = step;
+    m_reRender = true;
+}
+
+void CStage::Flip() {
+    if (m_transitionState == kTransitionRule && m_transitionLayer) {
+        m_transitionLayer->SetMask(nullptr);
+        m_transitionLayer->SetMaskTransition(-1, 0);
+    }
+    m_transitionState = kTransitionNone;
+    m_reRender = true;
+    m_root->Commit();
+}
+
+void CStage::OnResize() {
+    // A GPU device loses its render targets on reset; the software frame buffer keeps its size and pixels.
+    if (!m_software && m_transitionState != kTransitionNone)
+        m_reRender = true;
+    Layout();
+}
+
+void CStage::RemoveLayer(const std::string& path, std::vector<std::string>& outRemoved) {
+    if (!m_root->GetChild(path))
+        return;
+    outRemoved.push_back(path);
+    CCollectedLayers descendants;
+    m_root->CollectLayers(path, descendants, path + ".");
+    for (const auto& [name, node] : descendants)
+        outRemoved.push_back(name);
+    m_root->SetChild(path, nullptr);
+}
+
+} // namespace velmora

@@ -1,0 +1,122 @@
+// The screen: owns the renderer, the surface cache, the image loaders and the root of the layer tree; fits the
+// logical screen into the window and composes each frame.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/ImageLoaders.h"
+#include "render/StageLayout.h"
+
+namespace velmora {
+
+class CDynamicVariables;
+class CSurfaceManager;
+class CVelmoraLayer;
+class IDisplayObject;
+class IGraphicsRenderer;
+class ILayer;
+class ILayerHost;
+class ISurface;
+class IWindow;
+
+struct CStageSettings {
+    int width = 0;  // 0: the window's client width
+    int height = 0; // 0: the window's client height
+    bool sideCut = false;
+    std::size_t surfaceCacheSize = 0;
+    std::string sidePicture;
+    bool forceSoftware = false;
+
+    // ini.Width, ini.Height, ini.SideCut, ini.SurfaceCacheSize, ini.SidePicture, ini.ForceSoftwareRender; the
+    // command-line option "fsr" also forces software rendering.
+    static CStageSettings FromVariables(const CDynamicVariables& variables, bool fsrOption);
+};
+
+enum ETransitionState : int { kTransitionNone = 0, kTransitionCrossFade = 1, kTransitionRule = 2 };
+
+class CStage {
+public:
+    using CRendererFactory = std::function<std::shared_ptr<IGraphicsRenderer>()>;
+    struct CMessageLayer {
+        std::shared_ptr<IDisplayObject> layer;
+        bool inTree = false;
+    };
+
+    // The GPU renderer unless software is forced or it cannot start on the window; then the software one.
+    // Empty when neither starts.
+    static std::shared_ptr<IGraphicsRenderer> ChooseRenderer(bool forceSoftware, IWindow* window,
+                                                             const CRendererFactory& gpu,
+                                                             const CRendererFactory& software, bool& outSoftware);
+
+    CStage(std::shared_ptr<IGraphicsRenderer> renderer, bool software, const CStageSettings& settings,
+           CImageLoaders::CFileReader reader, ILayerHost* host = nullptr);
+    ~CStage();
+    CStage(const CStage&) = delete;
+    CStage& operator=(const CStage&) = delete;
+
+    void Update();
+    void DrawFrame();
+    void Flip();
+    void OnResize();
+    void Layout();
+    // Removes the node at path; outRemoved gets its full path and those of all its descendants.
+    void RemoveLayer(const std::string& path, std::vector<std::string>& outRemoved);
+
+    // Starts a transition; for a rule transition the rule surface is the mask of the transition layer.
+    void BeginTransition(int state, std::shared_ptr<ISurface> rule = nullptr, int vague = 0, int step = 0);
+    void SetRuleStep(int step) { m_ruleStep = step; }
+    int GetTransitionState() const { return m_transitionState; }
+    bool GetReRender() const { return m_reRender; }
+
+    const std::shared_ptr<CVelmoraLayer>& GetRoot() const { return m_root; }
+    CSurfaceManager& GetSurfaces() { return *m_surfaces; }
+    const std::shared_ptr<CImageLoaders>& GetLoaders() const { return m_loaders; }
+    const std::shared_ptr<IGraphicsRenderer>& GetRenderer() const { return m_renderer; }
+    bool IsSoftware() const { return m_software; }
+    std::map<std::string, CMessageLayer>& GetMessageLayers() { return m_messageLayers; }
+    std::map<int, std::shared_ptr<IDisplayObject>>& GetOverlays() { return m_overlays; }
+    void SetTopObject(std::shared_ptr<IDisplayObject> object) { m_topObject = std::move(object); }
+    void SetFullScreenVideo(bool playing) { m_fullScreenVideo = playing; }
+    const std::shared_ptr<ILayer>& GetTransitionLayer() const { return m_transitionLayer; }
+    const std::shared_ptr<ISurface>& GetTransitionSurface() const { return m_transitionSurface; }
+    const std::shared_ptr<ILayer>& GetSideLayer(int index) const { return m_sideLayers[index]; }
+    const std::shared_ptr<ISurface>& GetSideSurface() const { return m_sideSurface; }
+    const CStageLayout& GetLayout() const { return m_layout; }
+    int GetLogicalWidth() const { return m_logicalWidth; }
+    int GetLogicalHeight() const { return m_logicalHeight; }
+
+private:
+    void FillSides();
+
+    std::shared_ptr<IGraphicsRenderer> m_renderer;
+    bool m_software;
+    std::shared_ptr<CImageLoaders> m_loaders;
+    std::unique_ptr<CSurfaceManager> m_surfaces;
+    std::shared_ptr<CVelmoraLayer> m_root;
+    std::shared_ptr<ILayer> m_transitionLayer;
+    std::shared_ptr<ISurface> m_transitionSurface;
+    std::shared_ptr<ISurface> m_ruleSurface;
+    int m_transitionState = kTransitionNone;
+    bool m_reRender = false;
+    int m_ruleStep = 0;
+    int m_ruleVague = 0;
+    int m_initialClears = 2;
+    bool m_fullScreenVideo = false;
+    std::map<int, std::shared_ptr<IDisplayObject>> m_overlays;
+    std::map<std::string, CMessageLayer> m_messageLayers;
+    std::shared_ptr<IDisplayObject> m_topObject;
+    int m_logicalWidth;
+    int m_logicalHeight;
+    bool m_sideCut;
+    std::shared_ptr<ILayer> m_sideLayers[2];
+    std::shared_ptr<ISurface> m_sideSurface;
+    std::shared_ptr<ISurface> m_sidePicture;
+    CStageLayout m_layout;
+    CMatrix2D m_identity;
+};
+
+} // namespace velmora

@@ -1,0 +1,64 @@
+// The memory surface.
+#include "render/Surface.h"
+
+#include <cstring>
+
+namespace velmora {
+
+bool CSurface::Create(int width, int height, int format, bool renderTarget) {
+    std::vector<std::uint8_t>().swap(m_pixels);
+    m_width = m_height = 0;
+    if (BytesPerPixelOf(format) == 0 || width < 0 || height < 0)
+        return true;
+    m_format = format;
+    m_renderTarget = renderTarget;
+    if (width == 0 || height == 0)
+        return false;
+    if (!IsAcceptableImageSize(width, height, format))
+        return true;
+    m_width = width;
+    m_height = height;
+    m_pixels.assign(GetByteSize(), 0);
+    return false;
+}
+
+std::uint8_t* CSurface::GetLine(int y) {
+    if (!HasPixels() || y < 0 || y >= m_height)
+        return nullptr;
+    return Pixels() + std::size_t(y) * std::size_t(GetPitch());
+}
+
+int CSurface::GetPixel(TPoint<int> point) {
+    if (point.x < 0 || point.x >= m_width)
+        return -1;
+    const std::uint8_t* line = GetLine(point.y);
+    if (line == nullptr)
+        return -1;
+    if (m_format == kFormatGray)
+        return line[point.x];
+    std::uint32_t value;
+    std::memcpy(&value, line + std::size_t(point.x) * 4, 4);
+    return static_cast<int>(value);
+}
+
+void CSurface::Fill(std::uint32_t value) {
+    if (!HasPixels())
+        return;
+    if (m_format == kFormatGray) {
+        std::memset(Pixels(), static_cast<int>(value & 0xFF), GetByteSize());
+        return;
+    }
+    std::uint8_t bytes[4] = {std::uint8_t(value), std::uint8_t(value >> 8), std::uint8_t(value >> 16),
+                             std::uint8_t(value >> 24)};
+    std::uint8_t* p = Pixels();
+    const std::size_t count = std::size_t(m_width) * std::size_t(m_height);
+    for (std::size_t i = 0; i < count; ++i, p += 4)
+        std::memcpy(p, bytes, 4);
+}
+
+void CSurface::Clear() {
+    if (HasPixels())
+        std::memset(Pixels(), 0, GetByteSize());
+}
+
+} // namespace velmora

@@ -1,0 +1,51 @@
+// The memory surface used by the software renderer and the image loaders.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "render/ISurface.h"
+
+namespace velmora {
+
+class CSurface : public ISurface {
+public:
+    CSurface() = default;
+    CSurface(const CSurface&) = delete;
+    CSurface& operator=(const CSurface&) = delete;
+
+    [[nodiscard]] bool Create(int width, int height, int format, bool renderTarget) override;
+    int GetWidth() const override { return m_width; }
+    int GetHeight() const override { return m_height; }
+    int GetFormat() const override { return m_format; }
+    bool IsRenderTarget() const override { return m_renderTarget; }
+    int GetTextureWidth() const override { return m_width; }
+    int GetTextureHeight() const override { return m_height; }
+    int GetBytesPerPixel() const override { return BytesPerPixelOf(m_format); }
+    int GetPitch() const override { return m_width * GetBytesPerPixel(); }
+    std::size_t GetByteSize() const override {
+        return std::size_t(GetBytesPerPixel()) * std::size_t(m_width) * std::size_t(m_height);
+    }
+    void Lock() override {}
+    void Unlock() override {}
+    std::uint8_t* GetLine(int y) override;
+    int GetPixel(TPoint<int> point) override;
+    void Fill(std::uint32_t value) override;
+    void Clear() override;
+    void Economize() override {}
+    void Reserved() override {}
+
+protected:
+    // Lets a subclass (the software frame buffer) supply the pixel memory.
+    virtual std::uint8_t* Pixels() { return m_pixels.data(); }
+    bool HasPixels() const { return !m_pixels.empty(); }
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    int m_format = kFormatAlpha;
+    bool m_renderTarget = false;
+    std::vector<std::uint8_t> m_pixels;
+};
+
+} // namespace velmora

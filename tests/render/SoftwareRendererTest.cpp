@@ -1,0 +1,270 @@
+// The software renderer end to end on small frames: placement, clear-pending, colour key, masks, rule masks, colour
+// effects, cached copies, capture and presentation.
+#include "render/software/GdiRenderer.h"
+#include "render/software/Layer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace velmora {
+namespace {
+
+std::shared_ptr<CSurface> MakeSurface(int w, int h, int format, std::uint32_t fill)
+{
+    auto s = std::make_shared<CSurface>();
+    EXPECT_FALSE(s->Create(w, h, format, false));
+    s->Fill(fill);
+    return s;
+}
+
+void SetPixel(ISurface& s, int x, int y, std::uint32_t value)
+{
+    std::uint8_t* p = s.GetLine(y) + x * 4;
+    for (int k = 0; k < 4; ++k)
+        p[k] = std::uint8_t(value >> (8 * k));
+}
+
+std::uint32_t PixelAt(ISurface& s, int x, int y) { return std::uint32_t(s.GetPixel({x, y})); }
+
+class SoftwareRenderer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        output = std::make_shared<CMemoryFrameOutput>(16, 8);
+        renderer = std::make_shared<CGdiRenderer>(output);
+        ASSERT_FALSE(renderer->Init(nullptr));
+    }
+    std::shared_ptr<CLayer> Layer(const std::shared_ptr<ISurface>& surface)
+    {
+        auto layer = std::dynamic_pointer_cast<CLayer>(renderer->CreateLayer());
+        EXPECT_NE(layer, nullptr);
+        layer->SetSurface(surface);
+        return layer;
+    }
+    void Draw(const std::shared_ptr<CLayer>& layer) { layer->Draw(CMatrix2D::Identity(), 1.0f); }
+
+    std::shared_ptr<CMemoryFrameOutput> output;
+    std::shared_ptr<CGdiRenderer> renderer;
+};
+
+TEST_F(SoftwareRenderer, FrameBufferTakesClientSize)
+{
+    EXPECT_EQ(renderer->GetWidth(), 16);
+    EXPECT_EQ(renderer->GetHeight(), 8);
+    EXPECT_EQ(renderer->GetFormat(), kFormatOpaque);
+    EXPECT_EQ(renderer->GetRenderTarget().get(), static_cast<ISurface*>(renderer.get()));
+}
+
+TEST(SoftwareRendererInit, EmptyClientAreaFails)
+{
+    auto renderer = std::make_shared<CGdiRenderer>(std::make_shared<CMemoryFrameOutput>(0, 10));
+    EXPECT_TRUE(renderer->Init(nullptr));
+    EXPECT_TRUE(std::make_shared<CGdiRenderer>(nullptr)->Init(nullptr));
+}
+
+TEST_F(SoftwareRenderer, FractionalPositionStartsAtNextPixel)
+{
+    auto layer = Layer(MakeSurface(2, 1, kFormatOpaque, 0xFFFF0000));
+    layer->SetLeft(10.6f);
+    Draw(layer);
+    EXPECT_EQ(layer->GetBounds().GetLeft(), 11);
+    EXPECT_EQ(PixelAt(*renderer, 10, 0), 0u);
+    EXPECT_EQ(PixelAt(*renderer, 11, 0), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(*renderer, 12, 0), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(*renderer, 13, 0), 0u);
+}
+
+TEST_F(SoftwareRenderer, TranslatedLayerBlendsStraightFromItsSurface)
+{
+    auto surface = MakeSurface(3, 3, kFormatAlpha, 0x80FFFFFF);
+    auto layer = Layer(surface);
+    layer->SetLeft(2);
+    Draw(layer);
+    EXPECT_EQ(layer->GetRenderCopy(), surface);
+    layer->SetClip(TRect<float>(1, 1, 2, 2));
+    Draw(layer);
+    EXPECT_NE(layer->GetRenderCopy(), surface);
+    EXPECT_EQ(layer->GetRenderCopy()->GetWidth(), 2);
+}
+
+TEST_F(SoftwareRenderer, HalfOpacityBlendsWithH128)
+{
+    auto layer = Layer(MakeSurface(1, 1, kFormatOpaque, 0xFFFFFFFF));
+    layer->SetAlpha(0.5f);
+    Draw(layer);
+    // 0 + (128 * 255 >> 8) = 127; the frame buffer's alpha byte is not written
+    EXPECT_EQ(PixelAt(*renderer, 0, 0), 0x007F7F7Fu);
+}
+
+TEST_F(SoftwareRenderer, ClearPendingReplacesTargetThenLaterLayersBlend)
+{
+    auto target = MakeSurface(4, 4, kFormatOpaque, 0x11223344);
+    renderer->SetRenderTarget(target);
+    renderer->SetClearPending(true);
+    auto first = Layer(MakeSurface(2, 2, kFormatAlpha, 0x00406080)); // alpha 0, half opacity, add mode
+    first->SetLeft(1);
+    first->SetTop(1);
+    first->SetAlpha(0.5f);
+    first->SetLayerMode(kModeAdd);
+    Draw(first);
+    EXPECT_FALSE(renderer->GetClearPending());
+    EXPECT_EQ(PixelAt(*target, 0, 0), 0u);
+    EXPECT_EQ(PixelAt(*target, 3, 3), 0u);
+    EXPECT_EQ(PixelAt(*target, 1, 1), 0x00406080u);
+    EXPECT_EQ(PixelAt(*target, 2, 2), 0x00406080u);
+
+    auto second = Layer(MakeSurface(1, 1, kFormatOpaque, 0xFF102030));
+    second->SetLayerMode(kModeAdd);
+    second->SetLeft(1);
+    second->SetTop(1);
+    Draw(second);
+    EXPECT_EQ(PixelAt(*target, 1, 1), 0x005080B0u);
+    EXPECT_EQ(PixelAt(*renderer, 1, 1), 0u); // the frame buffer was not the target
+}
+
+TEST_F(SoftwareRenderer, ColorKeySkipsKeyPixelsAndIgnoresAlpha)
+{
+    renderer->Fill(0x01020304);
+    auto surface = MakeSurface(3, 1, kFormatAlpha, 0);
+    SetPixel(*surface, 0, 0, 0xFF00FF00); // the key
+    SetPixel(*surface, 1, 0, 0x00ABCDEF); // alpha 0, still copied
+    SetPixel(*surface, 2, 0, 0x8000FF01);
+    auto layer = Layer(surface);
+    layer->SetLayerMode(kModeColorKey);
+    layer->SetColorKey(0x00FF00);
+    Draw(layer);
+    EXPECT_EQ(PixelAt(*renderer, 0, 0), 0x01020304u);
+    EXPECT_EQ(PixelAt(*renderer, 1, 0), 0x01ABCDEFu);
+    EXPECT_EQ(PixelAt(*renderer, 2, 0), 0x0100FF01u);
+}
+
+std::shared_ptr<CSurface> Ramp(int values[], int count)
+{
+    auto mask = MakeSurface(count, 1, kFormatGray, 0);
+    for (int i = 0; i < count; ++i)
+        mask->GetLine(0)[i] = std::uint8_t(values[i]);
+    return mask;
+}
+
+TEST_F(SoftwareRenderer, MaskMakesOpaqueSurfaceBlendAsAlpha)
+{
+    int values[] = {0, 128, 255};
+    auto layer = Layer(MakeSurface(3, 1, kFormatOpaque, 0xFFFFFFFF));
+    layer->SetMask(Ramp(values, 3));
+    ASSERT_NE(layer->GetMask(), nullptr);
+    Draw(layer);
+    // alpha 255 (m + 1) >> 8 = 0, 128, 255; then 0 + (a * 255 >> 8)
+    EXPECT_EQ(PixelAt(*renderer, 0, 0), 0u);
+    EXPECT_EQ(PixelAt(*renderer, 1, 0), 0x007F7F7Fu);
+    EXPECT_EQ(PixelAt(*renderer, 2, 0), 0x00FEFEFEu);
+}
+
+TEST_F(SoftwareRenderer, RuleMaskFollowsStep)
+{
+    int values[] = {0, 100, 101, 255};
+    auto layer = Layer(MakeSurface(4, 1, kFormatOpaque, 0xFFFFFFFF));
+    layer->SetMask(Ramp(values, 4));
+    layer->SetMaskTransition(0, 100); // vague 0: a hard threshold at the step
+    Draw(layer);
+    EXPECT_EQ(PixelAt(*renderer, 0, 0), 0x00FEFEFEu);
+    EXPECT_EQ(PixelAt(*renderer, 1, 0), 0x00FEFEFEu);
+    EXPECT_EQ(PixelAt(*renderer, 2, 0), 0u);
+    EXPECT_EQ(PixelAt(*renderer, 3, 0), 0u);
+    ASSERT_NE(layer->GetDerivedMask(), nullptr);
+    EXPECT_EQ(layer->GetDerivedMask()->GetLine(0)[1], 255);
+
+    renderer->Clear();
+    layer->SetMaskTransition(0, 255);
+    Draw(layer);
+    EXPECT_EQ(PixelAt(*renderer, 3, 0), 0x00FEFEFEu);
+}
+
+TEST_F(SoftwareRenderer, ColourEffectsDrawLikeTheGpuRenderer)
+{
+    auto layer = Layer(MakeSurface(1, 1, kFormatOpaque, 0xFF0000FF)); // blue
+    layer->SetNegative(true);
+    Draw(layer);
+    EXPECT_EQ(PixelAt(*renderer, 0, 0) & 0xFFFFFF, 0xFFFF00u);
+    layer->SetNegative(false);
+    layer->SetGrayscale(true);
+    Draw(layer);
+    // 0.114478 * 255 = 29.2 -> 29
+    EXPECT_EQ(PixelAt(*renderer, 0, 0) & 0xFFFFFF, 0x1D1D1Du);
+}
+
+TEST_F(SoftwareRenderer, CutRotatedLayerRebuildsOnMoveUncutOneKeepsCopy)
+{
+    auto layer = Layer(MakeSurface(4, 4, kFormatAlpha, 0xFF808080));
+    layer->SetRotate(30);
+    layer->SetLeft(8);
+    layer->SetTop(1);
+    Draw(layer);
+    ASSERT_FALSE(layer->IsCut());
+    const auto kept = layer->GetRenderCopy();
+    layer->SetLeft(9);
+    Draw(layer);
+    EXPECT_EQ(layer->GetRenderCopy(), kept);
+
+    // A move alone reuses the copy even past the edge; the copy is then clipped as it is drawn.
+    layer->SetLeft(-1);
+    Draw(layer);
+    EXPECT_FALSE(layer->IsCut());
+    EXPECT_EQ(layer->GetRenderCopy(), kept);
+
+    // Built while past the edge, the copy is cut and rebuilt at every move.
+    auto cut = Layer(MakeSurface(4, 4, kFormatAlpha, 0xFF808080));
+    cut->SetRotate(30);
+    cut->SetLeft(-1);
+    Draw(cut);
+    EXPECT_TRUE(cut->IsCut());
+    const auto cutCopy = cut->GetRenderCopy();
+    cut->SetLeft(-0.5f);
+    Draw(cut);
+    EXPECT_NE(cut->GetRenderCopy(), cutCopy);
+}
+
+TEST_F(SoftwareRenderer, LayerOutsideTargetDrawsNothing)
+{
+    auto layer = Layer(MakeSurface(2, 2, kFormatOpaque, 0xFFFFFFFF));
+    layer->SetRotate(45);
+    layer->SetLeft(100);
+    Draw(layer);
+    EXPECT_TRUE(layer->IsCut());
+    for (int y = 0; y < renderer->GetHeight(); ++y)
+        for (int x = 0; x < renderer->GetWidth(); ++x)
+            ASSERT_EQ(PixelAt(*renderer, x, y), 0u);
+}
+
+TEST_F(SoftwareRenderer, AlphaTargetGetsComputedAlpha)
+{
+    auto target = MakeSurface(2, 1, kFormatAlpha, 0);
+    renderer->SetRenderTarget(target);
+    auto layer = Layer(MakeSurface(2, 1, kFormatOpaque, 0xFFC80000));
+    layer->SetAlpha(128.0f / 255.0f);
+    Draw(layer);
+    // na = 128; x = 128 * 200 >> 8 = 100; 100 / (128 / 255) = 199
+    EXPECT_EQ(PixelAt(*target, 0, 0), 0x80C70000u);
+}
+
+TEST_F(SoftwareRenderer, CaptureAndPresentCopyTheFrame)
+{
+    renderer->Fill(0xFF123456);
+    auto shot = std::make_shared<CSurface>();
+    renderer->CaptureScreen(*shot);
+    EXPECT_EQ(shot->GetWidth(), 16);
+    EXPECT_EQ(shot->GetFormat(), kFormatOpaque);
+    EXPECT_EQ(PixelAt(*shot, 15, 7), 0xFF123456u);
+    renderer->BeginFrame();
+    renderer->EndFrame();
+    EXPECT_EQ(output->GetPresentCount(), 1);
+    ASSERT_EQ(output->GetFrame().size(), 16u * 8u * 4u);
+    EXPECT_EQ(output->GetFrame()[0], 0x56);
+    renderer->SetRenderTarget(shot);
+    renderer->ClearTarget(); // always the frame buffer
+    EXPECT_EQ(PixelAt(*renderer, 0, 0), 0u);
+    EXPECT_EQ(PixelAt(*shot, 0, 0), 0xFF123456u);
+}
+
+} // namespace
+} // namespace velmora

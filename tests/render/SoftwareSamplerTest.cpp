@@ -1,0 +1,227 @@
+// Placement of transformed layer copies and their 16.16 sampling: bounds, clipping at the target, nearest and
+// bilinear weights, masks.
+#include "render/software/TransformSampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+TAffine Translate(float x, float y) { return {1, 0, x, 0, 1, y}; }
+
+struct PlaceCase {
+    const char* name;
+    TAffine m;
+    float w, h;
+    bool visible, cut;
+    int left, top, right, bottom;
+};
+
+class Placement : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(Placement, GivesBounds)
+{
+    const PlaceCase& c = GetParam();
+    const TPlacement p = PlaceTransformed(c.m, c.w, c.h, 100, 50);
+    EXPECT_EQ(p.visible, c.visible);
+    EXPECT_EQ(p.cut, c.cut);
+    if (c.visible) {
+        EXPECT_EQ(p.left, c.left);
+        EXPECT_EQ(p.top, c.top);
+        EXPECT_EQ(p.right, c.right);
+        EXPECT_EQ(p.bottom, c.bottom);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Placement,
+    ::testing::Values(
+        // 10.6 + 0.5 = 11.1 -> 11; 10.6 + 3.5 = 14.1 -> 14
+        PlaceCase{"FractionalTranslation", Translate(10.6f, 2.2f), 4, 3, true, false, 11, 2, 14, 4},
+        PlaceCase{"Integral", Translate(5, 6), 10, 10, true, false, 5, 6, 14, 15},
+        // -10.6 + 0.5 = -10.1 truncates toward zero to -10 and is clamped to 0; -10.6 + 19.5 = 8.9 -> 8
+        PlaceCase{"CutLeft", Translate(-10.6f, 0), 20, 5, true, true, 0, 0, 8, 4},
+        PlaceCase{"CutRightAndBottom", Translate(95, 45), 20, 20, true, true, 95, 45, 99, 49},
+        PlaceCase{"LeftOfTarget", Translate(-30, 0), 20, 5, false, true, 0, 0, 0, 0},
+        PlaceCase{"BelowTarget", Translate(0, 50), 20, 5, false, true, 0, 0, 0, 0},
+        // a 2x scale maps the centres 0.5 and 1.5 to 1 and 3
+        PlaceCase{"Scaled", TAffine{2, 0, 0, 0, 2, 0}, 2, 2, true, false, 1, 1, 3, 3},
+        // a quarter turn clockwise about the origin: x' = -y, y' = x
+        PlaceCase{"QuarterTurn", TAffine{0, -1, 10, 1, 0, 0}, 4, 2, true, false, 8, 0, 9, 3}),
+    [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
+
+struct Image {
+    int w, h;
+    std::vector<std::uint8_t> px;
+    std::vector<std::uint8_t> mask;
+};
+
+Image Pattern(int w, int h)
+{
+    Image img{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 4), std::vector<std::uint8_t>(std::size_t(w) * h)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &img.px[(std::size_t(y) * w + x) * 4];
+            p[0] = std::uint8_t(x * 40 + y * 3);
+            p[1] = std::uint8_t(255 - x * 17 - y * 29);
+            p[2] = std::uint8_t((x * y * 13) & 255);
+            p[3] = std::uint8_t(x == 0 ? 0 : 255 - y * 31);
+            img.mask[std::size_t(y) * w + x] = std::uint8_t((x * 71 + y * 45) & 255);
+        }
+    return img;
+}
+
+TSampleSource SourceOf(const Image& img, bool withMask)
+{
+    TSampleSource s;
+    s.pixels = img.px.data();
+    s.pitch = img.w * 4;
+    s.left = 0;
+    s.top = 0;
+    s.right = img.w - 1;
+    s.bottom = img.h - 1;
+    if (withMask) {
+        s.mask = img.mask.data();
+        s.maskPitch = img.w;
+    }
+    return s;
+}
+
+// The sampling rules written out per copy pixel.
+std::array<int, 4> Expected(const Image& img, bool withMask, bool smooth, std::int64_t u, std::int64_t v)
+{
+    const std::int64_t X = u >> 16, Y = v >> 16;
+    if (X < 0 || Y < 0 || X >= img.w || Y >= img.h)
+        return {0, 0, 0, 0};
+    auto at = [&](std::int64_t x, std::int64_t y, int k) { return int(img.px[(std::size_t(y) * img.w + x) * 4 + k]); };
+    auto maskAt = [&](std::int64_t x, std::int64_t y) { return int(img.mask[std::size_t(y) * img.w + x]); };
+    std::array<int, 4> r;
+    if (!smooth || X + 1 >= img.w || Y + 1 >= img.h) {
+        for (int k = 0; k < 4; ++k)
+            r[k] = at(X, Y, k);
+        if (withMask)
+            r[3] = r[3] * (maskAt(X, Y) + 1) >> 8;
+        return r;
+    }
+    const int fx = int((u >> 8) & 255), fy = int((v >> 8) & 255);
+    const int w00 = ((256 - fy) * (255 - fx) >> 8) + 1, w10 = ((256 - fy) * fx >> 8) + 1;
+    const int w01 = ((fy + 1) * (255 - fx) >> 8) + 1, w11 = ((fy + 1) * fx >> 8) + 1;
+    for (int k = 0; k < 4; ++k)
+        r[k] = (at(X, Y, k) * w00 >> 8) + (at(X + 1, Y, k) * w10 >> 8) + (at(X, Y + 1, k) * w01 >> 8) +
+               (at(X + 1, Y + 1, k) * w11 >> 8);
+    if (withMask) {
+        const int m = (maskAt(X, Y) * w00 >> 8) + (maskAt(X + 1, Y) * w10 >> 8) + (maskAt(X, Y + 1) * w01 >> 8) +
+                      (maskAt(X + 1, Y + 1) * w11 >> 8);
+        r[3] = r[3] * (m + 1) >> 8;
+    }
+    return r;
+}
+
+struct SampleCase {
+    const char* name;
+    TAffine m;
+    bool smooth, mask;
+};
+
+class Sampling : public ::testing::TestWithParam<SampleCase> {};
+
+TEST_P(Sampling, FollowsSamplingRules)
+{
+    const SampleCase& c = GetParam();
+    const Image img = Pattern(7, 5);
+    const TPlacement p = PlaceTransformed(c.m, 7, 5, 64, 64);
+    ASSERT_TRUE(p.visible);
+    TSampleWalk walk;
+    ASSERT_FALSE(MakeSampleWalk(c.m, p, 0, 0, walk));
+    std::vector<std::uint8_t> out(std::size_t(p.Width()) * p.Height() * 4, 0xCD);
+    SampleTransformed(SourceOf(img, c.mask), walk, c.smooth, out.data(), p.Width() * 4, p.Width(), p.Height());
+    for (int y = 0; y < p.Height(); ++y)
+        for (int x = 0; x < p.Width(); ++x) {
+            const auto want = Expected(img, c.mask, c.smooth, walk.u + walk.dudx * x + walk.dudy * y,
+                                       walk.v + walk.dvdx * x + walk.dvdy * y);
+            const std::uint8_t* got = &out[(std::size_t(y) * p.Width() + x) * 4];
+            ASSERT_EQ((std::array<int, 4>{got[0], got[1], got[2], got[3]}), want) << x << "," << y;
+        }
+}
+
+const float kCos = std::cos(0.5f), kSin = std::sin(0.5f);
+
+INSTANTIATE_TEST_SUITE_P(Cases, Sampling,
+                         ::testing::Values(SampleCase{"Scaled", TAffine{2, 0, 3, 0, 1.5f, 2}, true, false},
+                                           SampleCase{"ScaledNearest", TAffine{2, 0, 3, 0, 1.5f, 2}, false, false},
+                                           SampleCase{"Rotated", TAffine{kCos, -kSin, 20, kSin, kCos, 3}, true, false},
+                                           SampleCase{"RotatedMasked", TAffine{kCos, -kSin, 20, kSin, kCos, 3}, true,
+                                                      true},
+                                           SampleCase{"TranslatedMasked", TAffine{1, 0, 4.25f, 0, 1, 1}, false, true}),
+                         [](const ::testing::TestParamInfo<SampleCase>& info) { return std::string(info.param.name); });
+
+TEST(Sampling, BilinearHalfwayWeightsWorkedByHand)
+{
+    // fx = fy = 128 gives weights w00 = 64, w10 = 65, w01 = 64, w11 = 65:
+    // blue 0 + (255 * 65 >> 8) + 0 + (255 * 65 >> 8) = 64 + 64.
+    const std::uint8_t px[16] = {0, 0, 0, 255, 255, 0, 0, 255, 0, 0, 0, 255, 255, 0, 0, 255};
+    TSampleSource s;
+    s.pixels = px;
+    s.pitch = 8;
+    s.right = 1;
+    s.bottom = 1;
+    TSampleWalk walk;
+    walk.u = walk.v = 0x8000;
+    std::uint8_t out[4];
+    SampleTransformed(s, walk, true, out, 4, 1, 1);
+    EXPECT_EQ(out[0], 128);
+    // alpha 255 everywhere still filters to 63 + 64 + 63 + 64
+    EXPECT_EQ(out[3], 254);
+}
+
+TEST(Sampling, MaskScalesAlphaAndOpaqueSourceReadsFullAlpha)
+{
+    const std::uint8_t px[12] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0};
+    const std::uint8_t mask[3] = {0, 127, 255};
+    TSampleSource s;
+    s.pixels = px;
+    s.pitch = 12;
+    s.opaque = true;
+    s.mask = mask;
+    s.maskPitch = 3;
+    s.right = 2;
+    s.bottom = 0;
+    TSampleWalk walk;
+    walk.dudx = 0x10000;
+    std::uint8_t out[12];
+    SampleTransformed(s, walk, false, out, 12, 3, 1);
+    EXPECT_EQ(out[3], 0);    // 255 * 1 >> 8
+    EXPECT_EQ(out[7], 127);  // 255 * 128 >> 8
+    EXPECT_EQ(out[11], 255); // 255 * 256 >> 8
+    EXPECT_EQ(out[4], 4);
+}
+
+TEST(Sampling, ClipRectangleLimitsSource)
+{
+    const Image img = Pattern(6, 1);
+    TSampleSource s = SourceOf(img, false);
+    s.left = 2;
+    s.right = 3;
+    TSampleWalk walk;
+    walk.u = 1 << 16; // one pixel left of the clip
+    walk.dudx = 0x10000;
+    std::uint8_t out[16];
+    SampleTransformed(s, walk, false, out, 16, 4, 1);
+    EXPECT_EQ((std::array<int, 4>{out[0], out[1], out[2], out[3]}), (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(out[4], img.px[8]);
+    EXPECT_EQ(out[8], img.px[12]);
+    EXPECT_EQ(out[12 + 3], 0);
+}
+
+TEST(Sampling, SingularMatrixHasNoWalk)
+{
+    TPlacement p;
+    TSampleWalk walk;
+    EXPECT_TRUE(MakeSampleWalk(TAffine{0, 0, 1, 0, 0, 1}, p, 0, 0, walk));
+}
+
+} // namespace
+} // namespace velmora

@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdint>
 #include <string>
 
@@ -106,5 +108,26 @@ void PlainByteScan(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(PlainByteScan)->Unit(benchmark::kMillisecond);
+
+// The same parse once the allocator keeps freed memory instead of returning it to the system, as a long-running
+// engine's heap does after its first scripts: without the first-touch page faults of fresh memory, which cost far
+// more than the parsing itself on some virtual machines. Registered last because the setting is process-wide.
+void ScriptParseWarmHeap(benchmark::State& state)
+{
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    const std::string& text = Scenario();
+    CParsedScript warmUp = CVelmoraParser::ParseText(text, kCharCodeUtf8);
+    warmUp = {};
+    for (auto _ : state) {
+        CParsedScript result = CVelmoraParser::ParseText(text, kCharCodeUtf8);
+        benchmark::DoNotOptimize(result.m_blocks.data());
+        state.PauseTiming();
+        result = {};
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(ScriptParseWarmHeap)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,9 +2,9 @@
 #include "app/HeadlessGame.h"
 
 #include "app/BootReport.h"
+#include "app/WindowMessages.h"
 #include "file/DynamicVariables.h"
 #include "file/FileSystem.h"
-#include "file/TextConvert.h"
 #include "script/HeadlessRunner.h"
 
 #include <cstdio>
@@ -28,7 +28,7 @@ int RunHeadlessGame(const CStartupState& state, CDynamicVariables& store)
     const std::string report = BuildBootFailureReport(boot, [](const std::string& path) {
         return OpenForReading(path) != nullptr;
     });
-    std::fprintf(stderr, "%s\n%s", kBootErrorCaption, ToUtf8(report, GetProcessCharCode()).c_str());
+    std::fprintf(stderr, "%s\n%s", kStartupErrorCaption, report.c_str());
     return 1;
 }
 

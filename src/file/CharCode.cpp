@@ -28,7 +28,8 @@ int TrailByteCount(unsigned char lead, int charCode)
         int ones = 0;
         for (unsigned char bit = 0x80; bit && (lead & bit); bit >>= 1)
             ++ones;
-        return ones - 1;
+        // Leads past 0xF7 are invalid; a character is never longer than four bytes.
+        return std::min(ones - 1, 3);
     }
     default:
         return 0;

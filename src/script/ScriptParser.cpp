@@ -110,11 +110,36 @@ void CScriptParser::SetEscapeChar(char escape)
     RebuildClasses();
 }
 
+bool CScriptParser::IsTrailByte(unsigned char b) const
+{
+    switch (m_charCode) {
+    case kCharCodeShiftJis: return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+    case kCharCodeEucJp: return b >= 0xA1 && b <= 0xFE;
+    case kCharCodeUtf8: return b >= 0x80 && b <= 0xBF;
+    default: return false;
+    }
+}
+
+// A lead byte takes the trail bytes that can belong to it: a broken sequence never swallows a newline, a bracket
+// after an invalid UTF-8 lead, or bytes past the end of the text.
+std::size_t CScriptParser::CharSize(std::size_t pos) const
+{
+    const unsigned char lead = static_cast<unsigned char>(m_text[pos]);
+    std::size_t length = 1;
+    for (unsigned trail = m_trail[lead]; trail > 0 && pos + length < m_text.size(); --trail) {
+        if (!m_validTrail[static_cast<unsigned char>(m_text[pos + length])])
+            break;
+        ++length;
+    }
+    return length;
+}
+
 // Byte classes let the text-run loop copy plain spans without testing every rule on every byte.
 void CScriptParser::RebuildClasses()
 {
     for (int b = 0; b < 256; ++b) {
         m_trail[b] = static_cast<unsigned char>(TrailByteCount(static_cast<unsigned char>(b), m_charCode));
+        m_validTrail[b] = IsTrailByte(static_cast<unsigned char>(b));
         m_class[b] = kPlain;
         if (m_tagClose[b] || m_oneChar[b])
             m_class[b] |= kStop;
@@ -214,7 +239,7 @@ CScriptParser::CSkipResult CScriptParser::Skip(bool spaces, bool newlines)
         while (!AtEnd() && m_text.compare(m_pos, end.size(), end) != 0) {
             if (m_text[m_pos] == '\n')
                 ++m_line;
-            m_pos += 1 + m_trail[static_cast<unsigned char>(m_text[m_pos])];
+            m_pos += CharSize(m_pos);
         }
         m_pos = AtEnd() ? m_text.size() : m_pos + end.size();
     }
@@ -235,13 +260,13 @@ std::size_t CScriptParser::CommentAt(std::size_t pos, bool& outBlock, std::size_
 {
     const std::string_view rest = m_text.substr(pos);
     for (const auto& marker : m_lineComments) {
-        if (rest.starts_with(marker)) {
+        if (rest[0] == marker[0] && rest.starts_with(marker)) {
             outBlock = false;
             return marker.size();
         }
     }
     for (std::size_t i = 0; i < m_blockComments.size(); ++i) {
-        if (rest.starts_with(m_blockComments[i].first)) {
+        if (rest[0] == m_blockComments[i].first[0] && rest.starts_with(m_blockComments[i].first)) {
             outBlock = true;
             outIndex = i;
             return m_blockComments[i].first.size();
@@ -256,7 +281,7 @@ void CScriptParser::TakeChar(std::string& out)
     const unsigned char c = static_cast<unsigned char>(m_text[m_pos]);
     if (c == '\n')
         ++m_line;
-    const std::size_t length = std::min<std::size_t>(1 + m_trail[c], m_text.size() - m_pos);
+    const std::size_t length = CharSize(m_pos);
     out.append(m_text.substr(m_pos, length));
     m_pos += length;
 }
@@ -366,7 +391,11 @@ void CScriptParser::ParseBracketTag(char close)
 // value.
 CScriptParser::CParams CScriptParser::TakePairs()
 {
-    std::stable_sort(m_pairs.begin(), m_pairs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Insertion sort: stable, no temporary buffer, and tags have few parameters.
+    for (std::size_t i = 1; i < m_pairs.size(); ++i) {
+        for (std::size_t j = i; j > 0 && m_pairs[j].first < m_pairs[j - 1].first; --j)
+            std::swap(m_pairs[j], m_pairs[j - 1]);
+    }
     CParams::sequence_type sorted;
     sorted.reserve(m_pairs.size());
     for (std::size_t i = 0; i < m_pairs.size(); ++i) {
@@ -384,7 +413,7 @@ std::size_t CScriptParser::LineCommandAt(std::size_t pos, std::string_view& outC
 {
     const std::string_view rest = m_text.substr(pos);
     for (const auto& command : m_lineCommands) {
-        if (rest.starts_with(command)) {
+        if (rest[0] == command[0] && rest.starts_with(command)) {
             outCommand = command;
             return command.size();
         }
@@ -448,7 +477,7 @@ void CScriptParser::ParseText()
                 if (m_class[b] != kPlain)
                     break;
                 last = m_pos;
-                m_pos += 1 + m_trail[b];
+                m_pos += m_trail[b] ? CharSize(m_pos) : 1;
             }
             m_pos = std::min(m_pos, m_text.size());
             lastStart = out.size() + (last - start);
@@ -502,7 +531,7 @@ std::string CScriptParser::ReadRawUntil(std::string_view closing)
         const unsigned char c = static_cast<unsigned char>(m_text[m_pos]);
         if (c == '\n')
             ++m_line;
-        m_pos = std::min<std::size_t>(m_pos + 1 + m_trail[c], m_text.size());
+        m_pos += CharSize(m_pos);
     }
     return std::string(m_text.substr(start));
 }

@@ -84,6 +84,8 @@ private:
     };
 
     void RebuildClasses();
+    bool IsTrailByte(unsigned char b) const;
+    std::size_t CharSize(std::size_t pos) const;
     void RunLoop();
     CSkipResult Skip(bool spaces, bool newlines);
     bool WouldSkip(std::size_t pos) const;
@@ -116,6 +118,7 @@ private:
     bool m_hasEscape = false;
     unsigned char m_class[256] = {};
     unsigned char m_trail[256] = {};
+    bool m_validTrail[256] = {};
 
     // Scratch buffers reused by every tag and text run.
     std::vector<std::pair<std::string, std::string>> m_pairs;

@@ -1,9 +1,10 @@
 // The var tag: assigns a string, or runs one of its named operations, writing results into script variables.
 #pragma once
 
+#include <boost/container/flat_map.hpp>
+
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 
 namespace velmora {
@@ -11,7 +12,8 @@ namespace velmora {
 class CDynamicVariables;
 class CVelmoraVariables;
 
-using CVarParams = std::map<std::string, std::string, std::less<>>;
+// The tag block's parameter map (keep the same type as CScriptBlock::CParams, so blocks pass without a copy).
+using CVarParams = boost::container::flat_map<std::string, std::string, std::less<>>;
 
 // What the operations need from the engine around them.
 struct CVarTagContext {

@@ -63,6 +63,15 @@ TEST(BrokenInput, UnterminatedConstructsAreSurvived)
     }
 }
 
+TEST(BrokenInput, BrokenMultibyteSequencesDoNotSwallowSyntax)
+{
+    const CParsedScript utf8 = CVelmoraParser::ParseText("\xff[l]\xe3\x81\n[r]\xe3", kCharCodeUtf8);
+    EXPECT_EQ(test::DumpBlocks(utf8.m_blocks), "print(data=\xff)@1 | l@1 | print(data=\xe3\x81)@1 | r@2 | print(data=\xe3)@2");
+    // A Shift_JIS lead byte before a newline stays one byte, so the next line is still a line (and line 2).
+    const CParsedScript sjis = CVelmoraParser::ParseText(" \x83\nwait\n", kCharCodeShiftJis);
+    EXPECT_EQ(test::DumpBlocks(sjis.m_blocks), "print(data=\x83)@1 | wait@2");
+}
+
 TEST(BrokenInput, DeepNestingCompilesWithoutLimits)
 {
     std::string script;

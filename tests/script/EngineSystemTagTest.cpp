@@ -48,9 +48,10 @@ TEST_F(SystemTags, DebugTagChangesModeAndLevelAndIgnoresPrivilegedServerPorts)
     EXPECT_EQ(Engine().EngineLog().Level(), 3);
     EXPECT_EQ(Engine().EngineLog().Mode(), CEngineLog::kModeConsole);
     EXPECT_TRUE(Lines().empty());
+    // The tag that switches the log off is still traced; nothing after it is written.
     Engine().Execute(CScriptBlock("debug", {{"mode", "0"}}, 2), false);
     Engine().Execute(CScriptBlock("nosuch", {}, 3), false);
-    EXPECT_TRUE(Lines().empty());
+    EXPECT_EQ(Lines(), std::vector<std::string>{"(2): [debug mode=\"0\"]"});
 }
 
 TEST_F(SystemTags, WindowTagsReportWhenThereIsNoWindowAndUseTheHostWhenThereIsOne)

@@ -22,6 +22,10 @@ const std::vector<CCommand>& Commands()
          RunCompile},
         {"eval", "[--int NAME=N]... [--str NAME=TEXT]... EXPR",
          "evaluate an expression against the given variables and print its result", RunEval},
+        {"layout",
+         "[--charset sjis|utf8] [--face FACE] [--size N] [--width W] [--height H] "
+         "[--align left|center|right|equalize] [--hung 0|1] [--indent PAIRS] [--wordparts CHARS] TEXT",
+         "lay TEXT out as a message layer does and print its lines and blocks as JSON", RunLayout},
     };
     return commands;
 }

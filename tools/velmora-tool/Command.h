@@ -37,5 +37,6 @@ struct COptions {
 int RunPack(const TArguments& arguments);
 int RunList(const TArguments& arguments);
 int RunExtract(const TArguments& arguments);
+int RunLayout(const TArguments& arguments);
 
 } // namespace velmora::tool

@@ -1,13 +1,13 @@
-// libFuzzer target: the PSD loader on arbitrary bytes must fail or succeed without touching memory it does not own.
-// Built only by the fuzzing build (clang, -fsanitize=fuzzer,address); see README in this folder.
+// libFuzzer target: the PNG loader on arbitrary bytes must fail or succeed without touching memory it does not own.
+// Built by the fuzzing build (clang, -DVELMORA_FUZZ=ON).
 #include <cstddef>
 #include <cstdint>
 
-#include "render/PsdLoader.h"
+#include "render/Png.h"
 #include "render/Surface.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    velmora::CPsdLoader loader;
+    velmora::CPng loader;
     velmora::CSurface surface;
     if (!loader.Load(surface, {data, size})) {
         // A decoded image must be fully addressable.

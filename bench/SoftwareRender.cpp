@@ -108,7 +108,7 @@ std::shared_ptr<CVelmoraLayer> Node(const std::shared_ptr<CGdiRenderer>& rendere
 void BM_TypicalFrame(benchmark::State& state)
 {
     auto renderer = MakeRenderer();
-    CStage stage(renderer, true, CStageSettings{}, [](const std::string&, std::vector<std::uint8_t>&) { return true; });
+    CStage stage(renderer, true, CStageSettings{}, [](const std::string&, CMemory&) { return true; });
     auto root = stage.GetRoot();
     root->SetChild("0", Node(renderer, MakePicture(kWidth, kHeight, kFormatOpaque, 3), 0, 0));
     root->SetChild("1", Node(renderer, MakePicture(500, 700, kFormatAlpha, 4), 100, 20));

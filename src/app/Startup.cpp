@@ -3,6 +3,8 @@
 
 #include "app/GameLocation.h"
 #include "app/HeadlessGame.h"
+#include "app/WindowedGame.h"
+#include "platform/PlatformFactory.h"
 #include "app/SaveDirectory.h"
 #include "app/Settings.h"
 #include "file/CharCode.h"
@@ -93,7 +95,10 @@ int RunVelmora(int argc, char** argv)
     case EStartupOutcome::Exit:
         break;
     case EStartupOutcome::Run:
-        status = RunHeadlessGame(state, store);
+        if (state.arguments.count("headless") || HeadlessRequestedByEnvironment())
+            status = RunHeadlessGame(state, store);
+        else
+            status = RunWindowedGame(state, store);
         break;
     }
     CDynamicVariables::Release();

@@ -5,6 +5,7 @@
 #include "render/software/Transition.h"
 
 #include "display/VelmoraLayer.h"
+#include "file/Memory.h"
 #include "render/Png.h"
 #include "render/Stage.h"
 #include "render/Surface.h"
@@ -40,11 +41,11 @@ protected:
         output = std::make_shared<CMemoryFrameOutput>(8, 4);
         renderer = std::make_shared<CGdiRenderer>(output);
         ASSERT_FALSE(renderer->Init(nullptr));
-        auto reader = [this](const std::string& name, std::vector<std::uint8_t>& out) {
+        auto reader = [this](const std::string& name, CMemory& out) {
             const auto it = files.find(name);
             if (it == files.end())
                 return true;
-            out = it->second;
+            out = CMemory::FromBytes(it->second.data(), it->second.size());
             return false;
         };
         stage = std::make_unique<CStage>(renderer, true, CStageSettings{}, reader);
@@ -156,7 +157,7 @@ TEST(TransitionScaledStage, SecondCrossFadeShowsItsOwnNewPicture)
     CStageSettings settings;
     settings.width = 4;
     settings.height = 2;
-    CStage stage(renderer, true, settings, [](const std::string&, std::vector<std::uint8_t>&) { return true; });
+    CStage stage(renderer, true, settings, [](const std::string&, CMemory&) { return true; });
     auto show = [&](std::uint32_t colour) {
         auto layer = renderer->CreateLayer();
         auto surface = std::make_shared<CSurface>();

@@ -43,7 +43,7 @@ int RunWindowedGame(const CStartupState& state, CDynamicVariables& store)
     options.fallbackToHeadless = false;
     std::unique_ptr<IPlatform> platform = CreatePlatform(options, reason);
     if (!platform) {
-        std::fprintf(stderr, "velmora: no display (%s); run with -headless to play without a window\n",
+        std::fprintf(stderr, "velmora: %s; run with -headless to play without a window\n",
                      reason.c_str());
         return 1;
     }

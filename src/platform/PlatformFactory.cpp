@@ -33,7 +33,11 @@ std::unique_ptr<IPlatform> CreatePlatform(const CPlatformOptions& options, std::
         return std::make_unique<CHeadlessPlatform>();
     }
     std::string error;
-    if (auto platform = CSdlPlatform::Create(error)) {
+    // Without a display server SDL may still find a console or off-screen driver; a game window there is never
+    // what the player meant, so it counts as having no display.
+    if (!DisplayConfigured())
+        error = "DISPLAY and WAYLAND_DISPLAY are unset";
+    else if (auto platform = CSdlPlatform::Create(error)) {
         outReason.clear();
         return platform;
     }

@@ -1,4 +1,5 @@
 // velmora-tool run as a process: pack, list and extract, patches applied, and its errors.
+#include "support/Process.h"
 #include "support/ScratchDir.h"
 #include "support/TestData.h"
 
@@ -13,29 +14,15 @@
 namespace velmora::test {
 namespace {
 
-struct CRun {
-    int status = -1;
-    std::string out;
-};
+using CRun = CProcessRun;
 
 // Runs the tool with `arguments` (already quoted), capturing standard output; standard error goes to `errFile`.
 CRun RunTool(const std::string& arguments, const std::filesystem::path& errFile)
 {
     const std::string command =
         "\"" + (BinaryRoot() / "velmora-tool").string() + "\" " + arguments + " 2>\"" + errFile.string() + "\"";
-    CRun run;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.out.append(buffer, got);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunShellCommand(command);
 }
-
-std::string Quote(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
 
 TEST(Tool, PacksListsAndExtractsWithPatchesApplied)
 {

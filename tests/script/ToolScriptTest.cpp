@@ -1,4 +1,5 @@
 // velmora-tool parse, compile and eval run as a process: the JSON form, the precompiled round trip, results.
+#include "support/Process.h"
 #include "support/ScratchDir.h"
 #include "support/TestData.h"
 
@@ -12,27 +13,13 @@
 namespace velmora::test {
 namespace {
 
-struct CRun {
-    int status = -1;
-    std::string out;
-};
+using CRun = CProcessRun;
 
 CRun RunTool(const std::string& arguments)
 {
     const std::string command = "\"" + (BinaryRoot() / "velmora-tool").string() + "\" " + arguments + " 2>/dev/null";
-    CRun run;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.out.append(buffer, got);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunShellCommand(command);
 }
-
-std::string Quote(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
 
 TEST(ToolScript, ParsePrintsJsonInUtf8WithTagSettings)
 {

@@ -1,0 +1,20 @@
+// Running the project's executables from tests as separate processes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace velmora::test {
+
+struct CProcessRun {
+    int status = -1; // the exit status, or -1 when the process did not exit normally
+    std::string out; // what the command wrote to its standard output
+};
+
+// Runs `command` through the shell and collects its standard output; redirections in `command` apply.
+CProcessRun RunShellCommand(const std::string& command);
+
+// A path in double quotes for a shell command line.
+std::string Quote(const std::filesystem::path& path);
+
+} // namespace velmora::test

@@ -21,6 +21,12 @@ int RunHeadlessGame(const CStartupState& state, CDynamicVariables& store)
     case ERunOutcome::LogFailed:
         std::fprintf(stderr, "velmora: cannot write the log file %s\n", options.logFile.c_str());
         return 1;
+    case ERunOutcome::DisplayFailed:
+        std::fprintf(stderr, "velmora: no frame buffer of the screen size (ini.Width x ini.Height)\n");
+        return 1;
+    case ERunOutcome::ScreenshotFailed:
+        std::fprintf(stderr, "velmora: cannot write the screenshot %s\n", options.screenshotFile.c_str());
+        return 1;
     case ERunOutcome::BootFailed:
         break;
     }

@@ -2,6 +2,8 @@
 #include "app/VelmoraFrameClient.h"
 
 #include "app/MainWindow.h"
+#include "app/WindowFrameOutput.h"
+#include "file/DynamicVariables.h"
 
 namespace velmora {
 
@@ -10,7 +12,20 @@ bool CVelmoraFrameClient::Start(CMainWindow& window)
     m_window = &window;
     m_host = std::make_unique<CWindowEngineHost>(window, m_platform);
     m_engine.SetHost(m_host.get());
+    IPlatformWindow* handle = window.Handle();
+    if (!handle)
+        return true;
+    m_display = CEngineDisplay::Create(m_engine, std::make_shared<CWindowFrameOutput>(*handle),
+                                       CStageSettings::FromVariables(CDynamicVariables::Instance(), false));
+    if (!m_display)
+        return true;
     return m_engine.Start();
+}
+
+void CVelmoraFrameClient::Draw()
+{
+    if (m_display)
+        m_display->Draw();
 }
 
 void CVelmoraFrameClient::Step(std::uint64_t now)

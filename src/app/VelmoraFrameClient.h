@@ -1,6 +1,7 @@
 // The engine as the main window drives it each frame.
 #pragma once
 
+#include "app/EngineDisplay.h"
 #include "app/FrameClient.h"
 #include "app/WindowEngineHost.h"
 #include "script/Velmora.h"
@@ -16,10 +17,10 @@ public:
 
     CVelmora& Engine() { return m_engine; }
 
-    bool UsesSoftwareRenderer() const override { return false; }
+    bool UsesSoftwareRenderer() const override { return true; }
     bool Start(CMainWindow& window) override;
     void Step(std::uint64_t now) override;
-    void Draw() override {}
+    void Draw() override;
     bool ShouldExit() const override { return m_engine.Status() == kStatusExit; }
     bool Skipping() const override { return m_engine.IsSkipping(); }
     void FinalSave() override { m_engine.FinalSave(); }
@@ -34,6 +35,8 @@ public:
 private:
     IPlatform& m_platform;
     CVelmora m_engine;
+    // Declared after the engine: destroyed first, while the engine it serves still exists.
+    std::unique_ptr<CEngineDisplay> m_display;
     std::unique_ptr<CWindowEngineHost> m_host;
     CMainWindow* m_window = nullptr;
 };

@@ -1,7 +1,11 @@
 // Running a game without a window or sound device.
 #include "script/HeadlessRunner.h"
 
+#include "app/EngineDisplay.h"
 #include "file/DynamicVariables.h"
+#include "render/software/FrameOutput.h"
+#include "render/software/GdiRenderer.h"
+#include "render/software/Screenshot.h"
 #include "script/HeadlessHost.h"
 #include "script/Velmora.h"
 #include "variables/DecimalText.h"
@@ -36,6 +40,8 @@ CRunOptions ReadRunOptions(const std::map<std::string, std::string>& arguments)
         options.debugMode = ParseDecimal(*mode);
     if (const std::string* level = Find(arguments, "debuglevel"))
         options.debugLevel = ParseDecimal(*level);
+    if (const std::string* screenshot = Find(arguments, "screenshot"))
+        options.screenshotFile = *screenshot;
     return options;
 }
 
@@ -56,10 +62,21 @@ ERunOutcome RunHeadless(const CRunOptions& options, void (*prepare)(CVelmora&))
         return ERunOutcome::LogFailed;
     if (options.fixedClock)
         engine.SeedRandom(kFixedSeed); // a fixed clock promises the same run every time
+    const auto output =
+        std::make_shared<CMemoryFrameOutput>(settings.GetInt("ini.Width"), settings.GetInt("ini.Height"));
+    const std::unique_ptr<CEngineDisplay> display =
+        CEngineDisplay::Create(engine, output, CStageSettings::FromVariables(settings, false));
+    if (!display)
+        return ERunOutcome::DisplayFailed;
     if (prepare)
         prepare(engine);
     if (engine.Start())
         return ERunOutcome::BootFailed;
+    const auto finish = [&](ERunOutcome outcome) {
+        if (!options.screenshotFile.empty() && WriteFrameScreenshot(display->Renderer(), options.screenshotFile))
+            return ERunOutcome::ScreenshotFailed;
+        return outcome;
+    };
 
     using CSteady = std::chrono::steady_clock;
     const auto begin = CSteady::now();
@@ -75,11 +92,12 @@ ERunOutcome RunHeadless(const CRunOptions& options, void (*prepare)(CVelmora&))
         }
         engine.Step(now);
         if (engine.Status() == kStatusExit)
-            return ERunOutcome::Ended;
+            return finish(ERunOutcome::Ended);
+        display->Draw();
     }
     // The frame count ends the run as a closed window would.
     engine.FinalSave();
-    return ERunOutcome::FramesDone;
+    return finish(ERunOutcome::FramesDone);
 }
 
 } // namespace velmora

@@ -1,4 +1,5 @@
-// Running a game without a window or sound device: -frames, -clock fixed, -log, -debugmode, -debuglevel.
+// Running a game without a window or sound device: -frames, -clock fixed, -log, -debugmode, -debuglevel,
+// -screenshot.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@ struct CRunOptions {
     std::string logFile;
     std::optional<int> debugMode;
     std::optional<int> debugLevel;
+    std::string screenshotFile; // the last drawn frame as PNG when the run ends
 };
 
 // The options from the command-line map.
@@ -24,10 +26,11 @@ CRunOptions ReadRunOptions(const std::map<std::string, std::string>& arguments);
 // The engine clock of frame `frame` (from 0) under the fixed clock.
 std::uint32_t FixedClockTime(std::int64_t frame);
 
-enum class ERunOutcome { Ended, FramesDone, BootFailed, LogFailed };
+enum class ERunOutcome { Ended, FramesDone, BootFailed, LogFailed, DisplayFailed, ScreenshotFailed };
 
 // Starts the engine with the settings store as start-up left it, then runs frames until the script ends or the
-// frame count is reached. `prepare` (optional) sees the engine before it starts.
+// frame count is reached, drawing each frame into memory at ini.Width x ini.Height. `prepare` (optional) sees the
+// engine before it starts.
 ERunOutcome RunHeadless(const CRunOptions& options, void (*prepare)(CVelmora&) = nullptr);
 
 } // namespace velmora

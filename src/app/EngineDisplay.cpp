@@ -1,0 +1,58 @@
+// The engine's display service on the software renderer.
+#include "app/EngineDisplay.h"
+
+#include "file/VelmoraPackFile.h"
+#include "render/software/GdiRenderer.h"
+#include "script/Velmora.h"
+
+namespace velmora {
+
+std::unique_ptr<CEngineDisplay> CEngineDisplay::Create(CVelmora& engine, std::shared_ptr<IFrameOutput> output,
+                                                       const CStageSettings& settings)
+{
+    auto renderer = std::make_shared<CGdiRenderer>(std::move(output));
+    if (renderer->Init(nullptr))
+        return nullptr;
+    return std::unique_ptr<CEngineDisplay>(new CEngineDisplay(engine, std::move(renderer), settings));
+}
+
+CEngineDisplay::CEngineDisplay(CVelmora& engine, std::shared_ptr<CGdiRenderer> renderer,
+                               const CStageSettings& settings)
+    : m_engine(engine), m_renderer(std::move(renderer))
+{
+    m_stage = std::make_unique<CStage>(m_renderer, true, settings, &ReadWholeFile, &m_tweens);
+    m_tags = std::make_unique<CLayerTags>(engine, *m_stage, m_tweens);
+    m_tags->Register();
+    // Animations run on the engine clock so that a fixed clock gives the same frames every run.
+    m_tags->SetAnimationClock([&engine] { return engine.Now(); });
+    engine.SetDisplay(this);
+}
+
+CEngineDisplay::~CEngineDisplay()
+{
+    if (m_engine.Display() == this)
+        m_engine.SetDisplay(nullptr);
+}
+
+void CEngineDisplay::Reset()
+{
+    m_tweens.Clear();
+    m_tags->Reset();
+    // Both pages: a node only on the edit page would otherwise come back on the next commit.
+    std::vector<std::string> names;
+    for (const auto* children : {&m_stage->GetRoot()->GetShownChildren(), &m_stage->GetRoot()->GetEditChildren()})
+        for (const auto& [name, node] : *children)
+            names.push_back(name);
+    std::vector<std::string> removed;
+    for (const std::string& name : names)
+        m_stage->RemoveLayer(name, removed);
+}
+
+void CEngineDisplay::SetLayersVisible(const std::vector<std::string>& layers, bool visible)
+{
+    for (const std::string& path : layers)
+        if (const auto node = m_tags->FindNode(path))
+            node->SetVisible(visible);
+}
+
+} // namespace velmora

@@ -1,0 +1,59 @@
+// The engine's display service: the software renderer, the screen, the tweens and the layer tags, driven by the
+// frame step and drawn by whoever owns the frame (the headless loop or the main window).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/LayerTags.h"
+#include "display/TweenManager.h"
+#include "render/Stage.h"
+#include "script/EngineServices.h"
+
+namespace velmora {
+
+class CGdiRenderer;
+class CVelmora;
+class IFrameOutput;
+
+class CEngineDisplay : public IDisplayService {
+public:
+    // Null when the renderer gets no frame buffer from the output (an empty client area). Registers the layer tags
+    // with the engine and becomes its display service; it must outlive the engine's use of it.
+    static std::unique_ptr<CEngineDisplay> Create(CVelmora& engine, std::shared_ptr<IFrameOutput> output,
+                                                  const CStageSettings& settings);
+    ~CEngineDisplay() override;
+    CEngineDisplay(const CEngineDisplay&) = delete;
+    CEngineDisplay& operator=(const CEngineDisplay&) = delete;
+
+    // Composes the layer tree into the frame buffer and hands it to the output.
+    void Draw() { m_stage->DrawFrame(); }
+
+    CGdiRenderer& Renderer() { return *m_renderer; }
+    CStage& Stage() { return *m_stage; }
+    CTweenManager& Tweens() { return m_tweens; }
+    CLayerTags& LayerTags() { return *m_tags; }
+
+    void AdvanceTweens(std::uint32_t now) override { m_tweens.Tick(now); }
+    void Update(std::uint32_t) override { m_stage->Update(); }
+    void Reset() override;
+    bool IsTransitionRunning() override { return m_stage->GetTransitionState() != kTransitionNone; }
+    void EndTransition() override { m_stage->Flip(); }
+    // Transitions, the avoid screen and video belong to subsystems not connected yet.
+    void StartResetTransition(std::uint32_t) override {}
+    void ShowAvoidScreen(const std::string&, bool) override {}
+    void SetLayersVisible(const std::vector<std::string>& layers, bool visible) override;
+    bool IsVideoPlaying(const std::string&) override { return false; }
+
+private:
+    CEngineDisplay(CVelmora& engine, std::shared_ptr<CGdiRenderer> renderer, const CStageSettings& settings);
+
+    CVelmora& m_engine;
+    std::shared_ptr<CGdiRenderer> m_renderer;
+    CTweenManager m_tweens;
+    std::unique_ptr<CStage> m_stage;
+    std::unique_ptr<CLayerTags> m_tags;
+};
+
+} // namespace velmora

@@ -1,0 +1,166 @@
+// Layer tags drawing pixels: the engine's display service composing a script's layers, a headless run of the velmora
+// executable writing its last frame as PNG, and the main window presenting the engine's frames.
+#include "app/EngineDisplay.h"
+#include "app/MainWindow.h"
+#include "app/VelmoraFrameClient.h"
+#include "app/WindowStyle.h"
+#include "file/CharCode.h"
+#include "file/DynamicVariables.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "platform/headless/HeadlessWindow.h"
+#include "render/Png.h"
+#include "render/Surface.h"
+#include "render/software/FrameOutput.h"
+#include "render/software/GdiRenderer.h"
+#include "script/Velmora.h"
+#include "script/VelmoraParser.h"
+#include "support/ScratchDir.h"
+#include "support/TestData.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace velmora::test {
+
+namespace {
+
+// The exit status of the executable, or -1 when it could not run or did not exit.
+int RunVelmora(const std::vector<std::string>& arguments)
+{
+    const std::string binary = (BinaryRoot() / "velmora").string();
+    std::vector<std::string> words{binary};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// 0xRRGGBB of a pixel of a decoded frame.
+std::uint32_t Rgb(CSurface& frame, int x, int y)
+{
+    frame.Lock();
+    const std::uint8_t* p = frame.GetLine(y) + std::size_t(x) * std::size_t(frame.GetBytesPerPixel());
+    const std::uint32_t rgb = std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+    frame.Unlock();
+    return rgb;
+}
+
+constexpr const char* kSmallGame = "[WINDOWS]\nWIDTH=64\nHEIGHT=48\nCHARSET=UTF-8\n";
+// A 16 x 8 blue layer with its top-left corner at (20, 10), then a long wait.
+constexpr const char* kBlueBox = "[lyc id=box width=16 height=8 color=0x3366CC]\n[lyprop id=box left=20 top=10]\n"
+                                 "[wait time=100000]\n";
+
+TEST(EngineDisplay, CommittedColourLayerIsDrawnOverTheBackground)
+{
+    SetProcessCharCode(kCharCodeUtf8);
+    CVelmora engine;
+    auto output = std::make_shared<CMemoryFrameOutput>(64, 48);
+    CStageSettings settings;
+    settings.width = 64;
+    settings.height = 48;
+    const auto display = CEngineDisplay::Create(engine, output, settings);
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(engine.Display(), display.get());
+    EXPECT_TRUE(engine.IsRegistered("lyc"));
+    engine.Scripts().Store("box.iet", std::make_shared<CParsedScript>(CVelmoraParser::ParseText(kBlueBox, kCharCodeUtf8)));
+    ASSERT_FALSE(engine.Jump("box.iet", ""));
+    engine.Step(1);
+    // Layer changes go to the edit page; the end of a transition shows them.
+    display->EndTransition();
+    display->Draw();
+    ASSERT_GT(output->GetPresentCount(), 0);
+    CSurface frame;
+    ASSERT_FALSE(frame.Create(64, 48, kFormatOpaque, false));
+    display->Renderer().CaptureScreen(frame);
+    for (const auto& [x, y] : {std::pair{20, 10}, {35, 17}, {27, 13}})
+        EXPECT_EQ(Rgb(frame, x, y), 0x3366CCu) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{0, 0}, {19, 10}, {36, 17}, {20, 18}, {63, 47}})
+        EXPECT_EQ(Rgb(frame, x, y), 0x000000u) << x << "," << y;
+
+    // A reset empties the layer tree.
+    display->Reset();
+    display->EndTransition();
+    display->Draw();
+    display->Renderer().CaptureScreen(frame);
+    EXPECT_EQ(Rgb(frame, 27, 13), 0x000000u);
+}
+
+TEST(EngineDisplay, HeadlessRunWritesTheLastFrameAtTheScreenSize)
+{
+    ScratchDir dir;
+    dir.Write("system.ini", kSmallGame);
+    dir.Write("main.iet", kBlueBox);
+    const auto shot = dir / "shot.png";
+    ASSERT_EQ(RunVelmora({dir.Path().string(), "-headless", "-clock", "fixed", "-frames", "5", "-screenshot",
+                          shot.string()}),
+              0);
+    const std::string bytes = ScratchDir::Read(shot);
+    ASSERT_FALSE(bytes.empty());
+    CSurface frame;
+    CPng png;
+    ASSERT_FALSE(png.Load(frame, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+    EXPECT_EQ(frame.GetWidth(), 64);
+    EXPECT_EQ(frame.GetHeight(), 48);
+}
+
+TEST(EngineDisplay, UnwritableScreenshotFailsTheRun)
+{
+    ScratchDir dir;
+    dir.Write("system.ini", kSmallGame);
+    dir.Write("main.iet", kBlueBox);
+    EXPECT_EQ(RunVelmora({dir.Path().string(), "-headless", "-clock", "fixed", "-frames", "2", "-screenshot",
+                          (dir / "missing" / "shot.png").string()}),
+              1);
+}
+
+TEST(EngineDisplay, MainWindowPresentsEachFrameAtItsClientSize)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    ScratchDir dir;
+    dir.Write("main.iet", kBlueBox);
+    SetProcessCharCode(kCharCodeUtf8);
+    CDynamicVariables::Instance().SetString("ini.Boot", "main.iet");
+    CDynamicVariables::Instance().SetInt("ini.Width", 64);
+    CDynamicVariables::Instance().SetInt("ini.Height", 48);
+    std::filesystem::current_path(dir.Path());
+    {
+        CHeadlessPlatform platform;
+        platform.HeadlessMessageBox().SetEcho(false);
+        platform.ManualClock().Set(10000);
+        auto client = std::make_shared<CVelmoraFrameClient>(platform);
+        CMainWindow window{platform, [&client](CMainWindow&) { return client; }};
+        EXPECT_TRUE(client->UsesSoftwareRenderer());
+        ASSERT_FALSE(window.Create(kWindowCentred, kWindowCentred, 64, 48, "Velmora", "", kStyleOverlappedWindow,
+                                   kShowNormal));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(window.RunOnce(), PumpResult::Continue);
+        ASSERT_NE(platform.Window(), nullptr);
+        const CHeadlessPresenter& presenter = platform.Window()->HeadlessPresenter();
+        EXPECT_GE(presenter.PresentCount(), 3);
+        EXPECT_EQ(presenter.ScreenWidth(), 64);
+        EXPECT_EQ(presenter.ScreenHeight(), 48);
+    }
+    std::filesystem::current_path(previous);
+    CDynamicVariables::Release();
+}
+
+} // namespace
+
+} // namespace velmora::test

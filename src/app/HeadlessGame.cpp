@@ -5,7 +5,7 @@
 #include "app/WindowMessages.h"
 #include "file/DynamicVariables.h"
 #include "file/FileSystem.h"
-#include "script/HeadlessRunner.h"
+#include "app/HeadlessRunner.h"
 
 #include <cstdio>
 

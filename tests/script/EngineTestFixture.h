@@ -3,7 +3,7 @@
 #pragma once
 
 #include "file/CharCode.h"
-#include "script/HeadlessRunner.h"
+#include "app/HeadlessRunner.h"
 #include "script/Velmora.h"
 #include "script/VelmoraParser.h"
 

@@ -1,5 +1,5 @@
 // Running a game without a window or sound device.
-#include "script/HeadlessRunner.h"
+#include "app/HeadlessRunner.h"
 
 #include "app/EngineDisplay.h"
 #include "file/DynamicVariables.h"

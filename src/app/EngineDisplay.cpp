@@ -2,6 +2,7 @@
 #include "app/EngineDisplay.h"
 
 #include "file/VelmoraPackFile.h"
+#include "render/ScreenTags.h"
 #include "render/software/GdiRenderer.h"
 #include "script/Velmora.h"
 
@@ -23,6 +24,7 @@ CEngineDisplay::CEngineDisplay(CVelmora& engine, std::shared_ptr<CGdiRenderer> r
     m_stage = std::make_unique<CStage>(m_renderer, true, settings, &ReadWholeFile, &m_tweens);
     m_tags = std::make_unique<CLayerTags>(engine, *m_stage, m_tweens);
     m_tags->Register();
+    RegisterScreenTags(engine, *m_stage);
     // Animations run on the engine clock so that a fixed clock gives the same frames every run.
     m_tags->SetAnimationClock([&engine] { return engine.Now(); });
     engine.SetDisplay(this);

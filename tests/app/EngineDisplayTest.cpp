@@ -120,6 +120,26 @@ TEST(EngineDisplay, HeadlessRunWritesTheLastFrameAtTheScreenSize)
     EXPECT_EQ(frame.GetHeight(), 48);
 }
 
+TEST(EngineDisplay, FlipShowsScriptLayersInTheHeadlessScreenshot)
+{
+    ScratchDir dir;
+    dir.Write("system.ini", kSmallGame);
+    dir.Write("main.iet", "[lyc id=box width=16 height=8 color=0x3366CC]\n[lyprop id=box left=20 top=10]\n"
+                          "[flip]\n[wait time=100000]\n");
+    const auto shot = dir / "shot.png";
+    ASSERT_EQ(RunVelmora({dir.Path().string(), "-headless", "-clock", "fixed", "-frames", "5", "-screenshot",
+                          shot.string()}),
+              0);
+    const std::string bytes = ScratchDir::Read(shot);
+    CSurface frame;
+    CPng png;
+    ASSERT_FALSE(png.Load(frame, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+    for (const auto& [x, y] : {std::pair{20, 10}, {35, 17}})
+        EXPECT_EQ(Rgb(frame, x, y), 0x3366CCu) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{19, 10}, {36, 17}, {20, 18}})
+        EXPECT_EQ(Rgb(frame, x, y), 0x000000u) << x << "," << y;
+}
+
 TEST(EngineDisplay, UnwritableScreenshotFailsTheRun)
 {
     ScratchDir dir;

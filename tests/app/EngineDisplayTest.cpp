@@ -14,43 +14,22 @@
 #include "render/software/GdiRenderer.h"
 #include "script/Velmora.h"
 #include "script/VelmoraParser.h"
+#include "support/Process.h"
 #include "support/ScratchDir.h"
 #include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace velmora::test {
 
 namespace {
 
-// The exit status of the executable, or -1 when it could not run or did not exit.
-int RunVelmora(const std::vector<std::string>& arguments)
-{
-    const std::string binary = (BinaryRoot() / "velmora").string();
-    std::vector<std::string> words{binary};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
 
 // 0xRRGGBB of a pixel of a decoded frame.
 std::uint32_t Rgb(CSurface& frame, int x, int y)

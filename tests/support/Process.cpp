@@ -1,8 +1,13 @@
 // Running the project's executables from tests.
 #include "support/Process.h"
 
+#include "support/TestData.h"
+
 #include <cstdio>
+#include <spawn.h>
 #include <sys/wait.h>
+
+extern char** environ;
 
 namespace velmora::test {
 
@@ -18,6 +23,24 @@ CProcessRun RunShellCommand(const std::string& command)
     const int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+int RunVelmora(const std::vector<std::string>& arguments)
+{
+    const std::string binary = (BinaryRoot() / "velmora").string();
+    std::vector<std::string> words{binary};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 std::string Quote(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace velmora::test {
 
@@ -13,6 +14,10 @@ struct CProcessRun {
 
 // Runs `command` through the shell and collects its standard output; redirections in `command` apply.
 CProcessRun RunShellCommand(const std::string& command);
+
+// Runs the velmora executable of this build with `arguments` (no shell); its exit status, or -1 when it could not
+// run or did not exit normally.
+int RunVelmora(const std::vector<std::string>& arguments);
 
 // A path in double quotes for a shell command line.
 std::string Quote(const std::filesystem::path& path);

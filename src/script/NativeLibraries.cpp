@@ -1,9 +1,7 @@
 // Native extension libraries of callnative.
 #include "script/NativeLibraries.h"
 
-#include <dlfcn.h>
-
-#include <cstring>
+#include "platform/headless/HeadlessLibraryLoader.h"
 
 namespace velmora {
 
@@ -20,38 +18,42 @@ CNativeLibraries& CNativeLibraries::Instance()
     return libraries;
 }
 
-void* CNativeLibraries::Load(const std::string& module)
+IDynamicLibrary* CNativeLibraries::Load(const std::string& module)
 {
     if (const auto it = m_libraries.find(module); it != m_libraries.end())
-        return it->second;
-    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle && module.find('/') == std::string::npos) {
+        return it->second.get();
+    // Libraries stay loaded until the process ends, longer than any window's platform, so they are opened with the
+    // system loader directly rather than through the backend of the window.
+    static CHeadlessLibraryLoader loader;
+    std::string error;
+    std::unique_ptr<IDynamicLibrary> library = loader.Open(module, error);
+    if (!library && module.find('/') == std::string::npos) {
         std::string decorated = module;
         if (decorated.size() < 3 || decorated.compare(decorated.size() - 3, 3, ".so") != 0)
             decorated += ".so";
         if (decorated.rfind("lib", 0) != 0)
             decorated = "lib" + decorated;
-        handle = dlopen(decorated.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            handle = dlopen(("./" + decorated).c_str(), RTLD_NOW | RTLD_LOCAL);
+        library = loader.Open(decorated, error);
+        if (!library)
+            library = loader.Open("./" + decorated, error);
     }
-    // A failed load is remembered too, so a missing library is not searched for on every call.
-    m_libraries[module] = handle;
-    return handle;
+    IDynamicLibrary* loaded = library.get();
+    m_libraries[module] = std::move(library);
+    return loaded;
 }
 
 std::string CNativeLibraries::Call(const std::string& module, const std::string& method, const std::string& param)
 {
-    void* library = Load(module);
+    IDynamicLibrary* library = Load(module);
     if (!library || method.empty())
         return {};
-    auto function = reinterpret_cast<CNativeFunction>(dlsym(library, method.c_str()));
+    auto function = reinterpret_cast<CNativeFunction>(library->Symbol(method));
     if (!function)
         return {};
     const char* result = function(param.c_str());
     if (!result)
         return {};
-    auto release = reinterpret_cast<CNativeDelete>(dlsym(library, "Delete"));
+    auto release = reinterpret_cast<CNativeDelete>(library->Symbol("Delete"));
     if (!release)
         return {}; // without Delete the memory cannot be given back, so the result is not taken
     std::string copy(result);

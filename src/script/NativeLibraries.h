@@ -1,6 +1,9 @@
 // Native extension libraries of callnative: loaded once by module name and kept until the process ends.
 #pragma once
 
+#include "platform/DynamicLibrary.h"
+
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -16,9 +19,10 @@ public:
     static CNativeLibraries& Instance();
 
 private:
-    void* Load(const std::string& module);
+    IDynamicLibrary* Load(const std::string& module);
 
-    std::unordered_map<std::string, void*> m_libraries;
+    // A failed load is kept as null, so a missing library is not searched for on every call.
+    std::unordered_map<std::string, std::unique_ptr<IDynamicLibrary>> m_libraries;
 };
 
 } // namespace velmora

@@ -11,16 +11,10 @@ int RunCompile(const TArguments& arguments)
 {
     const char* usage = "usage: velmora-tool compile [--charset sjis|utf8] FILE OUT";
     COptions options;
-    std::string error;
-    if (ParseOptions(arguments, {"--charset"}, options, error))
-        return Fail(error);
-    if (options.positional.size() != 2)
-        return Fail(usage);
-    std::string charset = "sjis";
-    for (const auto& [name, value] : options.values)
-        charset = value;
+    std::string charset;
     CParsedScript script;
-    if (LoadScenario(options.positional[0], charset, script, error))
+    std::string error;
+    if (ReadScenarioArguments(arguments, 2, usage, options, charset, script, error))
         return Fail(error);
     const std::string bytes = WritePrecompiledScript(script);
     std::ofstream out(options.positional[1], std::ios::binary | std::ios::trunc);

@@ -125,16 +125,10 @@ int RunParse(const TArguments& arguments)
 {
     const char* usage = "usage: velmora-tool parse [--charset sjis|utf8] FILE";
     COptions options;
-    std::string error;
-    if (ParseOptions(arguments, {"--charset"}, options, error))
-        return Fail(error);
-    if (options.positional.size() != 1)
-        return Fail(usage);
-    std::string charset = "sjis";
-    for (const auto& [name, value] : options.values)
-        charset = value;
+    std::string charset;
     CParsedScript script;
-    if (LoadScenario(options.positional[0], charset, script, error))
+    std::string error;
+    if (ReadScenarioArguments(arguments, 1, usage, options, charset, script, error))
         return Fail(error);
     const std::string json = ToJson(script, CharCodeOf(charset));
     std::fwrite(json.data(), 1, json.size(), stdout);

@@ -58,4 +58,20 @@ bool LoadScenario(const std::string& path, const std::string& charset, CParsedSc
     return false;
 }
 
+bool ReadScenarioArguments(const TArguments& arguments, std::size_t positionalCount, const char* usage,
+                           COptions& outOptions, std::string& outCharset, CParsedScript& outScript,
+                           std::string& outError)
+{
+    if (ParseOptions(arguments, {"--charset"}, outOptions, outError))
+        return true;
+    if (outOptions.positional.size() != positionalCount) {
+        outError = usage;
+        return true;
+    }
+    outCharset = "sjis";
+    for (const auto& [name, value] : outOptions.values)
+        outCharset = value;
+    return LoadScenario(outOptions.positional[0], outCharset, outScript, outError);
+}
+
 } // namespace velmora::tool

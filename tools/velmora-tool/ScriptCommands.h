@@ -17,6 +17,11 @@ int RunEval(const TArguments& arguments);
 // "tag.ini" in the same folder (if any). `charset` is "sjis" or "utf8". True on failure, with `outError` set.
 [[nodiscard]] bool LoadScenario(const std::string& path, const std::string& charset, CParsedScript& outScript,
                                 std::string& outError);
+// The common front of parse and compile: the --charset option, exactly `positionalCount` positional arguments
+// (else `usage` is the error) and the scenario named by the first. True on failure, with `outError` set.
+[[nodiscard]] bool ReadScenarioArguments(const TArguments& arguments, std::size_t positionalCount, const char* usage,
+                                         COptions& outOptions, std::string& outCharset, CParsedScript& outScript,
+                                         std::string& outError);
 // The character code of a --charset value, or -1 for an unknown name.
 int CharCodeOf(const std::string& charset);
 

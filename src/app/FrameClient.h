@@ -23,10 +23,10 @@ public:
 
     // One engine frame at the pacer's time; then the drawing of the frame unless the pacer dropped it.
     virtual void Step(std::uint64_t now) = 0;
-    // Presenting costs far more than the pump itself (a software X server spends about 4 ms of this process's time
-    // on an 800 × 600 frame), so an idle game stays cheap only by not presenting a picture that has not changed.
-    // After an Exposed event or a new client size the picture must be presented again even so.
+    // An idle game stays cheap only by not presenting a picture that has not changed.
     virtual void Draw() = 0;
+    // The window's picture was lost (exposed, new client size): the next frame must be presented even if unchanged.
+    virtual void PictureLost() {}
     // The engine has reached its end (status 14): the window closes without a final save.
     virtual bool ShouldExit() const = 0;
     // Skipping runs frames as fast as possible.

@@ -95,8 +95,14 @@ bool CMainWindow::Hook(const CPlatformEvent& event) {
             PostDestroy();
         break;
     case EventType::SizeChanged:
-        if (m_client && !window->IsMinimized())
+        if (m_client && !window->IsMinimized()) {
+            m_client->PictureLost();
             m_client->ClientResized(event.width, event.height);
+        }
+        break;
+    case EventType::Exposed:
+        if (m_client)
+            m_client->PictureLost();
         break;
     case EventType::Maximized:
         // Maximising means full screen; a script that takes the button keeps the window as it was.

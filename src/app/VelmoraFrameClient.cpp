@@ -15,7 +15,8 @@ bool CVelmoraFrameClient::Start(CMainWindow& window)
     IPlatformWindow* handle = window.Handle();
     if (!handle)
         return true;
-    m_display = CEngineDisplay::Create(m_engine, std::make_shared<CWindowFrameOutput>(*handle),
+    m_output = std::make_shared<CWindowFrameOutput>(*handle);
+    m_display = CEngineDisplay::Create(m_engine, m_output,
                                        CStageSettings::FromVariables(CDynamicVariables::Instance(), false));
     if (!m_display)
         return true;
@@ -26,6 +27,12 @@ void CVelmoraFrameClient::Draw()
 {
     if (m_display)
         m_display->Draw();
+}
+
+void CVelmoraFrameClient::PictureLost()
+{
+    if (m_output)
+        m_output->Invalidate();
 }
 
 void CVelmoraFrameClient::Step(std::uint64_t now)

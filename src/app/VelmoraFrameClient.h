@@ -3,6 +3,7 @@
 
 #include "app/EngineDisplay.h"
 #include "app/FrameClient.h"
+#include "app/WindowFrameOutput.h"
 #include "app/WindowEngineHost.h"
 #include "script/Velmora.h"
 
@@ -26,6 +27,7 @@ public:
     void FinalSave() override { m_engine.FinalSave(); }
     bool RequestWindowButton(WindowButton button) override { return m_engine.WindowButtonRequest(button); }
     void ToggleFullScreen() override;
+    void PictureLost() override;
     void ClientResized(int, int) override {}
     void MouseMoved() override;
     // Input reaches the engine once its input object is connected (IInputService).
@@ -37,6 +39,7 @@ private:
     CVelmora m_engine;
     // Declared after the engine: destroyed first, while the engine it serves still exists.
     std::unique_ptr<CEngineDisplay> m_display;
+    std::shared_ptr<CWindowFrameOutput> m_output;
     std::unique_ptr<CWindowEngineHost> m_host;
     CMainWindow* m_window = nullptr;
 };

@@ -129,7 +129,7 @@ TEST(EngineDisplay, UnwritableScreenshotFailsTheRun)
               1);
 }
 
-TEST(EngineDisplay, MainWindowPresentsEachFrameAtItsClientSize)
+TEST(EngineDisplay, MainWindowPresentsOnlyChangedOrLostPicturesAtItsClientSize)
 {
     const std::filesystem::path previous = std::filesystem::current_path();
     ScratchDir dir;
@@ -152,7 +152,14 @@ TEST(EngineDisplay, MainWindowPresentsEachFrameAtItsClientSize)
             ASSERT_EQ(window.RunOnce(), PumpResult::Continue);
         ASSERT_NE(platform.Window(), nullptr);
         const CHeadlessPresenter& presenter = platform.Window()->HeadlessPresenter();
-        EXPECT_GE(presenter.PresentCount(), 3);
+        // The scene stands still after its first frame: the same picture is not shown again...
+        EXPECT_EQ(presenter.PresentCount(), 1);
+        // ...until the window loses it.
+        CPlatformEvent exposed;
+        exposed.type = EventType::Exposed;
+        platform.Window()->Inject(exposed);
+        ASSERT_EQ(window.RunOnce(), PumpResult::Continue);
+        EXPECT_EQ(presenter.PresentCount(), 2);
         EXPECT_EQ(presenter.ScreenWidth(), 64);
         EXPECT_EQ(presenter.ScreenHeight(), 48);
     }

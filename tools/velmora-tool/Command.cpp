@@ -26,6 +26,10 @@ const std::vector<CCommand>& Commands()
          "[--charset sjis|utf8] [--face FACE] [--size N] [--width W] [--height H] "
          "[--align left|center|right|equalize] [--hung 0|1] [--indent PAIRS] [--wordparts CHARS] TEXT",
          "lay TEXT out as a message layer does and print its lines and blocks as JSON", RunLayout},
+        {"check", "GAME_DIR",
+         "report parser warnings, unknown tags, missing jump and event targets and files that cannot be opened in "
+         "every scenario of a game; exit status 1 when an error was found",
+         RunCheck},
     };
     return commands;
 }

@@ -38,5 +38,6 @@ int RunPack(const TArguments& arguments);
 int RunList(const TArguments& arguments);
 int RunExtract(const TArguments& arguments);
 int RunLayout(const TArguments& arguments);
+int RunCheck(const TArguments& arguments);
 
 } // namespace velmora::tool

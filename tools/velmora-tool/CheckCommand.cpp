@@ -1,0 +1,117 @@
+// velmora-tool check: the author's checker over a whole game folder.
+#include "Command.h"
+#include "GameChecker.h"
+
+#include "app/EngineDisplay.h"
+#include "app/GameLocation.h"
+#include "app/Settings.h"
+#include "file/CharCode.h"
+#include "file/DynamicVariables.h"
+#include "file/PackFile.h"
+#include "render/ImageLoaders.h"
+#include "render/Surface.h"
+#include "render/software/FrameOutput.h"
+#include "script/HeadlessHost.h"
+#include "script/Velmora.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+namespace velmora::tool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsScenarioName(const std::string& name)
+{
+    return name.size() > 4 && name.compare(name.size() - 4, 4, ".iet") == 0;
+}
+
+void AddArchiveScenarios(const std::string& archivePath, const std::string& prefix, std::set<std::string>& out)
+{
+    CPackFile file;
+    const auto archive = file.Mount(archivePath);
+    if (!archive)
+        return;
+    for (const auto& [name, info] : archive->m_entries)
+        if (IsScenarioName(name))
+            out.insert(prefix + name);
+}
+
+// Loose scenario files below the game folder, the main archive's, and those of folder archives ("scene.pfs" holds
+// "scene/..."), named as the scripts name them.
+std::vector<std::string> FindScenarios(const fs::path& gameDir, const std::string& mainArchive)
+{
+    std::set<std::string> names;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(gameDir, error); !error && it != fs::end(it);
+         it.increment(error)) {
+        if (!it->is_regular_file(error))
+            continue;
+        fs::path relative = fs::relative(it->path(), gameDir, error);
+        const std::string name = relative.generic_string();
+        if (IsScenarioName(name))
+            names.insert(name);
+        else if (it->path().extension() == ".pfs" && it->path().string() != mainArchive)
+            AddArchiveScenarios(it->path().string(), relative.replace_extension().generic_string() + "/", names);
+    }
+    if (!mainArchive.empty())
+        AddArchiveScenarios(mainArchive, "", names);
+    return {names.begin(), names.end()};
+}
+
+} // namespace
+
+int RunCheck(const TArguments& arguments)
+{
+    if (arguments.size() != 1)
+        return Fail("usage: velmora-tool check GAME_DIR");
+    std::error_code error;
+    const fs::path gameDir = fs::absolute(arguments[0], error);
+    if (error || !fs::is_directory(gameDir, error))
+        return Fail("not a game folder: " + arguments[0]);
+    // The engine opens files relative to the game folder, as the running game does.
+    fs::current_path(gameDir, error);
+    if (error)
+        return Fail("cannot enter " + arguments[0]);
+
+    CDynamicVariables& settings = CDynamicVariables::Instance();
+    SetProcessCharCode(kCharCodeUtf8);
+    const std::string mainArchive = SettleMainArchive(gameDir.string(), "");
+    CPackFile::SetMainArchivePath(mainArchive);
+    ReadSettings(settings);
+
+    CHeadlessHost host;
+    CVelmora engine;
+    engine.SetHost(&host);
+    // The display registers the screen and layer tags, so the checker knows every tag the running game knows.
+    const auto output = std::make_shared<CMemoryFrameOutput>(std::max(1, settings.GetInt("ini.Width")),
+                                                             std::max(1, settings.GetInt("ini.Height")));
+    const auto display = CEngineDisplay::Create(engine, output, CStageSettings::FromVariables(settings, false));
+    if (!display)
+        return Fail("cannot set up the engine's display");
+
+    const auto loaders = CImageLoaders::MakeDefault();
+    CCheckFiles files;
+    files.opens = [&engine](const std::string& name) { return engine.FileOpens(name); };
+    files.imageLoads = [&loaders](const std::string& name) {
+        CSurface surface;
+        return !loaders->Load(surface, name);
+    };
+    CGameChecker checker(engine, files, GetProcessCharCode());
+    const std::vector<std::string> scenarios = FindScenarios(gameDir, mainArchive);
+    checker.Check(scenarios);
+    for (const CCheckFinding& finding : checker.Findings())
+        std::printf("%s(%d): %s: %s\n", finding.file.c_str(), finding.line, finding.error ? "error" : "warning",
+                    finding.message.c_str());
+    const int errors = checker.ErrorCount();
+    std::printf("%zu scenario files, %d errors, %zu warnings\n", scenarios.size(), errors,
+                checker.Findings().size() - static_cast<std::size_t>(errors));
+    std::fflush(stdout);
+    return errors > 0 ? 1 : 0;
+}
+
+} // namespace velmora::tool

@@ -33,6 +33,8 @@ void CVelmoraFrameClient::PictureLost()
 {
     if (m_output)
         m_output->Invalidate();
+    if (m_display)
+        m_display->Stage().Invalidate();
 }
 
 void CVelmoraFrameClient::Step(std::uint64_t now)

@@ -78,6 +78,11 @@ void CAnimationLayer::OnDraw(const CMatrix2D& world, float alpha, int /*flags*/)
         frame->Draw(world, alpha);
 }
 
+void CAnimationLayer::OnUpdate(const CMatrix2D& world, float alpha, int flags) {
+    UpdateFrame();
+    CDisplayObject::OnUpdate(world, alpha, flags);
+}
+
 void CAnimationLayer::Init(std::shared_ptr<ILayer> first) {
     m_frames.clear();
     m_frames[0] = std::move(first);

@@ -31,6 +31,8 @@ public:
     void UnionBounds(TRect<float>& bounds, const CMatrix2D& m, bool transformed) const override;
     void AppendOutline(COutlines& outlines, const CMatrix2D& m, bool transformed) const override;
     void OnDraw(const CMatrix2D& world, float alpha, int flags) override;
+    // The frame is chosen before drawing too, so a new frame counts as a change of the scene.
+    void OnUpdate(const CMatrix2D& world, float alpha, int flags) override;
 
     // Starts a new sequence now with this first frame at time 0; repeats forever until SetLoop.
     void Init(std::shared_ptr<ILayer> first);

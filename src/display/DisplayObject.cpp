@@ -1,6 +1,8 @@
 // Display-object properties, local transform and per-frame processing.
 #include "display/DisplayObject.h"
 
+#include "display/SceneChange.h"
+
 #include <cmath>
 #include <initializer_list>
 
@@ -45,6 +47,7 @@ void CDisplayObject::CopyDisplayState(const CDisplayObject& o) {
         if ((member) != (value)) {                                                                                     \
             (member) = (value);                                                                                        \
             m_dirty |= (bits);                                                                                         \
+            NoteSceneChange();                                                                                         \
         }                                                                                                              \
     } while (false)
 
@@ -86,6 +89,7 @@ void CDisplayObject::SetClip(const TRect<float>& clip) {
 void CDisplayObject::SetLayerMode(int mode) {
     if (m_layerMode != mode) {
         m_layerMode = mode;
+        NoteSceneChange();
         // The colour-key loops keep their own cached state.
         if (mode == kModeColorKey)
             m_dirty |= kDirtyColorKey;
@@ -101,7 +105,18 @@ void CDisplayObject::SetColorMultiply(int rgb) {
     VELMORA_SET(m_colorMultiply, rgb, kDirtyAppearance);
 }
 void CDisplayObject::SetVisible(bool value) {
+    if (m_visible != (value ? 1 : 0))
+        NoteSceneChange();
     m_visible = value ? 1 : 0;
+}
+
+CDisplayObject::CDisplayObject() { NoteSceneChange(); }
+
+CDisplayObject::~CDisplayObject() { NoteSceneChange(); }
+
+void CDisplayObject::AddDirtyFlags(int bits) {
+    m_dirty |= bits;
+    NoteSceneChange();
 }
 
 #undef VELMORA_SET

@@ -7,7 +7,8 @@ namespace velmora {
 
 class CDisplayObject : public virtual IDisplayObject {
 public:
-    CDisplayObject() = default;
+    CDisplayObject();
+    ~CDisplayObject() override;
 
     std::shared_ptr<IDisplayObject> Clone(bool copyState) const override;
     void Update(const CMatrix2D& parent, float parentAlpha) override { Process(parent, parentAlpha, false); }
@@ -52,7 +53,7 @@ public:
     void SetGrayscale(bool value) override;
     void SetColorMultiply(int rgb) override;
     void SetVisible(bool value) override;
-    void AddDirtyFlags(int bits) override { m_dirty |= bits; }
+    void AddDirtyFlags(int bits) override;
 
     void UnionBounds(TRect<float>& bounds, const CMatrix2D& m, bool transformed) const override;
     void AppendOutline(COutlines& outlines, const CMatrix2D& m, bool transformed) const override;

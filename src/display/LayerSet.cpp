@@ -158,6 +158,7 @@ void CLayerSet::SetSurface(const std::shared_ptr<ISurface>& surface) {
 void CLayerSet::SetMask(const std::shared_ptr<ISurface>& mask) {
     if (m_kind == kKindContainer) {
         m_intermediateMask = mask;
+        NoteSceneChange();
         return;
     }
     ForEachPageLayer([&](ILayer& layer) { layer.SetMask(mask); });
@@ -284,6 +285,7 @@ void CLayerSet::EnableIntermediate(bool enable) {
     if (m_kind != kKindContainer)
         return;
     m_intermediateEnabled = enable;
+    NoteSceneChange();
     if (!enable) {
         m_intermediate[0].reset();
         m_intermediate[1].reset();
@@ -305,6 +307,7 @@ void CLayerSet::AppendOutlineEditPage(COutlines& outlines, const CMatrix2D& m, b
 }
 
 void CLayerSet::Commit() {
+    NoteSceneChange();
     for (const auto& [name, child] : GetEditChildren())
         child->Commit();
     if (m_editPage != m_shownPage) {

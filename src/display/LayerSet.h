@@ -8,6 +8,7 @@
 
 #include "display/ChildOrder.h"
 #include "display/ILayer.h"
+#include "display/SceneChange.h"
 
 namespace velmora {
 
@@ -138,7 +139,10 @@ protected:
     std::shared_ptr<ILayer> ShownLayer() const { return m_layers[m_shownPage]; }
     std::shared_ptr<ILayer> PageLayer(int page) const { return m_layers[page]; }
     std::shared_ptr<IDisplayObject> PeekShown() const { return m_objects[m_shownPage]; }
-    void MarkChildrenChanged() { m_flags |= (m_editChildren != m_shownChildren ? 2 : 1); }
+    void MarkChildrenChanged() {
+        m_flags |= (m_editChildren != m_shownChildren ? 2 : 1);
+        NoteSceneChange();
+    }
 
 private:
     friend class CPropertyHolder;

@@ -37,6 +37,12 @@ void CVelmoraLayer::DrawEditPage(const CMatrix2D& m, float alpha) {
     CLayerSet::DrawEditPage(m, alpha);
 }
 
+void CVelmoraLayer::UpdateEditPage(const CMatrix2D& m, float alpha) {
+    if (m_video)
+        NoteSceneChange();
+    CLayerSet::UpdateEditPage(m, alpha);
+}
+
 bool CVelmoraLayer::HasChangedChildren(bool editPage) const {
     return m_video != nullptr || CLayerSet::HasChangedChildren(editPage);
 }

@@ -42,6 +42,8 @@ public:
                   std::shared_ptr<IDisplayObject> object);
 
     void DrawEditPage(const CMatrix2D& m, float alpha) override;
+    // A playing video changes the picture without any property changing.
+    void UpdateEditPage(const CMatrix2D& m, float alpha) override;
     bool HasChangedChildren(bool editPage) const override;
     void SetEventEnabled(int kind, bool value) override;
     std::shared_ptr<IDisplayObject> GetEditObject() override;

@@ -2,8 +2,10 @@
 #include "render/Stage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
+#include "display/SceneChange.h"
 #include "display/VelmoraLayer.h"
 #include "file/DynamicVariables.h"
 #include "render/IGraphicsRenderer.h"
@@ -140,8 +142,31 @@ void CStage::Update() {
             message.layer->Update(m_layout.screenMatrix, 1.0f);
 }
 
+std::uint64_t CStage::OutsideSignature() const {
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&hash](std::uint64_t value) { hash = (hash ^ value) * 1099511628211ull; };
+    const auto address = [](const void* p) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)); };
+    for (const auto& [order, overlay] : m_overlays)
+        mix(address(overlay.get()));
+    for (const auto& [name, message] : m_messageLayers)
+        mix(address(message.layer.get()) + (message.inTree ? 1 : 0));
+    mix(address(m_topObject.get()));
+    for (const auto& side : m_sideLayers)
+        mix(address(side.get()));
+    mix(static_cast<std::uint64_t>(m_renderer->GetWidth()) << 32 | static_cast<std::uint32_t>(m_renderer->GetHeight()));
+    return hash;
+}
+
+bool CStage::NeedsCompose(std::uint64_t signature) const {
+    return m_alwaysCompose || m_composePending || m_initialClears > 0 || m_transitionState != kTransitionNone ||
+           SceneChangeCount() != m_composedChanges || signature != m_composedSignature;
+}
+
 void CStage::DrawFrame() {
     if (m_fullScreenVideo)
+        return;
+    const std::uint64_t signature = OutsideSignature();
+    if (!NeedsCompose(signature))
         return;
     m_renderer->BeginFrame();
     if (m_initialClears > 0) {
@@ -182,6 +207,10 @@ void CStage::DrawFrame() {
         if (side)
             side->Draw(m_identity, 1.0f);
     m_renderer->EndFrame();
+    // Drawing itself writes the frame buffer and clears flags; only what changes after this counts.
+    m_composePending = false;
+    m_composedChanges = SceneChangeCount();
+    m_composedSignature = signature;
 }
 
 void CStage::BeginTransition(int state, std::shared_ptr<ISurface> rule, int vague, int step) {
@@ -203,6 +232,7 @@ void CStage::Flip() {
 }
 
 void CStage::OnResize() {
+    m_composePending = true;
     // A GPU device loses its render targets on reset; the software frame buffer keeps its size and pixels.
     if (!m_software && m_transitionState != kTransitionNone)
         m_reRender = true;

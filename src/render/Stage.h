@@ -59,7 +59,12 @@ public:
     CStage& operator=(const CStage&) = delete;
 
     void Update();
+    // Composes the frame and presents it, unless nothing shown has changed since the last frame (see SceneChange.h).
     void DrawFrame();
+    // The next DrawFrame composes and presents even an unchanged scene (the window lost its picture).
+    void Invalidate() { m_composePending = true; }
+    // Composes every frame; for checking that skipped frames are the ones that would look the same.
+    void SetAlwaysCompose(bool always) { m_alwaysCompose = always; }
     void Flip();
     void OnResize();
     void Layout();
@@ -91,6 +96,10 @@ public:
 
 private:
     void FillSides();
+    // What the scene is drawn from beside the layer tree: overlays, message layers, the top object, the sides,
+    // the frame size.
+    std::uint64_t OutsideSignature() const;
+    bool NeedsCompose(std::uint64_t signature) const;
 
     std::shared_ptr<IGraphicsRenderer> m_renderer;
     bool m_software;
@@ -105,6 +114,10 @@ private:
     int m_ruleStep = 0;
     int m_ruleVague = 0;
     int m_initialClears = 2;
+    bool m_composePending = true;
+    bool m_alwaysCompose = false;
+    std::uint64_t m_composedChanges = 0;
+    std::uint64_t m_composedSignature = 0;
     bool m_fullScreenVideo = false;
     std::map<int, std::shared_ptr<IDisplayObject>> m_overlays;
     std::map<std::string, CMessageLayer> m_messageLayers;

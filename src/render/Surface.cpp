@@ -1,11 +1,14 @@
 // The memory surface.
 #include "render/Surface.h"
 
+#include "display/SceneChange.h"
+
 #include <cstring>
 
 namespace velmora {
 
 bool CSurface::Create(int width, int height, int format, bool renderTarget) {
+    NoteSceneChange();
     std::vector<std::uint8_t>().swap(m_pixels);
     m_width = m_height = 0;
     if (BytesPerPixelOf(format) == 0 || width < 0 || height < 0)
@@ -22,16 +25,21 @@ bool CSurface::Create(int width, int height, int format, bool renderTarget) {
     return false;
 }
 
-std::uint8_t* CSurface::GetLine(int y) {
+std::uint8_t* CSurface::LineAt(int y) {
     if (!HasPixels() || y < 0 || y >= m_height)
         return nullptr;
     return Pixels() + std::size_t(y) * std::size_t(GetPitch());
 }
 
+std::uint8_t* CSurface::GetLine(int y) {
+    NoteSceneChange();
+    return LineAt(y);
+}
+
 int CSurface::GetPixel(TPoint<int> point) {
     if (point.x < 0 || point.x >= m_width)
         return -1;
-    const std::uint8_t* line = GetLine(point.y);
+    const std::uint8_t* line = LineAt(point.y);
     if (line == nullptr)
         return -1;
     if (m_format == kFormatGray)
@@ -42,6 +50,7 @@ int CSurface::GetPixel(TPoint<int> point) {
 }
 
 void CSurface::Fill(std::uint32_t value) {
+    NoteSceneChange();
     if (!HasPixels())
         return;
     if (m_format == kFormatGray) {
@@ -57,6 +66,7 @@ void CSurface::Fill(std::uint32_t value) {
 }
 
 void CSurface::Clear() {
+    NoteSceneChange();
     if (HasPixels())
         std::memset(Pixels(), 0, GetByteSize());
 }

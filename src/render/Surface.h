@@ -28,6 +28,7 @@ public:
     }
     void Lock() override {}
     void Unlock() override {}
+    // Counts as a change of the scene: the caller may write the line.
     std::uint8_t* GetLine(int y) override;
     int GetPixel(TPoint<int> point) override;
     void Fill(std::uint32_t value) override;
@@ -41,6 +42,9 @@ protected:
     bool HasPixels() const { return !m_pixels.empty(); }
 
 private:
+    // A line for reading, which does not count as a change.
+    std::uint8_t* LineAt(int y);
+
     int m_width = 0;
     int m_height = 0;
     int m_format = kFormatAlpha;

@@ -103,6 +103,8 @@ struct CStageFixture {
             out = CMemory::FromBytes(found->second.data(), found->second.size());
             return false;
         });
+        // These tests read the drawing order of each frame, also of frames that show nothing new.
+        stage->SetAlwaysCompose(true);
     }
     std::shared_ptr<CVelmoraLayer> AddLayer(const std::string& path) {
         auto node = std::make_shared<CVelmoraLayer>(renderer, nullptr, renderer->CreateLayer());
@@ -165,6 +167,28 @@ TEST(Stage, ClearsOnlyTheFirstTwoFramesAndWhenTheTreeIsEmpty) {
     fixture.stage->GetRoot()->SetChild("bg", nullptr);
     fixture.stage->Flip();
     EXPECT_EQ(fixture.Frame(), (std::vector<std::string>{"begin", "clear", "end"}));
+}
+
+TEST(Stage, UnchangedSceneIsNotComposedAgain) {
+    CStageFixture fixture;
+    fixture.stage->SetAlwaysCompose(false);
+    const auto bg = fixture.AddLayer("bg");
+    fixture.stage->Flip();
+    EXPECT_EQ(fixture.Frame(), (std::vector<std::string>{"begin", "clear", "draw bg", "end"}));
+    EXPECT_EQ(fixture.Frame(), (std::vector<std::string>{"begin", "clear", "draw bg", "end"}));
+    EXPECT_EQ(fixture.Frame(), (std::vector<std::string>{}));
+    bg->SetLeft(5);
+    EXPECT_EQ(fixture.Frame(), (std::vector<std::string>{"begin", "draw bg", "end"}));
+    EXPECT_EQ(fixture.Frame(), (std::vector<std::string>{}));
+    // A new overlay changes nothing in the tree but is drawn too.
+    auto overlay = std::dynamic_pointer_cast<CRecordingLayer>(fixture.renderer->CreateLayer());
+    overlay->m_name = "overlay";
+    fixture.Frame();
+    fixture.stage->GetOverlays()[1] = overlay;
+    EXPECT_EQ(fixture.Frame(), (std::vector<std::string>{"begin", "draw bg", "draw overlay", "end"}));
+    fixture.stage->Invalidate();
+    EXPECT_EQ(fixture.Frame(), (std::vector<std::string>{"begin", "draw bg", "draw overlay", "end"}));
+    EXPECT_EQ(fixture.Frame(), (std::vector<std::string>{}));
 }
 
 TEST(Stage, OverlaysMessageLayersAndTopObjectDrawAboveTheTree) {

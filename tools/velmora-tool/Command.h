@@ -39,5 +39,6 @@ int RunList(const TArguments& arguments);
 int RunExtract(const TArguments& arguments);
 int RunLayout(const TArguments& arguments);
 int RunCheck(const TArguments& arguments);
+int RunCompare(const TArguments& arguments);
 
 } // namespace velmora::tool

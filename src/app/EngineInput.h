@@ -46,6 +46,8 @@ public:
     // Mouse points follow the stage's fitting of the game into the window (read at every update).
     void SetStage(const CStage* stage) { m_stage = stage; }
     void SetClientSize(int width, int height);
+    int ClientWidth() const { return m_clientWidth; }
+    int ClientHeight() const { return m_clientHeight; }
     // How the mouse tag moves the system cursor (client pixels); without it only the input's point moves.
     void SetCursorWarp(std::function<void(int x, int y)> warp) { m_warp = std::move(warp); }
 

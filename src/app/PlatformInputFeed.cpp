@@ -9,7 +9,7 @@ void CPlatformInputFeed::Handle(const CPlatformEvent& event, CEngineInput& input
 {
     CVelmoraInput& keys = input.Input();
     const auto inside = [&](int x, int y) {
-        return x >= 0 && y >= 0 && (!m_sizeKnown || (x < m_clientWidth && y < m_clientHeight));
+        return x >= 0 && y >= 0 && x < input.ClientWidth() && y < input.ClientHeight();
     };
     switch (event.type) {
     case EventType::KeyDown:
@@ -43,9 +43,6 @@ void CPlatformInputFeed::Handle(const CPlatformEvent& event, CEngineInput& input
             keys.SetKeyDown(key, false);
         break;
     case EventType::SizeChanged:
-        m_clientWidth = event.width;
-        m_clientHeight = event.height;
-        m_sizeKnown = true;
         input.SetClientSize(event.width, event.height);
         break;
     case EventType::FingerDown:

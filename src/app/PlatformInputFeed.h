@@ -26,9 +26,6 @@ private:
     std::optional<int> m_pad; // the device read as the game pad: the first one attached
     int m_mouseX = -1;
     int m_mouseY = -1;
-    int m_clientWidth = 0;
-    int m_clientHeight = 0;
-    bool m_sizeKnown = false;
 };
 
 } // namespace velmora

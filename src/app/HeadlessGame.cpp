@@ -24,6 +24,9 @@ int RunHeadlessGame(const CStartupState& state, CDynamicVariables& store)
     case ERunOutcome::DisplayFailed:
         std::fprintf(stderr, "velmora: no frame buffer of the screen size (ini.Width x ini.Height)\n");
         return 1;
+    case ERunOutcome::InputFailed:
+        std::fprintf(stderr, "velmora: cannot read the input script %s\n", options.input.inputFile.c_str());
+        return 1;
     case ERunOutcome::ScreenshotFailed:
         std::fprintf(stderr, "velmora: cannot write the screenshot %s\n", options.screenshotFile.c_str());
         return 1;

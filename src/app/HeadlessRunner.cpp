@@ -42,6 +42,7 @@ CRunOptions ReadRunOptions(const std::map<std::string, std::string>& arguments)
         options.debugLevel = ParseDecimal(*level);
     if (const std::string* screenshot = Find(arguments, "screenshot"))
         options.screenshotFile = *screenshot;
+    options.input = ReadInputOptions(arguments);
     return options;
 }
 
@@ -68,6 +69,11 @@ ERunOutcome RunHeadless(const CRunOptions& options, void (*prepare)(CVelmora&))
         CEngineDisplay::Create(engine, output, CStageSettings::FromVariables(settings, false));
     if (!display)
         return ERunOutcome::DisplayFailed;
+    CEngineInput input(engine, settings.GetInt("ini.Width"), settings.GetInt("ini.Height"));
+    input.SetStage(&display->Stage());
+    input.SetAutoClick(options.input.autoClickPeriod);
+    if (!options.input.inputFile.empty() && input.LoadInputScript(options.input.inputFile))
+        return ERunOutcome::InputFailed;
     if (prepare)
         prepare(engine);
     if (engine.Start())
@@ -90,12 +96,14 @@ ERunOutcome RunHeadless(const CRunOptions& options, void (*prepare)(CVelmora&))
             now = 1 + static_cast<std::uint32_t>(
                           std::chrono::duration_cast<std::chrono::milliseconds>(CSteady::now() - begin).count());
         }
+        if (input.BeginFrame(frame, now))
+            break;
         engine.Step(now);
         if (engine.Status() == kStatusExit)
             return finish(ERunOutcome::Ended);
         display->Draw();
     }
-    // The frame count ends the run as a closed window would.
+    // The frame count or a scripted quit ends the run as a closed window would.
     engine.FinalSave();
     return finish(ERunOutcome::FramesDone);
 }

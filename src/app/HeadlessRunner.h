@@ -1,6 +1,8 @@
 // Running a game without a window or sound device: -frames, -clock fixed, -log, -debugmode, -debuglevel,
-// -screenshot.
+// -screenshot, -input, -autoclick.
 #pragma once
+
+#include "app/EngineInput.h"
 
 #include <cstdint>
 #include <map>
@@ -18,6 +20,7 @@ struct CRunOptions {
     std::optional<int> debugMode;
     std::optional<int> debugLevel;
     std::string screenshotFile; // the last drawn frame as PNG when the run ends
+    CInputOptions input;        // -input FILE, -autoclick N
 };
 
 // The options from the command-line map.
@@ -26,7 +29,8 @@ CRunOptions ReadRunOptions(const std::map<std::string, std::string>& arguments);
 // The engine clock of frame `frame` (from 0) under the fixed clock.
 std::uint32_t FixedClockTime(std::int64_t frame);
 
-enum class ERunOutcome { Ended, FramesDone, BootFailed, LogFailed, DisplayFailed, ScreenshotFailed };
+// InputFailed: the -input file cannot be read. A scripted "quit" ends the run as FramesDone does.
+enum class ERunOutcome { Ended, FramesDone, BootFailed, LogFailed, DisplayFailed, ScreenshotFailed, InputFailed };
 
 // Starts the engine with the settings store as start-up left it, then runs frames until the script ends or the
 // frame count is reached, drawing each frame into memory at ini.Width x ini.Height. `prepare` (optional) sees the

@@ -2,8 +2,12 @@
 #include "app/VelmoraFrameClient.h"
 
 #include "app/MainWindow.h"
+#include "app/PlatformScriptTarget.h"
 #include "app/WindowFrameOutput.h"
 #include "file/DynamicVariables.h"
+#include "platform/Platform.h"
+
+#include <cstdio>
 
 namespace velmora {
 
@@ -20,7 +24,40 @@ bool CVelmoraFrameClient::Start(CMainWindow& window)
                                        CStageSettings::FromVariables(CDynamicVariables::Instance(), false));
     if (!m_display)
         return true;
+    if (StartInput(*handle))
+        return true;
     return m_engine.Start();
+}
+
+bool CVelmoraFrameClient::StartInput(IPlatformWindow& handle)
+{
+    const CWindowSize size = handle.ClientSize();
+    m_input = std::make_unique<CEngineInput>(m_engine, size.width, size.height);
+    m_input->SetStage(&m_display->Stage());
+    m_input->Touch().SetAvailable(m_platform.HasTouchDevice());
+    m_input->SetCursorWarp([this](int x, int y) {
+        if (m_window && m_window->Handle())
+            m_platform.Cursor().Warp(*m_window->Handle(), x, y);
+    });
+    m_input->SetAutoClick(m_inputOptions.autoClickPeriod);
+    if (m_inputOptions.inputFile.empty())
+        return false;
+    if (m_input->LoadInputScript(m_inputOptions.inputFile)) {
+        // The game itself can still run; only the automation is missing.
+        std::fprintf(stderr, "velmora: cannot read the input script %s\n", m_inputOptions.inputFile.c_str());
+        return false;
+    }
+    m_input->SetApplyScript(false);
+    m_scriptTarget = std::make_unique<CPlatformScriptTarget>(handle, size.width, size.height);
+    // The events of a frame wait in the window's queue for the pump to read them before that frame's step.
+    PostScriptedFrame(0);
+    return false;
+}
+
+void CVelmoraFrameClient::PostScriptedFrame(std::int64_t frame)
+{
+    if (m_scriptTarget && frame <= m_input->Script().GetLastFrame())
+        m_input->Script().ApplyFrame(static_cast<int>(frame), *m_scriptTarget);
 }
 
 void CVelmoraFrameClient::Draw()
@@ -40,7 +77,12 @@ void CVelmoraFrameClient::PictureLost()
 void CVelmoraFrameClient::Step(std::uint64_t now)
 {
     // The engine clock is 32-bit milliseconds; 0 stands for "no time", so the clock starts at 1.
-    m_engine.Step(static_cast<std::uint32_t>(now) + 1);
+    const std::uint32_t engineNow = static_cast<std::uint32_t>(now) + 1;
+    if (m_input)
+        (void)m_input->BeginFrame(m_frame, engineNow);
+    m_engine.Step(engineNow);
+    ++m_frame;
+    PostScriptedFrame(m_frame);
 }
 
 void CVelmoraFrameClient::ToggleFullScreen()
@@ -51,7 +93,23 @@ void CVelmoraFrameClient::ToggleFullScreen()
 
 void CVelmoraFrameClient::MouseMoved()
 {
-    m_engine.Switches().lastMouseMove = std::max<std::uint32_t>(1, m_engine.Now());
+    CEngineSwitches& switches = m_engine.Switches();
+    // The cursor that auto-hiding took away comes back with the movement.
+    if (switches.cursorHideDelay != 0 && switches.lastMouseMove == 0 && m_host)
+        m_host->ShowCursor(true);
+    switches.lastMouseMove = std::max<std::uint32_t>(1, m_engine.Now());
+}
+
+void CVelmoraFrameClient::WheelNotch(int direction)
+{
+    if (m_input)
+        m_input->Input().AddWheel(direction);
+}
+
+void CVelmoraFrameClient::HandleEvent(const CPlatformEvent& event)
+{
+    if (m_input)
+        m_feed.Handle(event, *m_input, m_engine.Now());
 }
 
 } // namespace velmora

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "app/EngineDisplay.h"
+#include "app/EngineInput.h"
+#include "app/PlatformInputFeed.h"
 #include "app/FrameClient.h"
 #include "app/WindowFrameOutput.h"
 #include "app/WindowEngineHost.h"
@@ -11,12 +13,17 @@
 
 namespace velmora {
 
+class IPlatformWindow;
+
 class CVelmoraFrameClient : public IFrameClient {
 public:
     // The platform of the window the client will be started with.
     explicit CVelmoraFrameClient(IPlatform& platform) : m_platform(platform) {}
 
     CVelmora& Engine() { return m_engine; }
+    // Scripted input and automatic clicks of the command line; set before Start.
+    void SetInputOptions(const CInputOptions& options) { m_inputOptions = options; }
+    CEngineInput* Input() { return m_input.get(); }
 
     bool UsesSoftwareRenderer() const override { return true; }
     bool Start(CMainWindow& window) override;
@@ -30,17 +37,24 @@ public:
     void PictureLost() override;
     void ClientResized(int, int) override {}
     void MouseMoved() override;
-    // Input reaches the engine once its input object is connected (IInputService).
-    void WheelNotch(int) override {}
-    void HandleEvent(const CPlatformEvent&) override {}
+    void WheelNotch(int direction) override;
+    void HandleEvent(const CPlatformEvent& event) override;
 
 private:
+    [[nodiscard]] bool StartInput(IPlatformWindow& handle);
+    void PostScriptedFrame(std::int64_t frame);
+
     IPlatform& m_platform;
     CVelmora m_engine;
     // Declared after the engine: destroyed first, while the engine it serves still exists.
     std::unique_ptr<CEngineDisplay> m_display;
     std::shared_ptr<CWindowFrameOutput> m_output;
     std::unique_ptr<CWindowEngineHost> m_host;
+    std::unique_ptr<CEngineInput> m_input;
+    CPlatformInputFeed m_feed;
+    CInputOptions m_inputOptions;
+    std::unique_ptr<IScriptedInputTarget> m_scriptTarget;
+    std::int64_t m_frame = 0;
     CMainWindow* m_window = nullptr;
 };
 

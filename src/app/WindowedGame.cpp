@@ -48,8 +48,11 @@ int RunWindowedGame(const CStartupState& state, CDynamicVariables& store)
         return 1;
     }
 
-    CMainWindow window(*platform, [&platform](CMainWindow&) -> std::shared_ptr<IFrameClient> {
-        return std::make_shared<CVelmoraFrameClient>(*platform);
+    const CInputOptions inputOptions = ReadInputOptions(state.arguments);
+    CMainWindow window(*platform, [&platform, &inputOptions](CMainWindow&) -> std::shared_ptr<IFrameClient> {
+        auto client = std::make_shared<CVelmoraFrameClient>(*platform);
+        client->SetInputOptions(inputOptions);
+        return client;
     });
     const std::uint32_t style = MainWindowStyle(store.GetBool("ini.Frameless"), store.GetBool("ini.Resizable"));
     if (window.Create(kCentred, kCentred, store.GetInt("ini.Width"), store.GetInt("ini.Height"), "Velmora", "", style,

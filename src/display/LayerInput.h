@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "display/Geometry.h"
+#include "input/KeyIndex.h" // kKeyLeftButton: layers read the left button by the input table's index
 
 namespace velmora {
 
@@ -15,8 +16,6 @@ public:
     virtual bool IsPressed(int key) const = 0; // went down this frame
     virtual bool IsClicked(int key) const = 0; // a click was decided this frame
 };
-
-inline constexpr int kKeyLeftButton = 1;
 
 // The input object the engine installs; layers do nothing with input while none is installed.
 void SetLayerInput(std::shared_ptr<ILayerInput> input);

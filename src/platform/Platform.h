@@ -28,6 +28,9 @@ public:
     // A new window, or null with the reason in outError.
     virtual std::unique_ptr<IPlatformWindow> CreateWindow(const CWindowDesc& desc, std::string& outError) = 0;
 
+    // Whether a touch screen is attached.
+    virtual bool HasTouchDevice() { return false; }
+
     virtual IMessageBox& MessageBox() = 0;
     virtual IClipboard& Clipboard() = 0;
     virtual ICursor& Cursor() = 0;

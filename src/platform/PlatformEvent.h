@@ -37,6 +37,8 @@ enum class EventType {
     ControllerHat,
     ControllerAdded,
     ControllerRemoved,
+    MouseEnter, // the mouse came into the client area
+    MouseLeave, // the mouse left the client area
 };
 
 // Modifier keys held during a key event; a set of bits.
@@ -114,6 +116,16 @@ struct CPlatformEvent {
     std::string text;
     int editStart = 0;
     int editLength = 0;
+
+    // The input layer's forms, filled in by the backend. KeyDown, KeyUp, MouseButtonDown/Up: the virtual-key code
+    // (0 when the key has none). ControllerAxis: the pad axis (0 X, 1 Y, 2 Z, 3 Rx, 4 Ry, 5 Rz; -1 none) and its value
+    // on -1000..1000. ControllerHat, and the directional-pad buttons of a mapped controller: hatChanged with the
+    // hat's angle in hundredths of a degree clockwise from up (-1 centred).
+    int virtualKey = 0;
+    int padAxis = -1;
+    int padAxisValue = 0;
+    bool hatChanged = false;
+    int hatAngle = -1;
 
     bool Alt() const { return (modifiers & kModAlt) != 0; }
 };

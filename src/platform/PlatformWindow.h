@@ -40,6 +40,9 @@ public:
 
     // Next waiting event, or nothing when the queue is empty; never blocks.
     virtual std::optional<CPlatformEvent> PollEvent() = 0;
+    // Puts an event at the end of the window's event queue, behind those the system already delivered, so that it
+    // comes out of PollEvent like a real one (scripted input). True when the backend cannot queue events.
+    [[nodiscard]] virtual bool PostEvent(const CPlatformEvent&) { return true; }
     // Starts or stops text-input events (and the input method).
     virtual void SetTextInput(bool enabled) = 0;
 

@@ -46,7 +46,9 @@ TEST(SdlEventSource, WindowEventsKeepTheirSizesAndPositions) {
         EXPECT_EQ(event->width, c.width);
         EXPECT_EQ(event->height, c.height);
     }
-    EXPECT_FALSE(source.Translate(Window(SDL_WINDOWEVENT_ENTER)));
+    EXPECT_EQ(source.Translate(Window(SDL_WINDOWEVENT_ENTER))->type, EventType::MouseEnter);
+    EXPECT_EQ(source.Translate(Window(SDL_WINDOWEVENT_LEAVE))->type, EventType::MouseLeave);
+    EXPECT_FALSE(source.Translate(Window(SDL_WINDOWEVENT_TAKE_FOCUS)));
 }
 
 TEST(SdlEventSource, KeysCarryRawCodesModifiersAndRepeat) {
@@ -199,4 +201,76 @@ TEST(SdlEventSource, QuitAndUnknownEvents) {
 }
 
 } // namespace
+TEST(SdlEventSource, InputEventsCarryTheInputLayersCodes) {
+    CSdlEventSource source;
+    SDL_Event sdl{};
+    sdl.type = SDL_KEYDOWN;
+    sdl.key.keysym.scancode = SDL_SCANCODE_LALT;
+    sdl.key.keysym.sym = SDLK_LALT;
+    EXPECT_EQ(source.Translate(sdl)->virtualKey, 0xA4);
+
+    sdl = SDL_Event{};
+    sdl.type = SDL_MOUSEBUTTONDOWN;
+    sdl.button.button = SDL_BUTTON_RIGHT;
+    EXPECT_EQ(source.Translate(sdl)->virtualKey, 2);
+
+    sdl = SDL_Event{};
+    sdl.type = SDL_JOYAXISMOTION;
+    sdl.jaxis.which = 9; // no controller mapping: the raw axis order
+    sdl.jaxis.axis = 3;
+    sdl.jaxis.value = -32768;
+    auto event = source.Translate(sdl);
+    EXPECT_EQ(event->padAxis, 3);
+    EXPECT_EQ(event->padAxisValue, -1000);
+
+    sdl = SDL_Event{};
+    sdl.type = SDL_JOYHATMOTION;
+    sdl.jhat.which = 9;
+    sdl.jhat.value = SDL_HAT_RIGHTDOWN;
+    event = source.Translate(sdl);
+    EXPECT_TRUE(event->hatChanged);
+    EXPECT_EQ(event->hatAngle, 13500);
+}
+
+TEST(SdlEventSource, MouseEventsMadeFromTouchesAreDropped) {
+    CSdlEventSource source;
+    SDL_Event sdl{};
+    sdl.type = SDL_MOUSEMOTION;
+    sdl.motion.which = SDL_TOUCH_MOUSEID;
+    EXPECT_FALSE(source.Translate(sdl));
+    sdl.motion.which = 0;
+    EXPECT_TRUE(source.Translate(sdl));
+    sdl = SDL_Event{};
+    sdl.type = SDL_MOUSEBUTTONDOWN;
+    sdl.button.which = SDL_TOUCH_MOUSEID;
+    sdl.button.button = SDL_BUTTON_LEFT;
+    EXPECT_FALSE(source.Translate(sdl));
+}
+
+TEST(SdlEventSource, PostedEventsComeOutOfTheQueueInOrder) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    {
+        CSdlEventSource source;
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        CPlatformEvent key;
+        key.type = EventType::KeyDown;
+        key.virtualKey = 13;
+        CPlatformEvent move;
+        move.type = EventType::MouseMove;
+        move.x = 7;
+        ASSERT_FALSE(source.Post(key));
+        ASSERT_FALSE(source.Post(move));
+        auto first = source.Poll();
+        auto second = source.Poll();
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first->type, EventType::KeyDown);
+        EXPECT_EQ(first->virtualKey, 13);
+        EXPECT_EQ(second->type, EventType::MouseMove);
+        EXPECT_EQ(second->x, 7);
+        EXPECT_FALSE(source.Poll());
+    }
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
 } // namespace velmora

@@ -40,6 +40,10 @@ public:
     bool IsVisible() const override { return m_visible; }
 
     std::optional<CPlatformEvent> PollEvent() override;
+    bool PostEvent(const CPlatformEvent& event) override {
+        Inject(event);
+        return false;
+    }
     void SetTextInput(bool enabled) override { m_textInput = enabled; }
     bool TextInputEnabled() const { return m_textInput; }
 

@@ -1,6 +1,8 @@
 // SDL event translation.
 #include "platform/sdl2/SdlEventSource.h"
 
+#include "platform/sdl2/SdlKeyMap.h"
+
 #include <SDL.h>
 
 namespace velmora {
@@ -71,7 +73,46 @@ bool CSdlEventSource::IsController(int instance) const {
     return m_controllers.count(instance) != 0;
 }
 
+bool CSdlEventSource::Post(const CPlatformEvent& event) {
+    if (m_postType == 0) {
+        const Uint32 type = SDL_RegisterEvents(1);
+        if (type == static_cast<Uint32>(-1))
+            return true;
+        m_postType = type;
+    }
+    SDL_Event mark{};
+    mark.type = m_postType;
+    if (SDL_PushEvent(&mark) != 1)
+        return true;
+    m_posted.push_back(event);
+    return false;
+}
+
+void CSdlEventSource::FillDirectionalPad(CPlatformEvent& event, int instance) const {
+    const auto it = m_controllers.find(instance);
+    if (it == m_controllers.end())
+        return;
+    SDL_GameController* pad = it->second;
+    event.hatChanged = true;
+    event.hatAngle = HatAngleFromDirections(SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP) != 0,
+                                            SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) != 0,
+                                            SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN) != 0,
+                                            SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT) != 0);
+}
+
 std::optional<CPlatformEvent> CSdlEventSource::Translate(const SDL_Event& e) {
+    if (m_postType != 0 && e.type == m_postType) {
+        if (m_posted.empty())
+            return std::nullopt;
+        CPlatformEvent event = std::move(m_posted.front());
+        m_posted.pop_front();
+        return event;
+    }
+    // SDL also reports touches as mouse events; the touch fingers already arrive as finger events.
+    if ((e.type == SDL_MOUSEMOTION && e.motion.which == SDL_TOUCH_MOUSEID) ||
+        ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && e.button.which == SDL_TOUCH_MOUSEID) ||
+        (e.type == SDL_MOUSEWHEEL && e.wheel.which == SDL_TOUCH_MOUSEID))
+        return std::nullopt;
     switch (e.type) {
     case SDL_QUIT:
         return Make(EventType::Quit, e.quit.timestamp);
@@ -86,6 +127,7 @@ std::optional<CPlatformEvent> CSdlEventSource::Translate(const SDL_Event& e) {
         event.keycode = e.key.keysym.sym;
         event.modifiers = Modifiers(e.key.keysym.mod);
         event.repeat = e.key.repeat != 0;
+        event.virtualKey = VirtualKeyFromSdl(e.key.keysym.sym, e.key.keysym.scancode);
         return event;
     }
     case SDL_TEXTINPUT: {
@@ -117,6 +159,7 @@ std::optional<CPlatformEvent> CSdlEventSource::Translate(const SDL_Event& e) {
         event.clicks = e.button.clicks;
         event.x = e.button.x;
         event.y = e.button.y;
+        event.virtualKey = VirtualKeyFromMouseButton(e.button.button);
         return event;
     }
     case SDL_MOUSEWHEEL: {
@@ -176,6 +219,12 @@ std::optional<CPlatformEvent> CSdlEventSource::TranslateWindow(const SDL_Event& 
     case SDL_WINDOWEVENT_EXPOSED:
         event.type = EventType::Exposed;
         break;
+    case SDL_WINDOWEVENT_ENTER:
+        event.type = EventType::MouseEnter;
+        break;
+    case SDL_WINDOWEVENT_LEAVE:
+        event.type = EventType::MouseLeave;
+        break;
     default:
         return std::nullopt;
     }
@@ -228,6 +277,8 @@ std::optional<CPlatformEvent> CSdlEventSource::TranslateDevice(const SDL_Event& 
         event.device = e.cbutton.which;
         event.button = e.cbutton.button;
         event.mapped = true;
+        if (e.cbutton.button >= SDL_CONTROLLER_BUTTON_DPAD_UP && e.cbutton.button <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT)
+            FillDirectionalPad(event, e.cbutton.which);
         return event;
     }
     case SDL_CONTROLLERAXISMOTION: {
@@ -236,6 +287,8 @@ std::optional<CPlatformEvent> CSdlEventSource::TranslateDevice(const SDL_Event& 
         event.axis = e.caxis.axis;
         event.value = e.caxis.value;
         event.mapped = true;
+        event.padAxis = PadAxisFromControllerAxis(e.caxis.axis);
+        event.padAxisValue = PadAxisValueFromSdl(e.caxis.value);
         return event;
     }
     case SDL_JOYBUTTONDOWN:
@@ -256,6 +309,9 @@ std::optional<CPlatformEvent> CSdlEventSource::TranslateDevice(const SDL_Event& 
         event.device = e.jaxis.which;
         event.axis = e.jaxis.axis;
         event.value = e.jaxis.value;
+        // A joystick without a mapping reports its axes in the pad's own order: X, Y, Z, Rx, Ry, Rz, two sliders.
+        event.padAxis = e.jaxis.axis < 8 ? e.jaxis.axis : -1;
+        event.padAxisValue = PadAxisValueFromSdl(e.jaxis.value);
         return event;
     }
     case SDL_JOYHATMOTION: {
@@ -264,6 +320,9 @@ std::optional<CPlatformEvent> CSdlEventSource::TranslateDevice(const SDL_Event& 
         event.axis = e.jhat.hat;
         event.value = e.jhat.value;
         event.mapped = IsController(e.jhat.which);
+        // A mapped controller reports its directional pad as buttons too; the hat would count it twice.
+        event.hatChanged = !event.mapped;
+        event.hatAngle = HatAngleFromSdlHat(e.jhat.value);
         return event;
     }
     default:

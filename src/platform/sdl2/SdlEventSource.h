@@ -3,6 +3,8 @@
 
 #include "platform/PlatformEvent.h"
 
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 
@@ -23,11 +25,18 @@ public:
     std::optional<CPlatformEvent> Poll();
     // The platform form of one SDL event, or nothing. Device events also open or close the device.
     std::optional<CPlatformEvent> Translate(const SDL_Event& event);
+    // Queues a platform event behind the events SDL holds: an SDL user event marks its place in SDL's queue and
+    // Translate hands the event out when the mark comes. True when SDL refuses the mark.
+    [[nodiscard]] bool Post(const CPlatformEvent& event);
 
 private:
     std::optional<CPlatformEvent> TranslateWindow(const SDL_Event& event);
     std::optional<CPlatformEvent> TranslateDevice(const SDL_Event& event);
     bool IsController(int instance) const;
+    void FillDirectionalPad(CPlatformEvent& event, int instance) const;
+
+    std::uint32_t m_postType = 0; // SDL's user event type of posted events, 0 until the first post
+    std::deque<CPlatformEvent> m_posted;
 
     std::map<int, _SDL_GameController*> m_controllers; // by joystick instance id
     std::map<int, _SDL_Joystick*> m_joysticks;         // devices without a controller mapping

@@ -64,4 +64,8 @@ std::unique_ptr<IPlatformWindow> CSdlPlatform::CreateWindow(const CWindowDesc& d
     return window;
 }
 
+bool CSdlPlatform::HasTouchDevice() {
+    return SDL_GetNumTouchDevices() > 0;
+}
+
 } // namespace velmora

@@ -27,6 +27,7 @@ public:
     CWindowSize FrameExtra(const CWindowStyle& style) override;
     std::unique_ptr<IPlatformWindow> CreateWindow(const CWindowDesc& desc, std::string& outError) override;
 
+    bool HasTouchDevice() override;
     IMessageBox& MessageBox() override { return m_messageBox; }
     IClipboard& Clipboard() override { return m_clipboard; }
     ICursor& Cursor() override { return m_cursor; }

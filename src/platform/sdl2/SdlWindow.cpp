@@ -118,6 +118,10 @@ std::optional<CPlatformEvent> CSdlWindow::PollEvent() {
     return m_events.Poll();
 }
 
+bool CSdlWindow::PostEvent(const CPlatformEvent& event) {
+    return m_events.Post(event);
+}
+
 void CSdlWindow::SetTextInput(bool enabled) {
     if (enabled)
         SDL_StartTextInput();

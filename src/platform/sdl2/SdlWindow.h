@@ -41,6 +41,7 @@ public:
     bool IsVisible() const override;
 
     std::optional<CPlatformEvent> PollEvent() override;
+    bool PostEvent(const CPlatformEvent& event) override;
     void SetTextInput(bool enabled) override;
 
     IFramePresenter& Presenter() override { return *m_presenter; }

@@ -1,0 +1,128 @@
+// The engine's input service inside a running engine: long press into auto mode, the stage's mouse mapping, the
+// mouse tag and automatic clicks as seen by image layers.
+#include "app/EngineInput.h"
+#include "display/LayerInput.h"
+#include "file/CharCode.h"
+#include "script/Velmora.h"
+#include "script/VelmoraParser.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace velmora::test {
+
+namespace {
+
+class EngineInputTest : public ::testing::Test {
+protected:
+    void Load(const char* text)
+    {
+        m_engine.Scripts().Store("t.iet",
+                                 std::make_shared<CParsedScript>(CVelmoraParser::ParseText(text, kCharCodeUtf8)));
+        ASSERT_FALSE(m_engine.Jump("t.iet", ""));
+        m_engine.SetStatus(kStatusRunning);
+    }
+    // One frame at 60 per second.
+    void Frame()
+    {
+        const std::uint32_t now = 1 + static_cast<std::uint32_t>(m_frame * 1000 / 60);
+        (void)m_input.BeginFrame(m_frame, now);
+        m_engine.Step(now);
+        ++m_frame;
+    }
+
+    CVelmora m_engine;
+    CEngineInput m_input{m_engine, 64, 48};
+    std::int64_t m_frame = 0;
+};
+
+TEST_F(EngineInputTest, InstallsItselfAsInputServiceAndLayerInput)
+{
+    EXPECT_EQ(m_engine.Input(), &m_input);
+    ASSERT_NE(GetLayerInput(), nullptr);
+    EXPECT_TRUE(m_engine.IsRegistered("keyconfig"));
+    EXPECT_TRUE(m_engine.IsRegistered("mouse"));
+    {
+        CVelmora other;
+        { CEngineInput second(other, 10, 10); }
+        EXPECT_EQ(other.Input(), nullptr);
+    }
+    EXPECT_EQ(GetLayerInput(), nullptr); // the later object took the layers over and gave them up
+}
+
+TEST_F(EngineInputTest, LongPressInAClickWaitStartsAutoModeWhenAllowed)
+{
+    for (const bool allowed : {false, true}) {
+        m_engine.Switches().autoMode = false;
+        m_engine.Switches().autoModeAllowed = allowed;
+        Load("[wait input=1 time=100000]\n");
+        Frame(); // enters the click wait, which turns long-press detection on when auto mode is allowed
+        m_input.Touch().OnTouchDown(1, {20, 20}, m_engine.Now());
+        for (int i = 0; i < 75; ++i)
+            Frame();
+        EXPECT_EQ(m_engine.Switches().autoMode, allowed) << allowed;
+        EXPECT_EQ(m_engine.Variables().GetInteger("s.status.automode"), allowed ? 1 : 0) << allowed;
+        m_input.Touch().OnTouchUp(1, {20, 20}, m_engine.Now());
+        Frame();
+    }
+}
+
+TEST_F(EngineInputTest, MouseTagWarpsThroughTheScaleAndOffset)
+{
+    int warpedX = -1;
+    int warpedY = -1;
+    m_input.SetCursorWarp([&](int x, int y) {
+        warpedX = x;
+        warpedY = y;
+    });
+    m_input.Input().SetScale(0.5f);
+    m_input.Input().SetOffset(4, 2);
+    Load("[mouse left=10 top=6]\n[wait time=100000]\n");
+    Frame();
+    EXPECT_EQ(warpedX, 24); // 10 / 0.5 + 4
+    EXPECT_EQ(warpedY, 14);
+    const TPoint<float> game = GetLayerInput()->GetMousePoint();
+    EXPECT_FLOAT_EQ(game.x, 10);
+    EXPECT_FLOAT_EQ(game.y, 6);
+}
+
+TEST_F(EngineInputTest, AutoClickIsDownOneFrameAndDecidedWithoutFocus)
+{
+    m_input.SetAutoClick(4);
+    m_input.Input().SetFocus(false);
+    Load("[wait time=100000]\n");
+    std::vector<int> clicked;
+    std::vector<int> held;
+    for (int i = 0; i < 10; ++i) {
+        Frame();
+        if (GetLayerInput()->IsClicked(kKeyLeftButton))
+            clicked.push_back(i);
+        if (GetLayerInput()->IsHeld(kKeyLeftButton))
+            held.push_back(i);
+    }
+    EXPECT_EQ(clicked, (std::vector<int>{4, 8}));
+    EXPECT_EQ(held, (std::vector<int>{4, 8}));
+}
+
+TEST_F(EngineInputTest, WithoutFocusNoKeyAnswers)
+{
+    Load("[wait input=1 time=100000]\n[var name=t.done data=1]\n");
+    m_input.Input().SetMouse(10, 10, true);
+    m_input.Input().SetFocus(false);
+    Frame();
+    m_input.Input().SetKeyDown(kKeyEnter, true);
+    Frame();
+    Frame();
+    EXPECT_EQ(m_engine.Status(), kStatusClickWait);
+    m_input.Input().SetKeyDown(kKeyEnter, false);
+    m_input.Input().SetFocus(true);
+    Frame();
+    m_input.Input().SetKeyDown(kKeyEnter, true);
+    Frame();
+    EXPECT_EQ(m_engine.Variables().GetInteger("t.done"), 1);
+}
+
+} // namespace
+
+} // namespace velmora::test

@@ -1,0 +1,29 @@
+// The registration of the message tags, one function per group, and what the groups share.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+class CMessageLayers;
+class CScriptBlock;
+
+void RegisterMessageTextTags(CMessageLayers& messages);   // print, rt, rp, @, scein, sceout, ruby, /ruby
+void RegisterMessageFontTags(CMessageLayers& messages);   // fontdefault, fontinit, font, /font, prohibit, indent,
+                                                          // wordparts
+void RegisterMessageTweenTag(CMessageLayers& messages);   // scetween
+void RegisterMessageLayerTags(CMessageLayers& messages);  // chgmsg, /chgmsg, glyph
+void RegisterMessageModeTags(CMessageLayers& messages);   // automode, skip, alreadyread, hide
+void RegisterLinkTags(CMessageLayers& messages);          // link, /link, linkreset, linkenable, linkdisable
+void RegisterMessageVarOperations(CMessageLayers& messages); // get_message_layer_width/height, get_message_tags
+
+// The characters of a text, multibyte characters taken whole (process character code).
+std::vector<std::string> SplitCharacters(const std::string& text);
+// A comma-separated list; an empty text gives no entries.
+std::vector<std::string> SplitList(const std::string& text);
+// The block's parameters as the font property reader takes them.
+std::map<std::string, std::string> ParameterMap(const CScriptBlock& block);
+
+} // namespace velmora

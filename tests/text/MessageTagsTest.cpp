@@ -88,9 +88,11 @@ protected:
 
     // Parses the script, puts the caret at its start and runs one frame.
     void Run(const std::string& script) {
-        m_engine->Scripts().Store("t.iet",
+        // A fresh name each time: the cache keeps the first script stored under a name.
+        const std::string name = "t" + std::to_string(++m_runs) + ".iet";
+        m_engine->Scripts().Store(name,
                                   std::make_shared<CParsedScript>(CVelmoraParser::ParseText(script, kCharCodeUtf8)));
-        ASSERT_FALSE(m_engine->Jump("t.iet", ""));
+        ASSERT_FALSE(m_engine->Jump(name, ""));
         Frame();
     }
     void Frame(std::uint32_t step = 16) {
@@ -142,6 +144,7 @@ protected:
     std::shared_ptr<CTestMouse> m_mouse;
     std::vector<std::string> m_lines;
     std::uint32_t m_now = 0;
+    int m_runs = 0;
 };
 
 using Lines = std::vector<std::string>;
@@ -312,6 +315,8 @@ TEST_F(MessageTagsTest, LinkAcrossALineBreakHighlightsAsOneAndRunsItsHandler) {
 
     // Over "え" on the second line: the whole link pulses, the first line included.
     m_mouse->point = {12, 32 + 20};
+    Frame();
+    // The pulse starts at the next tick.
     Frame();
     Frame(100);
     EXPECT_TRUE(Layer().Links()[0]->IsHovered());

@@ -12,7 +12,9 @@
 #include "display/LayerInput.h"
 #include "display/VelmoraLayer.h"
 #include "file/CharCode.h"
+#include "render/Surface.h"
 #include "render/software/FrameOutput.h"
+#include "render/software/GdiRenderer.h"
 #include "script/Velmora.h"
 #include "script/VelmoraParser.h"
 #include "text/MessageLayers.h"
@@ -347,6 +349,50 @@ TEST_F(MessageTagsTest, LinkAcrossALineBreakHighlightsAsOneAndRunsItsHandler) {
     Frame();
     m_mouse->clicked = false;
     EXPECT_EQ(Variable("t.other"), "1");
+}
+
+TEST_F(MessageTagsTest, LeavingALinkLetsThePulseFinishAtZero) {
+    Run(std::string(kFontSetup) + "[link label=x]あい[/link][stop]");
+    auto& character = static_cast<CLinkableTextLayer::CLinkableOneChar&>(Char(0, 0));
+    m_mouse->point = {12, 20};
+    Frame();
+    Frame();
+    Frame(600); // past the top of the first rise: on the way down
+    ASSERT_TRUE(Layer().Links()[0]->IsHovered());
+    const float falling = character.highlight->GetAlpha();
+    EXPECT_GT(falling, 0.0f);
+    EXPECT_LT(falling, 0.5f);
+    m_mouse->point = {-100, -100};
+    Frame();
+    EXPECT_FALSE(Layer().Links()[0]->IsHovered());
+    for (int i = 0; i < 10; ++i)
+        Frame(100);
+    EXPECT_FLOAT_EQ(character.highlight->GetAlpha(), 0.0f);
+}
+
+TEST_F(MessageTagsTest, ScreenDrawsMessageLayersOutsideTheTreeAndTreeLayersAfterAFlip) {
+    Run(std::string(kFontSetup) + "[font left=10 top=10 color=0xFFFFFF]■■[chgmsg id=t layered=1]" +
+        "[font left=10 top=100 color=0xFFFFFF]■■[stop]");
+    CSurface frame;
+    ASSERT_FALSE(frame.Create(kScreenWidth, kScreenHeight, kFormatOpaque, false));
+    // White pixels in a band of the screen.
+    auto whiteIn = [&](int top, int bottom) {
+        m_display->Draw();
+        m_display->Renderer().CaptureScreen(frame);
+        int count = 0;
+        frame.Lock();
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < kScreenWidth; ++x)
+                count += frame.GetLine(y)[std::size_t(x) * 4 + 1] > 200 ? 1 : 0;
+        frame.Unlock();
+        return count;
+    };
+    EXPECT_GT(whiteIn(10, 50), 200);
+    EXPECT_EQ(whiteIn(60, 90), 0);
+    // The layered message layer is a node of the tree: it shows once the edit page is shown.
+    EXPECT_EQ(whiteIn(100, 140), 0);
+    m_display->EndTransition();
+    EXPECT_GT(whiteIn(100, 140), 200);
 }
 
 TEST_F(MessageTagsTest, ClearedPageEndsAnOpenLink) {

@@ -10,14 +10,20 @@ namespace velmora {
 class CMessageLayers;
 class CScriptBlock;
 
-void RegisterMessageTextTags(CMessageLayers& messages);   // print, rt, rp, @, scein, sceout, ruby, /ruby
-void RegisterMessageFontTags(CMessageLayers& messages);   // fontdefault, fontinit, font, /font, prohibit, indent,
-                                                          // wordparts
-void RegisterMessageTweenTag(CMessageLayers& messages);   // scetween
-void RegisterMessageLayerTags(CMessageLayers& messages);  // chgmsg, /chgmsg, glyph
-void RegisterMessageModeTags(CMessageLayers& messages);   // automode, skip, alreadyread, hide
-void RegisterLinkTags(CMessageLayers& messages);          // link, /link, linkreset, linkenable, linkdisable
-void RegisterMessageVarOperations(CMessageLayers& messages); // get_message_layer_width/height, get_message_tags
+// print, rt, rp, @, scein, sceout, ruby, /ruby
+void RegisterMessageTextTags(CMessageLayers& messages);
+// fontdefault, fontinit, font, /font, prohibit, indent, wordparts
+void RegisterMessageFontTags(CMessageLayers& messages);
+// scetween
+void RegisterMessageTweenTag(CMessageLayers& messages);
+// chgmsg, /chgmsg, glyph
+void RegisterMessageLayerTags(CMessageLayers& messages);
+// automode, skip, alreadyread, hide
+void RegisterMessageModeTags(CMessageLayers& messages);
+// link, /link, linkreset, linkenable, linkdisable
+void RegisterLinkTags(CMessageLayers& messages);
+// The var operations get_message_layer_width, get_message_layer_height, get_message_tags
+void RegisterMessageVarOperations(CMessageLayers& messages);
 
 // The characters of a text, multibyte characters taken whole (process character code).
 std::vector<std::string> SplitCharacters(const std::string& text);

@@ -73,35 +73,37 @@ std::shared_ptr<IDisplayObject> CTextLayer::Clone(bool copyState) const {
 }
 
 void CTextLayer::CopyTextState(const CTextLayer& other) {
-    CTextLayer* copy = this;
     const CTextLayer& o = other;
-    copy->CopyDisplayState(o);
-    copy->m_property = o.m_property;
-    copy->m_charCode = o.m_charCode;
-    copy->m_head = o.m_head;
-    copy->m_foot = o.m_foot;
-    copy->m_indentPairs = o.m_indentPairs;
-    copy->m_indentRange = o.m_indentRange;
-    copy->m_indentNest = o.m_indentNest;
-    copy->m_wordParts = o.m_wordParts;
-    copy->m_layoutValid = o.m_layoutValid;
-    copy->m_lineJustBroken = o.m_lineJustBroken;
-    copy->m_hangingDone = o.m_hangingDone;
-    copy->m_indentX = o.m_indentX;
-    copy->m_closers = o.m_closers;
-    copy->m_currentLine = o.m_currentLine;
-    copy->m_finishedHeight = o.m_finishedHeight;
-    copy->m_characterCount = o.m_characterCount;
-    copy->m_displayedCount = o.m_displayedCount;
-    copy->m_lines.clear();
-    copy->m_outgoing.clear();
+    // This layer's own lines go: nothing may still tween them.
+    StopShowTweens();
+    FinishClearTweens();
+    CopyDisplayState(o);
+    m_property = o.m_property;
+    m_charCode = o.m_charCode;
+    m_head = o.m_head;
+    m_foot = o.m_foot;
+    m_indentPairs = o.m_indentPairs;
+    m_indentRange = o.m_indentRange;
+    m_indentNest = o.m_indentNest;
+    m_wordParts = o.m_wordParts;
+    m_layoutValid = o.m_layoutValid;
+    m_lineJustBroken = o.m_lineJustBroken;
+    m_hangingDone = o.m_hangingDone;
+    m_indentX = o.m_indentX;
+    m_closers = o.m_closers;
+    m_currentLine = o.m_currentLine;
+    m_finishedHeight = o.m_finishedHeight;
+    m_characterCount = o.m_characterCount;
+    m_displayedCount = o.m_displayedCount;
+    m_lines.clear();
+    m_outgoing.clear();
     for (const auto& line : o.m_lines)
-        copy->m_lines.push_back(line->Copy());
+        m_lines.push_back(line->Copy());
     for (const auto& line : o.m_outgoing)
-        copy->m_outgoing.push_back(line->Copy());
-    copy->m_hooks = o.m_hooks;
-    copy->m_entireAnchorX = o.m_entireAnchorX;
-    copy->m_entireAnchorY = o.m_entireAnchorY;
+        m_outgoing.push_back(line->Copy());
+    m_hooks = o.m_hooks;
+    m_entireAnchorX = o.m_entireAnchorX;
+    m_entireAnchorY = o.m_entireAnchorY;
 }
 
 } // namespace velmora

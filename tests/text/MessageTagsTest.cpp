@@ -22,15 +22,15 @@
 namespace velmora {
 namespace {
 
-// Role 0 (advance) is decided in the frame after Press().
+// A role (0 advance, 3 hide, 4 show) is decided in the frame after Press().
 class CTestInput : public IInputService {
 public:
-    void Press() { m_pressed = true; }
+    void Press(int role = 0) { m_pressed = role; }
     void Update() override {
         m_decided = m_pressed;
-        m_pressed = false;
+        m_pressed = -1;
     }
-    bool IsRoleDecided(int role) override { return role == 0 && m_decided; }
+    bool IsRoleDecided(int role) override { return role == m_decided; }
     bool IsRoleHeld(int) override { return false; }
     bool IsKeyDecided(int) override { return false; }
     bool IsKeyPushed(int) override { return false; }
@@ -38,8 +38,8 @@ public:
     void ResetKeyConfig() override {}
 
 private:
-    bool m_pressed = false;
-    bool m_decided = false;
+    int m_pressed = -1;
+    int m_decided = -1;
 };
 
 // The mouse as image layers see it.
@@ -393,6 +393,34 @@ TEST_F(MessageTagsTest, ScreenDrawsMessageLayersOutsideTheTreeAndTreeLayersAfter
     EXPECT_EQ(whiteIn(100, 140), 0);
     m_display->EndTransition();
     EXPECT_GT(whiteIn(100, 140), 200);
+}
+
+TEST_F(MessageTagsTest, HidingTheWindowRunsTheHideListAndDisablesLinks) {
+    Run(std::string(kFontSetup) + "[lyc id=box width=8 height=8 color=0xFFFFFF][hide allow=1 window=box]" +
+        "[scetween mode=add type=hide param=alpha diff=-255 time=0]" +
+        "[scetween mode=add type=show param=alpha diff=-255 time=100]あ[link label=x]い[/link]@");
+    auto& linked = static_cast<CLinkableTextLayer::CLinkableOneChar&>(Char(0, 1));
+    ASSERT_NE(linked.highlight, nullptr);
+    m_input.Press(3);
+    Frame();
+    ASSERT_EQ(m_engine->Status(), kStatusHidden);
+    Frame();
+    Frame();
+    EXPECT_FALSE(Node("box")->GetVisible());
+    EXPECT_FLOAT_EQ(Char(0, 0).GetAlpha(), 0.0f);
+    EXPECT_FALSE(linked.highlight->GetEventHandler(kEventClick));
+
+    m_input.Press(4);
+    Frame();
+    EXPECT_EQ(m_engine->Status(), kStatusClickWait);
+    EXPECT_TRUE(Node("box")->GetVisible());
+    EXPECT_TRUE(linked.highlight->GetEventHandler(kEventClick));
+    Frame();
+    Frame(50);
+    EXPECT_GT(Char(0, 0).GetAlpha(), 0.0f);
+    EXPECT_LT(Char(0, 0).GetAlpha(), 1.0f);
+    Frame(100);
+    EXPECT_FLOAT_EQ(Char(0, 0).GetAlpha(), 1.0f);
 }
 
 TEST_F(MessageTagsTest, ClearedPageEndsAnOpenLink) {

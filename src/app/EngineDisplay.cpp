@@ -5,6 +5,7 @@
 #include "render/ScreenTags.h"
 #include "render/software/GdiRenderer.h"
 #include "script/Velmora.h"
+#include "text/MessageLayers.h"
 
 namespace velmora {
 
@@ -27,6 +28,8 @@ CEngineDisplay::CEngineDisplay(CVelmora& engine, std::shared_ptr<CGdiRenderer> r
     RegisterScreenTags(engine, *m_stage);
     // Animations run on the engine clock so that a fixed clock gives the same frames every run.
     m_tags->SetAnimationClock([&engine] { return engine.Now(); });
+    m_messages = std::make_unique<CMessageLayers>(engine, *m_stage, m_tweens);
+    m_messages->Register();
     engine.SetDisplay(this);
 }
 

@@ -14,6 +14,7 @@
 namespace velmora {
 
 class CGdiRenderer;
+class CMessageLayers;
 class CVelmora;
 class IFrameOutput;
 
@@ -34,6 +35,7 @@ public:
     CStage& Stage() { return *m_stage; }
     CTweenManager& Tweens() { return m_tweens; }
     CLayerTags& LayerTags() { return *m_tags; }
+    CMessageLayers& Messages() { return *m_messages; }
 
     void AdvanceTweens(std::uint32_t now) override { m_tweens.Tick(now); }
     void Update(std::uint32_t) override { m_stage->Update(); }
@@ -54,6 +56,8 @@ private:
     CTweenManager m_tweens;
     std::unique_ptr<CStage> m_stage;
     std::unique_ptr<CLayerTags> m_tags;
+    // Last: the message layers go before the stage and tweens they use.
+    std::unique_ptr<CMessageLayers> m_messages;
 };
 
 } // namespace velmora

@@ -22,6 +22,10 @@ void RegisterVarTag(CVelmora& engine)
             [&] { return engine.NextRandom(); },
             [&](const std::string& file) { return engine.FileOpens(file); },
             [&](const std::string& operation) {
+                if (const CVelmora::CTagHandler* answer = engine.FindVarOperation(operation)) {
+                    (*answer)(block, false);
+                    return;
+                }
                 engine.Error(1, block, "%s は、この環境ではまだ利用できません。", operation.c_str());
             },
         };

@@ -110,6 +110,19 @@ public:
     std::uint32_t Now() const { return m_now; }
     void SetFrameBlockLimit(std::size_t limit) { m_frameBlockLimit = limit; }
     void SetDebugSkipTarget(std::int32_t index) { m_debugSkipTarget = index; }
+    bool IsDebugSkipping() const { return m_debugSkipTarget != 0; }
+
+    // Operations of the var tag that a subsystem answers (message layers, layers, sounds): the handler gets the
+    // tag's prepared block. Registering a name again replaces its handler.
+    void RegisterVarOperation(std::string name, CTagHandler handler)
+    {
+        m_varOperations[std::move(name)] = std::move(handler);
+    }
+    const CTagHandler* FindVarOperation(std::string_view name) const
+    {
+        const auto it = m_varOperations.find(name);
+        return it == m_varOperations.end() ? nullptr : &it->second;
+    }
 
     // State shared with the tag handlers.
     CCaret& Caret() { return m_caret; }
@@ -174,6 +187,7 @@ private:
 
     CVelmoraVariables m_variables;
     std::unordered_map<std::string, CTagHandler, CStringHasher, std::equal_to<>> m_tags;
+    std::map<std::string, CTagHandler, std::less<>> m_varOperations;
     CScriptCache m_scripts;
     CCaret m_caret;
     std::deque<CCaret> m_callStack;

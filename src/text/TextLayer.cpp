@@ -59,6 +59,7 @@ CTextLayer::CTextLayer(std::shared_ptr<CFontRenderer> fontRenderer, std::shared_
 
 CTextLayer::~CTextLayer() {
     StopShowTweens();
+    FinishClearTweens();
 }
 
 void CTextLayer::SetCharacterCode(int code) {
@@ -253,6 +254,11 @@ std::unique_ptr<CTextLayer::COneBlock> CTextLayer::CreateBlock(std::string_view 
 
 std::unique_ptr<CTextLayer::COneChar> CTextLayer::CreateChar(std::uint16_t code, bool isRuby) {
     auto character = std::make_unique<COneChar>();
+    FillChar(*character, code, isRuby);
+    return character;
+}
+
+void CTextLayer::FillChar(COneChar& character, std::uint16_t code, bool isRuby) {
     const CProperty& p = m_property;
     float width = 0;
     if (m_fontRenderer) {
@@ -272,15 +278,14 @@ std::unique_ptr<CTextLayer::COneChar> CTextLayer::CreateChar(std::uint16_t code,
             layer->SetAnchorX(image.Width() / 2);
             layer->SetAnchorY(image.Height() / 2);
             layer->SetLayerMode(p.layermode);
-            character->glyph = std::move(layer);
+            character.glyph = std::move(layer);
             width = image.Width();
-            character->SetAnchorX(image.Width() / 2);
-            character->SetAnchorY(image.Height() / 2);
+            character.SetAnchorX(image.Width() / 2);
+            character.SetAnchorY(image.Height() / 2);
         }
     }
-    character->advance = width + (isRuby ? p.rubykerning : p.kerning);
-    character->ordinal = m_characterCount++;
-    return character;
+    character.advance = width + (isRuby ? p.rubykerning : p.kerning);
+    character.ordinal = m_characterCount++;
 }
 
 void CTextLayer::StartNewLine() {
@@ -308,6 +313,9 @@ bool CTextLayer::AddBlock(std::unique_ptr<COneBlock> block) {
         std::vector<std::unique_ptr<COneBlock>> taken;
         while (line.blocks.size() > 1 && (line.blocks.back()->flags & kFootProhibited))
             taken.insert(taken.begin(), line.PopBlock());
+        // A moved block may be dropped below when the page is full: its display tweens must not outlive it.
+        if (!taken.empty())
+            StopShowTweens();
         StartNewLine();
         if (!m_indentX.empty()) {
             if (width >= m_indentX.back() + block->width) {
@@ -335,6 +343,7 @@ bool CTextLayer::AddBlock(std::unique_ptr<COneBlock> block) {
         }
         if (previous.blocks.size() >= 2) {
             m_hangingDone = true;
+            StopShowTweens(); // the moved block may be dropped when the page is full
             std::unique_ptr<COneBlock> last = previous.PopBlock();
             previous.FinishLine(m_property);
             if (AddBlock(std::move(last)))

@@ -194,7 +194,17 @@ public:
     static std::set<std::string> DefaultHeadSet(int charCode);
     static std::set<std::string> DefaultFootSet(int charCode);
 
+protected:
+    // Renders the glyph of `code` into a character made by a factory: glyph layer, advance, ordinal.
+    void FillChar(COneChar& character, std::uint16_t code, bool isRuby);
+    // Copies every text state of another layer (lines deep-copied) for cloning in derived layers.
+    void CopyTextState(const CTextLayer& other);
+    const std::shared_ptr<IGraphicsRenderer>& GetGraphics() const { return m_graphics; }
+    const CTweenHooks& GetTweenHooks() const { return m_hooks; }
+
 private:
+    // Finishes the page-clear tweens while the outgoing lines they move still exist.
+    void FinishClearTweens();
     COneLine& CurrentLine() { return *m_lines[m_currentLine]; }
     void StartNewLine();
     void PutIndentSpacer();

@@ -67,35 +67,43 @@ std::shared_ptr<IDisplayObject> CTextLayer::COneLine::Clone(bool copyState) cons
 
 std::shared_ptr<IDisplayObject> CTextLayer::Clone(bool copyState) const {
     auto copy = std::make_shared<CTextLayer>(m_fontRenderer, m_graphics);
-    if (!copyState)
-        return copy;
-    copy->CopyDisplayState(*this);
-    copy->m_property = m_property;
-    copy->m_charCode = m_charCode;
-    copy->m_head = m_head;
-    copy->m_foot = m_foot;
-    copy->m_indentPairs = m_indentPairs;
-    copy->m_indentRange = m_indentRange;
-    copy->m_indentNest = m_indentNest;
-    copy->m_wordParts = m_wordParts;
-    copy->m_layoutValid = m_layoutValid;
-    copy->m_lineJustBroken = m_lineJustBroken;
-    copy->m_hangingDone = m_hangingDone;
-    copy->m_indentX = m_indentX;
-    copy->m_closers = m_closers;
-    copy->m_currentLine = m_currentLine;
-    copy->m_finishedHeight = m_finishedHeight;
-    copy->m_characterCount = m_characterCount;
-    copy->m_displayedCount = m_displayedCount;
-    copy->m_lines.clear();
-    for (const auto& line : m_lines)
-        copy->m_lines.push_back(line->Copy());
-    for (const auto& line : m_outgoing)
-        copy->m_outgoing.push_back(line->Copy());
-    copy->m_hooks = m_hooks;
-    copy->m_entireAnchorX = m_entireAnchorX;
-    copy->m_entireAnchorY = m_entireAnchorY;
+    if (copyState)
+        copy->CopyTextState(*this);
     return copy;
+}
+
+void CTextLayer::CopyTextState(const CTextLayer& other) {
+    const CTextLayer& o = other;
+    // This layer's own lines go: nothing may still tween them.
+    StopShowTweens();
+    FinishClearTweens();
+    CopyDisplayState(o);
+    m_property = o.m_property;
+    m_charCode = o.m_charCode;
+    m_head = o.m_head;
+    m_foot = o.m_foot;
+    m_indentPairs = o.m_indentPairs;
+    m_indentRange = o.m_indentRange;
+    m_indentNest = o.m_indentNest;
+    m_wordParts = o.m_wordParts;
+    m_layoutValid = o.m_layoutValid;
+    m_lineJustBroken = o.m_lineJustBroken;
+    m_hangingDone = o.m_hangingDone;
+    m_indentX = o.m_indentX;
+    m_closers = o.m_closers;
+    m_currentLine = o.m_currentLine;
+    m_finishedHeight = o.m_finishedHeight;
+    m_characterCount = o.m_characterCount;
+    m_displayedCount = o.m_displayedCount;
+    m_lines.clear();
+    m_outgoing.clear();
+    for (const auto& line : o.m_lines)
+        m_lines.push_back(line->Copy());
+    for (const auto& line : o.m_outgoing)
+        m_outgoing.push_back(line->Copy());
+    m_hooks = o.m_hooks;
+    m_entireAnchorX = o.m_entireAnchorX;
+    m_entireAnchorY = o.m_entireAnchorY;
 }
 
 } // namespace velmora

@@ -247,6 +247,14 @@ void CTextLayer::StopShowTweens() {
     m_showTweens.clear();
 }
 
+void CTextLayer::FinishClearTweens() {
+    if (m_hooks.finish) {
+        for (int id : m_clearTweens)
+            m_hooks.finish(id);
+    }
+    m_clearTweens.clear();
+}
+
 void CTextLayer::StopAndInvalidate() {
     StopShowTweens();
     m_layoutValid = false;
@@ -269,13 +277,10 @@ void CTextLayer::ClearPage(const CTweenList& tweens) {
         return;
     StopShowTweens();
     Layout();
+    // The running clear tweens move the old outgoing lines: finish them before those lines go.
+    FinishClearTweens();
     m_outgoing.clear();
     if (!tweens.empty()) {
-        if (m_hooks.finish) {
-            for (int id : m_clearTweens)
-                m_hooks.finish(id);
-        }
-        m_clearTweens.clear();
         const COrder order = ComputeOrder(0);
         for (const CTweenInfo& tween : tweens) {
             if (tween.target < 0 || tween.target >= kTweenInvalid)

@@ -1,0 +1,52 @@
+// What the message tags keep per message layer: the text layer, its font stack, its four text tween lists, its
+// click-wait glyph settings and its auto-mode indicator.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/Geometry.h"
+#include "text/FontProperty.h"
+#include "text/LinkableTextLayer.h"
+
+namespace velmora {
+
+// The click-wait glyph of a message layer, and the page-wait glyph shown when the wait ends a page.
+struct CGlyphInfo {
+    bool homing = false;
+    bool clickEnabled = false;
+    bool pageEnabled = false;
+    std::string clickLayer;
+    TPoint<int> clickOffset{0, 0};
+    std::string pageLayer;
+    TPoint<int> pageOffset{0, 0};
+};
+
+// The layer shown while auto mode is on.
+struct CIconInfo {
+    bool enabled = false;
+    std::string layer;
+};
+
+struct CMessageLayerState {
+    std::shared_ptr<CLinkableTextLayer> layer;
+    bool inTree = false;
+    // Empty until the layer is first selected; the top is the layer's property record.
+    std::vector<CFontProperty> fonts;
+    CTextLayer::CTweenList inTweens;
+    CTextLayer::CTweenList outTweens;
+    CTextLayer::CTweenList showTweens;
+    CTextLayer::CTweenList hideTweens;
+    CGlyphInfo glyph;
+    CIconInfo icon;
+};
+
+// The text collected between ruby and /ruby.
+struct CRubyCapture {
+    bool open = false;
+    std::string base;
+    std::string ruby;
+};
+
+} // namespace velmora

@@ -1,0 +1,94 @@
+// CMessageLayers: the engine's message layers and the state of the message tags (current layer, chgmsg stack,
+// default font, per-layer fonts, tween lists, glyphs and indicators, ruby capture, page recorder), and the message
+// service through which the engine core shows text, waits for it and shows the click-wait glyph.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "script/EngineServices.h"
+#include "text/MessageLayerState.h"
+#include "text/MessagePageRecorder.h"
+
+namespace velmora {
+
+class CScriptBlock;
+class CStage;
+class CTweenManager;
+class CVelmora;
+class CLayerSet;
+
+class CMessageLayers : public IMessageService {
+public:
+    // Creates the default message layer (empty name) and becomes the engine's message service; `Register` adds
+    // the tags and var operations. Stage, tweens and engine must outlive this object.
+    CMessageLayers(CVelmora& engine, CStage& stage, CTweenManager& tweens);
+    ~CMessageLayers() override;
+    CMessageLayers(const CMessageLayers&) = delete;
+    CMessageLayers& operator=(const CMessageLayers&) = delete;
+
+    void Register();
+
+    // IMessageService.
+    void ShowClickWaitGlyph(bool show) override;
+    bool IsTextShown() override;
+    void CompleteText() override;
+    bool IsPageClearFinished() override;
+    void ShowPrintedText(bool skipping) override;
+    void ShowAutoModeIndicator(bool show) override;
+    void HideWindow() override;
+    void ShowWindow() override;
+    void Reset() override;
+    void Update() override {}
+
+    CVelmora& Engine() { return m_engine; }
+    const std::string& CurrentName() const { return m_current; }
+    // The current message layer's state; it always exists.
+    CMessageLayerState& Current() { return m_layers.at(m_current); }
+    CMessageLayerState* Find(const std::string& name);
+    // Makes the layer current, creating it when new. `layered`: null leaves its tree state, else "0" takes it out
+    // of the layer tree and anything else puts it in.
+    void Select(const std::string& name, const std::string* layered);
+    std::vector<std::string>& ChgmsgStack() { return m_chgmsgStack; }
+    CFontProperty& DefaultFont() { return m_defaultFont; }
+    CRubyCapture& Ruby() { return m_ruby; }
+    bool& WriteBacklog() { return m_writeBacklog; }
+    CMessagePageRecorder& Recorder() { return m_recorder; }
+    // Appends the block to the current layer's page in progress, unless recorded blocks are being replayed.
+    void Record(const CScriptBlock& block, bool restoring);
+    // The tween list a scetween type names ("in", "out", "show", "hide" of the current layer, or one of the
+    // backlog's four scroll lists); null for an unknown type.
+    CTextLayer::CTweenList* TweenList(const std::string& type);
+    // The name of the layer tree node the glyph of the current wait is (empty when none is shown).
+    const std::string& ShownGlyph() const { return m_glyph.name; }
+
+private:
+    struct CShownGlyph {
+        std::string name;
+        bool homing = false;
+        std::shared_ptr<CLayerSet> node;
+        std::weak_ptr<CLinkableTextLayer> layer;
+    };
+
+    CMessageLayerState& Create(const std::string& name);
+    void PutInTree(const std::string& name, CMessageLayerState& state, bool inTree);
+    void SetCurrentName(const std::string& name);
+    bool NextBlockIsPageEnd() const;
+
+    CVelmora& m_engine;
+    CStage& m_stage;
+    CTweenManager& m_tweens;
+    std::map<std::string, CMessageLayerState> m_layers;
+    std::string m_current;
+    std::vector<std::string> m_chgmsgStack;
+    CFontProperty m_defaultFont;
+    CRubyCapture m_ruby;
+    bool m_writeBacklog = true;
+    CMessagePageRecorder m_recorder;
+    std::map<std::string, CTextLayer::CTweenList> m_backlogTweens;
+    CShownGlyph m_glyph;
+};
+
+} // namespace velmora

@@ -1,0 +1,92 @@
+// The font and layout control tags: fontdefault, fontinit, font, /font, prohibit, indent and wordparts.
+#include "file/CharCode.h"
+#include "script/TagParams.h"
+#include "script/Velmora.h"
+#include "text/MessageLayers.h"
+#include "text/MessageTags.h"
+
+namespace velmora {
+
+std::vector<std::string> SplitCharacters(const std::string& text) {
+    std::vector<std::string> characters;
+    const int code = GetProcessCharCode();
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = CharLength(text, pos, code);
+        characters.push_back(text.substr(pos, length));
+        pos += length;
+    }
+    return characters;
+}
+
+std::map<std::string, std::string> ParameterMap(const CScriptBlock& block) {
+    return std::map<std::string, std::string>(block.Params().begin(), block.Params().end());
+}
+
+namespace {
+
+std::set<std::string> CharacterSet(const std::string& text) {
+    const std::vector<std::string> characters = SplitCharacters(text);
+    return std::set<std::string>(characters.begin(), characters.end());
+}
+
+void Font(CMessageLayers& messages, const CScriptBlock& block, bool restoring) {
+    CMessageLayerState& state = messages.Current();
+    CFontProperty property = state.layer->Property();
+    property.Apply(ParameterMap(block));
+    state.layer->Property() = property;
+    if (state.fonts.empty() || ParamSwitch(block, "stack"))
+        state.fonts.push_back(property);
+    else
+        state.fonts.back() = property;
+    messages.Record(block, restoring);
+}
+
+void EndFont(CMessageLayers& messages, const CScriptBlock& block, bool restoring) {
+    CMessageLayerState& state = messages.Current();
+    if (state.fonts.size() < 2) {
+        messages.Engine().Error(3, block, "対になるfontタグが見つかりません。");
+        return;
+    }
+    state.fonts.pop_back();
+    state.layer->Property() = state.fonts.back();
+    messages.Record(block, restoring);
+}
+
+void Indent(CMessageLayers& messages, const CScriptBlock& block, bool restoring) {
+    const std::vector<std::string> characters = SplitCharacters(ParamText(block, "pair"));
+    std::map<std::string, std::string> pairs;
+    // An odd last character has no closer and is ignored.
+    for (std::size_t i = 0; i + 1 < characters.size(); i += 2)
+        pairs[characters[i]] = characters[i + 1];
+    messages.Current().layer->SetIndent(pairs, ParamInt(block, "range"), ParamFlag(block, "nest"));
+    messages.Record(block, restoring);
+}
+
+} // namespace
+
+void RegisterMessageFontTags(CMessageLayers& messages) {
+    CVelmora& engine = messages.Engine();
+    CMessageLayers* m = &messages;
+    // Not recorded: the default applies to layers selected later, not to the page.
+    engine.Register("fontdefault",
+                    [m](const CScriptBlock& block, bool) { m->DefaultFont().Apply(ParameterMap(block)); });
+    engine.Register("fontinit", [m](const CScriptBlock& block, bool restoring) {
+        CMessageLayerState& state = m->Current();
+        state.layer->Property() = m->DefaultFont();
+        state.fonts.assign(1, m->DefaultFont());
+        m->Record(block, restoring);
+    });
+    engine.Register("font", [m](const CScriptBlock& block, bool restoring) { Font(*m, block, restoring); });
+    engine.Register("/font", [m](const CScriptBlock& block, bool restoring) { EndFont(*m, block, restoring); });
+    engine.Register("prohibit", [m](const CScriptBlock& block, bool restoring) {
+        m->Current().layer->SetProhibit(CharacterSet(ParamText(block, "head")), CharacterSet(ParamText(block, "foot")));
+        m->Record(block, restoring);
+    });
+    engine.Register("indent", [m](const CScriptBlock& block, bool restoring) { Indent(*m, block, restoring); });
+    engine.Register("wordparts", [m](const CScriptBlock& block, bool restoring) {
+        m->Current().layer->SetWordParts(CharacterSet(ParamText(block, "parts")));
+        m->Record(block, restoring);
+    });
+}
+
+} // namespace velmora

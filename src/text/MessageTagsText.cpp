@@ -1,0 +1,130 @@
+// The text and page tags: print, rt, rp, @, scein, sceout, ruby and /ruby.
+#include "script/TagParams.h"
+#include "script/Velmora.h"
+#include "text/MessageLayers.h"
+#include "text/MessageTags.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kTooWide = "このシナリオブロックは単体で一行に収まらないため無視されます。(%s)";
+constexpr const char* kOverflow = "メッセージレイヤーがあふれました。(%s)";
+
+// Overflow: the page waits for a click, is cleared, and `next` continues on the new page.
+void QueueNewPage(CMessageLayers& messages, const CScriptBlock& block, CScriptBlock next) {
+    CVelmora& engine = messages.Engine();
+    engine.Variables().SetInteger("s.overflowed", 1);
+    engine.Queue(CScriptBlock("@", {}, block.Line()));
+    engine.Queue(CScriptBlock("rp", {}, block.Line()));
+    engine.Queue(std::move(next));
+}
+
+void Print(CMessageLayers& messages, const CScriptBlock& block, bool restoring) {
+    CVelmora& engine = messages.Engine();
+    const std::string& data = ParamText(block, kPrintData);
+    CRubyCapture& ruby = messages.Ruby();
+    if (ruby.open) {
+        ruby.base += data;
+        messages.Record(block, restoring);
+        return;
+    }
+    if (engine.IsDebugSkipping())
+        return;
+    std::string_view rest;
+    const int result = messages.Current().layer->PrintText(data, &rest);
+    if (result == CTextLayer::kUnitTooWide || result == CTextLayer::kPageFull) {
+        const std::string restText(rest);
+        engine.Error(2, block, result == CTextLayer::kUnitTooWide ? kTooWide : kOverflow, restText.c_str());
+        // Only the part that reached the page belongs to it.
+        CScriptBlock printed(block);
+        printed.SetParam(kPrintData, data.substr(0, data.size() - rest.size()));
+        messages.Record(printed, restoring);
+        if (result == CTextLayer::kPageFull) {
+            CScriptBlock next(block);
+            next.SetParam(kPrintData, restText);
+            QueueNewPage(messages, block, std::move(next));
+        }
+        return;
+    }
+    messages.Record(block, restoring);
+}
+
+void EndRuby(CMessageLayers& messages, const CScriptBlock& block, bool restoring) {
+    CVelmora& engine = messages.Engine();
+    CRubyCapture& ruby = messages.Ruby();
+    if (!ruby.open) {
+        engine.Error(1, block, "対になるrubyタグが見つかりません。");
+        return;
+    }
+    const int result = messages.Current().layer->AddUnit(ruby.base, ruby.ruby);
+    if (result == CTextLayer::kUnitTooWide) {
+        engine.Error(2, block, kTooWide, ruby.base.c_str());
+    } else if (result == CTextLayer::kPageFull) {
+        // The span stays open: the same /ruby places the whole unit on the next page.
+        engine.Error(2, block, kOverflow, ruby.base.c_str());
+        QueueNewPage(messages, block, block);
+        return;
+    } else {
+        messages.Record(block, restoring);
+    }
+    ruby = CRubyCapture();
+}
+
+void EndPage(CMessageLayers& messages, bool restoring) {
+    CVelmora& engine = messages.Engine();
+    CMessageLayerState& state = messages.Current();
+    if (!restoring) {
+        // The finished page goes to the backlog when `backlog` (default: the write-backlog mode) is on; until the
+        // backlog exists it is dropped.
+        messages.Recorder().EndPage(messages.CurrentName(), state.fonts);
+    }
+    if (engine.IsSkipping())
+        state.layer->ClearPageNow();
+    else
+        state.layer->ClearPage(state.outTweens);
+}
+
+void ShowScene(CMessageLayers& messages, const CScriptBlock& block, bool restoring, bool show) {
+    CMessageLayerState& state = messages.Current();
+    state.layer->StopAndInvalidate();
+    state.layer->ShowText(show ? state.showTweens : state.hideTweens, false);
+    messages.Record(block, restoring);
+}
+
+} // namespace
+
+void RegisterMessageTextTags(CMessageLayers& messages) {
+    CVelmora& engine = messages.Engine();
+    CMessageLayers* m = &messages;
+    engine.Register(std::string(kPrintTag), [m](const CScriptBlock& block, bool restoring) { Print(*m, block, restoring); });
+    engine.Register("rt", [m](const CScriptBlock& block, bool restoring) {
+        m->Current().layer->NewLine(ParamFlag(block, "omitblankline"));
+        m->Record(block, restoring);
+    });
+    engine.Register("rp", [m](const CScriptBlock&, bool restoring) { EndPage(*m, restoring); });
+    engine.Register("@", [m](const CScriptBlock&, bool) {
+        CVelmora& engine = m->Engine();
+        CMessageLayerState& state = m->Current();
+        // While skipping the text appears at once.
+        state.layer->ShowText(engine.IsSkipping() ? CTextLayer::CTweenList() : state.inTweens, true);
+        engine.SetStatus(kStatusClickWait);
+    });
+    engine.Register("scein", [m](const CScriptBlock& block, bool restoring) { ShowScene(*m, block, restoring, true); });
+    engine.Register("sceout",
+                    [m](const CScriptBlock& block, bool restoring) { ShowScene(*m, block, restoring, false); });
+    engine.Register("ruby", [m](const CScriptBlock& block, bool restoring) {
+        CRubyCapture& ruby = m->Ruby();
+        if (ruby.open) {
+            m->Engine().Error(1, block, "rubyタグは二重にできません。");
+            return;
+        }
+        ruby.open = true;
+        ruby.base.clear();
+        ruby.ruby = ParamText(block, "text");
+        m->Record(block, restoring);
+    });
+    engine.Register("/ruby", [m](const CScriptBlock& block, bool restoring) { EndRuby(*m, block, restoring); });
+}
+
+} // namespace velmora

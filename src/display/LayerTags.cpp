@@ -2,7 +2,10 @@
 #include "display/LayerTags.h"
 
 #include <cstdlib>
+#include <optional>
+#include <variant>
 
+#include "display/LayerInfo.h"
 #include "display/LayerTagsMessages.h"
 #include "display/TweenManager.h"
 #include "display/TweenQueue.h"
@@ -57,6 +60,27 @@ void CLayerTags::Register() {
     bind("tweenset", &CLayerTags::Tweenset);
     bind("/tweenset", &CLayerTags::TweensetEnd);
     bind("anime", &CLayerTags::Anime);
+    m_engine.RegisterVarOperation("get_layer_info", [this](const CScriptBlock& block, const std::string& name) {
+        WriteLayerInfo(block, name);
+    });
+}
+
+// var system=get_layer_info [id] [style=map]: one layer's record, or every layer of the tree.
+void CLayerTags::WriteLayerInfo(const CScriptBlock& block, const std::string& name) const {
+    const auto& root = m_stage.GetRoot();
+    if (!root)
+        return;
+    std::optional<std::string> id;
+    if (const std::string* value = block.FindParam("id"))
+        id = *value;
+    CVelmoraVariables& variables = m_engine.Variables();
+    for (const auto& [key, value] : GetLayerInfo(*root, id, ParamText(block, "style"))) {
+        const std::string variable = name + "." + key;
+        if (const auto* number = std::get_if<long long>(&value))
+            variables.SetInteger(variable, static_cast<std::int32_t>(*number));
+        else
+            variables.SetString(variable, std::get<std::string>(value));
+    }
 }
 
 void CLayerTags::Reset() {
@@ -134,7 +158,9 @@ void CLayerTags::Lyc(const CScriptBlock& block, bool restoring) {
     std::shared_ptr<ISurface> mask;
     if (block.HasParam("mask")) {
         mask = surfaces.Load(ParamText(block, "mask"));
-        if (!mask || mask->GetFormat() != kFormatGray) {
+        // The layer would silently drop a mask of another size; the script hears about it instead.
+        if (!mask || mask->GetFormat() != kFormatGray || mask->GetWidth() != image->GetWidth() ||
+            mask->GetHeight() != image->GetHeight()) {
             Report(block, kFileNotFound);
             if (mask)
                 surfaces.Release(mask);

@@ -35,7 +35,7 @@ public:
     CLayerTags(const CLayerTags&) = delete;
     CLayerTags& operator=(const CLayerTags&) = delete;
 
-    // Adds every tag of this family to the engine's registry.
+    // Adds every tag of this family (and the var operation get_layer_info) to the engine's registry.
     void Register();
 
     CLayerCommandLog& GetLog() { return m_log; }
@@ -105,6 +105,8 @@ private:
     // lyedit on a private copy of each; the message on failure, else null.
     const char* EditAllPixels(CVelmoraLayer& node, const CScriptBlock& block);
     void AttachTweenId(const std::string& id, int tweenId);
+    // The var operation get_layer_info, written under `name`.
+    void WriteLayerInfo(const CScriptBlock& block, const std::string& name) const;
 
     CVelmora& m_engine;
     CStage& m_stage;

@@ -108,6 +108,18 @@ void CLayerTags::RemoveNode(const std::string& path, bool restoring) {
         m_log.Erase(path);
 }
 
+bool CLayerTags::InsertNode(const CScriptBlock& block, const std::string& path,
+                            const std::shared_ptr<CVelmoraLayer>& node) {
+    // The tree only descends into containers: under an image layer (or a text, animation or video node) the
+    // insertion is dropped, and a later tag would not find the layer.
+    const auto& root = m_stage.GetRoot();
+    root->SetChild(path, node);
+    if (root->GetChild(path) == node)
+        return false;
+    Report(block, kParentNotContainer);
+    return true;
+}
+
 std::shared_ptr<IDisplayObject> CLayerTags::FindMessageLayer(const std::string& name) const {
     auto& layers = m_stage.GetMessageLayers();
     auto it = layers.find(name);
@@ -140,7 +152,8 @@ void CLayerTags::Lyc(const CScriptBlock& block, bool restoring) {
     const auto& renderer = m_stage.GetRenderer();
     if (IsDebugSkipping()) {
         RemoveNode(id, restoring);
-        m_stage.GetRoot()->SetChild(id, std::make_shared<CVelmoraLayer>(renderer, &m_tweens, renderer->CreateLayer()));
+        if (InsertNode(block, id, std::make_shared<CVelmoraLayer>(renderer, &m_tweens, renderer->CreateLayer())))
+            return;
         if (!restoring)
             m_log.Reset(id, block);
         return;
@@ -181,7 +194,13 @@ void CLayerTags::Lyc(const CScriptBlock& block, bool restoring) {
     layer->SetAnchorX(layer->GetWidth() * 0.5f);
     layer->SetAnchorY(layer->GetHeight() * 0.5f);
     RemoveNode(id, restoring);
-    m_stage.GetRoot()->SetChild(id, std::make_shared<CVelmoraLayer>(renderer, &m_tweens, layer));
+    if (InsertNode(block, id, std::make_shared<CVelmoraLayer>(renderer, &m_tweens, layer))) {
+        if (mask)
+            surfaces.Release(mask);
+        if (cached)
+            surfaces.Release(image);
+        return;
+    }
     if (!restoring)
         m_log.Reset(id, block);
 }
@@ -203,11 +222,9 @@ void CLayerTags::Lyrename(const CScriptBlock& block, bool restoring) {
     // A node cannot move into its own subtree; a target whose parent is not a container takes nothing.
     if (from == to || CLayerCommandLog::IsAtOrBelow(to, from))
         return;
-    const auto& root = m_stage.GetRoot();
-    root->SetChild(to, node);
-    if (root->GetChild(to) != node)
+    if (InsertNode(block, to, node))
         return;
-    root->SetChild(from, nullptr);
+    m_stage.GetRoot()->SetChild(from, nullptr);
     if (!restoring)
         m_log.Rename(from, to);
 }

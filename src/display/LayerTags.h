@@ -71,6 +71,10 @@ public:
 
     // Shared helpers.
     std::shared_ptr<CVelmoraLayer> FindNode(const std::string& path) const;
+    // Inserts the node at path (missing containers on the way are made); true after reporting when a node on the
+    // way cannot hold children (an image, text, animation or video layer).
+    [[nodiscard]] bool InsertNode(const CScriptBlock& block, const std::string& path,
+                                  const std::shared_ptr<CVelmoraLayer>& node);
     // Removes the node at path with its subtree (and, unless restoring, their logs).
     void RemoveNode(const std::string& path, bool restoring);
     // The message layer named by the text after "~" (empty: the default one), or null.

@@ -60,9 +60,8 @@ void CLayerTags::Register() {
     bind("tweenset", &CLayerTags::Tweenset);
     bind("/tweenset", &CLayerTags::TweensetEnd);
     bind("anime", &CLayerTags::Anime);
-    m_engine.RegisterVarOperation("get_layer_info", [this](const CScriptBlock& block, const std::string& name) {
-        WriteLayerInfo(block, name);
-    });
+    m_engine.RegisterVarOperation(
+        "get_layer_info", [this](const CScriptBlock& block, const std::string& name) { WriteLayerInfo(block, name); });
 }
 
 // var system=get_layer_info [id] [style=map]: one layer's record, or every layer of the tree.

@@ -11,8 +11,7 @@
 
 namespace velmora {
 
-bool WriteSaveDataFile(const std::string& file, const std::vector<std::uint8_t>& bytes)
-{
+bool WriteSaveDataFile(const std::string& file, const std::vector<std::uint8_t>& bytes) {
     std::string name = file;
     std::replace(name.begin(), name.end(), '\\', '/');
     // The file stays inside the save folder: no absolute paths, no way up.

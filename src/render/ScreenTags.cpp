@@ -6,11 +6,11 @@
 
 #include "display/Tween.h"
 #include "display/TweenManager.h"
+#include "file/SaveDataFile.h"
 #include "render/IGraphicsRenderer.h"
 #include "render/Stage.h"
 #include "render/SurfaceManager.h"
 #include "render/software/Transition.h"
-#include "file/SaveDataFile.h"
 #include "script/ScriptBlock.h"
 #include "script/TagParams.h"
 #include "script/Velmora.h"
@@ -18,16 +18,13 @@
 namespace velmora {
 
 CScreenTags::CScreenTags(CVelmora& engine, CStage& stage, CTweenManager& tweens)
-    : m_engine(engine), m_stage(stage), m_tweens(tweens)
-{
-}
+    : m_engine(engine), m_stage(stage), m_tweens(tweens) {}
 
-void CScreenTags::Register()
-{
+void CScreenTags::Register() {
     using TMember = void (CScreenTags::*)(const CScriptBlock&, bool);
     auto bind = [this](const char* name, TMember member) {
-        m_engine.Register(name,
-                          [this, member](const CScriptBlock& block, bool restoring) { (this->*member)(block, restoring); });
+        m_engine.Register(
+            name, [this, member](const CScriptBlock& block, bool restoring) { (this->*member)(block, restoring); });
     };
     bind("flip", &CScreenTags::Flip);
     bind("trans", &CScreenTags::Trans);
@@ -35,10 +32,11 @@ void CScreenTags::Register()
     bind("savess", &CScreenTags::Savess);
 }
 
-bool CScreenTags::IsTransitionRunning() const { return m_stage.GetTransitionState() != kTransitionNone; }
+bool CScreenTags::IsTransitionRunning() const {
+    return m_stage.GetTransitionState() != kTransitionNone;
+}
 
-void CScreenTags::EndTransition()
-{
+void CScreenTags::EndTransition() {
     const int id = m_tweenId;
     if (id != 0 && m_tweens.Find(id))
         m_tweens.Finish(id); // runs OnTransitionEnd unless the tween already ended
@@ -46,8 +44,7 @@ void CScreenTags::EndTransition()
     OnTransitionEnd(m_generation);
 }
 
-void CScreenTags::StartResetTransition(std::uint32_t milliseconds)
-{
+void CScreenTags::StartResetTransition(std::uint32_t milliseconds) {
     TTransRequest request;
     request.type = "1";
     request.time = static_cast<int>(std::min<std::uint32_t>(milliseconds, 0x7FFFFFFF));
@@ -56,15 +53,13 @@ void CScreenTags::StartResetTransition(std::uint32_t milliseconds)
     StartTween(outcome);
 }
 
-void CScreenTags::Reset()
-{
+void CScreenTags::Reset() {
     ++m_generation;
     m_tweenId = 0;
     m_holdsTweenWait = false;
 }
 
-void CScreenTags::StartTween(const TTransOutcome& outcome)
-{
+void CScreenTags::StartTween(const TTransOutcome& outcome) {
     const std::uint64_t generation = ++m_generation;
     std::shared_ptr<ITween> tween;
     if (outcome.kind == TTransOutcome::kCrossFade) {
@@ -91,8 +86,7 @@ void CScreenTags::StartTween(const TTransOutcome& outcome)
     m_tweenId = m_tweens.Register(std::move(tween));
 }
 
-void CScreenTags::OnTransitionEnd(std::uint64_t generation)
-{
+void CScreenTags::OnTransitionEnd(std::uint64_t generation) {
     if (generation != m_generation)
         return; // replaced, or ended by flip: nothing of it is shown any more
     m_tweenId = 0;
@@ -107,8 +101,7 @@ void CScreenTags::OnTransitionEnd(std::uint64_t generation)
 }
 
 // flip: the edit pages become the shown pages; a running transition ends at once and its tween shows nothing more.
-void CScreenTags::Flip(const CScriptBlock&, bool)
-{
+void CScreenTags::Flip(const CScriptBlock&, bool) {
     if (m_engine.IsDebugSkipping())
         return;
     ++m_generation;
@@ -123,8 +116,7 @@ void CScreenTags::Flip(const CScriptBlock&, bool)
 }
 
 // trans type (0 flip, 1 cross-fade, 2 rule) time rule vague input
-void CScreenTags::Trans(const CScriptBlock& block, bool)
-{
+void CScreenTags::Trans(const CScriptBlock& block, bool) {
     if (m_engine.IsDebugSkipping())
         return;
     TTransRequest request;
@@ -166,15 +158,13 @@ void CScreenTags::Trans(const CScriptBlock& block, bool)
 }
 
 // takess: the frame last presented, with the side-bar offsets of the layout at this moment.
-void CScreenTags::Takess(const CScriptBlock&, bool)
-{
+void CScreenTags::Takess(const CScriptBlock&, bool) {
     const CStageLayout& layout = m_stage.GetLayout();
     m_screenshot.Take(*m_stage.GetRenderer(), layout.offsetX, layout.offsetY);
 }
 
 // savess width height file: the captured frame scaled into a PNG below the save-data folder.
-void CScreenTags::Savess(const CScriptBlock& block, bool)
-{
+void CScreenTags::Savess(const CScriptBlock& block, bool) {
     const int width = block.HasParam("width") ? ParamInt(block, "width") : m_stage.GetLogicalWidth();
     const int height = block.HasParam("height") ? ParamInt(block, "height") : m_stage.GetLogicalHeight();
     std::vector<std::uint8_t> png;

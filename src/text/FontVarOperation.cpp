@@ -8,8 +8,7 @@
 
 namespace velmora {
 
-void RegisterFontVarOperation(CVelmora& engine)
-{
+void RegisterFontVarOperation(CVelmora& engine) {
     engine.RegisterVarOperation("get_font", [&engine](const CScriptBlock& block, const std::string& name) {
         const std::vector<std::string> faces =
             ListFontFaces(ParamFlag(block, "monospace"), ParamFlag(block, "vertical"), GetProcessCharCode());

@@ -27,13 +27,16 @@ constexpr int kWidth = 64, kHeight = 48;
 constexpr int kVague = 64;
 
 // The fixed clock of a headless run: frame k runs at 1 + k·1000/60 ms.
-std::uint32_t FrameTime(int frame) { return static_cast<std::uint32_t>(1 + frame * 1000 / 60); }
+std::uint32_t FrameTime(int frame) {
+    return static_cast<std::uint32_t>(1 + frame * 1000 / 60);
+}
 
 // The rule: a 16 x 8 tile whose value grows to the right (16 per column) and by one per row; the screen repeats it.
-std::uint8_t RuleValue(int x, int y) { return static_cast<std::uint8_t>((x % 16) * 16 + y % 8); }
+std::uint8_t RuleValue(int x, int y) {
+    return static_cast<std::uint8_t>((x % 16) * 16 + y % 8);
+}
 
-std::string RulePng()
-{
+std::string RulePng() {
     CSurface rule;
     EXPECT_FALSE(rule.Create(16, 8, kFormatGray, false));
     for (int y = 0; y < 8; ++y)
@@ -56,34 +59,32 @@ struct CRgb {
     bool operator==(const CRgb&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const CRgb& c) { return out << c.r << "," << c.g << "," << c.b; }
+std::ostream& operator<<(std::ostream& out, const CRgb& c) {
+    return out << c.r << "," << c.g << "," << c.b;
+}
 
 class TransitionRun : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir.Write("system.ini", "[WINDOWS]\nWIDTH=64\nHEIGHT=48\nCHARSET=UTF-8\n");
         dir.Write("main.iet", kScript);
         dir.Write("rule.png", RulePng());
     }
 
     // Runs `frames` frames and decodes the screenshot of the last one.
-    void RunFrames(int frames, CSurface& outFrame)
-    {
+    void RunFrames(int frames, CSurface& outFrame) {
         const auto shot = dir / ("shot" + std::to_string(frames) + ".png");
         ASSERT_EQ(RunVelmora({dir.Path().string(), "-headless", "-clock", "fixed", "-frames", std::to_string(frames),
                               "-screenshot", shot.string()}),
                   0);
         const std::string bytes = ScratchDir::Read(shot);
         CPng png;
-        ASSERT_FALSE(
-            png.Load(outFrame, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+        ASSERT_FALSE(png.Load(outFrame, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
         ASSERT_EQ(outFrame.GetWidth(), kWidth);
         ASSERT_EQ(outFrame.GetHeight(), kHeight);
     }
 
-    static CRgb At(CSurface& frame, int x, int y)
-    {
+    static CRgb At(CSurface& frame, int x, int y) {
         const std::uint8_t* p = frame.GetLine(y) + std::size_t(x) * std::size_t(frame.GetBytesPerPixel());
         return {p[2], p[1], p[0]};
     }
@@ -91,8 +92,7 @@ protected:
     ScratchDir dir;
 };
 
-TEST_F(TransitionRun, CrossFadeFrameFollowsTheFadeFormula)
-{
+TEST_F(TransitionRun, CrossFadeFrameFollowsTheFadeFormula) {
     // Frame 25 draws the fade at alpha (t25 − t1) / 1000 over red; the transition surface is opaque, so each byte
     // is d + (h·(s − d) >> 8) with h = floor(alpha·255 + 0.5).
     const int frame = 25;
@@ -107,8 +107,7 @@ TEST_F(TransitionRun, CrossFadeFrameFollowsTheFadeFormula)
         EXPECT_EQ(At(shot, x, y), expected) << x << "," << y;
 }
 
-TEST_F(TransitionRun, RuleWipeFrameFollowsTheRuleMask)
-{
+TEST_F(TransitionRun, RuleWipeFrameFollowsTheRuleMask) {
     // The fade ends on the first frame at or after t1 + 1000, which starts the wipe; its tween starts a frame later.
     int fadeEnd = 1;
     while (FrameTime(fadeEnd) < FrameTime(1) + 1000)
@@ -138,8 +137,7 @@ TEST_F(TransitionRun, RuleWipeFrameFollowsTheRuleMask)
     EXPECT_GT(none, 0);
 }
 
-TEST_F(TransitionRun, TheWipeEndsOnTheNewScene)
-{
+TEST_F(TransitionRun, TheWipeEndsOnTheNewScene) {
     CSurface shot;
     RunFrames(140, shot);
     for (const auto& [x, y] : {std::pair{0, 0}, {40, 30}, {63, 47}})
@@ -149,8 +147,7 @@ TEST_F(TransitionRun, TheWipeEndsOnTheNewScene)
 // The engine with its display service, driven frame by frame on the fixed clock.
 class EngineScreen : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SetProcessCharCode(kCharCodeUtf8);
         CDynamicVariables::Instance().SetString("SaveDataPath", dir.Path().string());
         CStageSettings settings;
@@ -159,15 +156,14 @@ protected:
         display = CEngineDisplay::Create(engine, std::make_shared<CMemoryFrameOutput>(1280, 720), settings);
         ASSERT_NE(display, nullptr);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         display.reset();
         CDynamicVariables::Instance().SetString("SaveDataPath", "");
     }
 
-    void Run(const std::string& text)
-    {
-        engine.Scripts().Store("t.iet", std::make_shared<CParsedScript>(CVelmoraParser::ParseText(text, kCharCodeUtf8)));
+    void Run(const std::string& text) {
+        engine.Scripts().Store("t.iet",
+                               std::make_shared<CParsedScript>(CVelmoraParser::ParseText(text, kCharCodeUtf8)));
         ASSERT_FALSE(engine.Jump("t.iet", ""));
         for (int frame = 0; frame < 3; ++frame) {
             engine.Step(FrameTime(frame));
@@ -180,8 +176,7 @@ protected:
     std::unique_ptr<CEngineDisplay> display;
 };
 
-TEST_F(EngineScreen, SavessShrinksA1280By720FrameToAThumbnail)
-{
+TEST_F(EngineScreen, SavessShrinksA1280By720FrameToAThumbnail) {
     Run("[lyc id=bg width=1280 height=720 color=336699][flip][wait time=10][takess]"
         "[savess width=160 height=90 file=thumb][stop]");
     const std::string bytes = ScratchDir::Read(dir / "thumb.png");
@@ -193,8 +188,7 @@ TEST_F(EngineScreen, SavessShrinksA1280By720FrameToAThumbnail)
     EXPECT_EQ(std::uint32_t(thumb.GetPixel({80, 45})) & 0xFFFFFF, 0x336699u);
 }
 
-TEST_F(EngineScreen, GetFontListsTheInstalledJapaneseFaces)
-{
+TEST_F(EngineScreen, GetFontListsTheInstalledJapaneseFaces) {
     if (!InstalledFamilies().contains("IPAGothic"))
         GTEST_SKIP() << "no IPA fonts installed";
     Run("[var name=all system=get_font][var name=mono system=get_font monospace=1][var name=tate system=get_font "

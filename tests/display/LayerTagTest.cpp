@@ -485,9 +485,9 @@ TEST_F(LayerTagTest, GetLayerInfoWritesRecordsOfTheTree) {
         const char* field;
         std::int32_t value;
     };
-    const CField fields[] = {{"left", 10},   {"top", -3},        {"width", 16},          {"height", 8},
-                             {"alpha", 128}, {"xscale", 50},     {"yscale", 100},        {"rotate", -30},
-                             {"layermode", 1}, {"negative", 0},  {"grayscale", 1},       {"colormultiply", 0x102030},
+    const CField fields[] = {{"left", 10},     {"top", -3},     {"width", 16},    {"height", 8},
+                             {"alpha", 128},   {"xscale", 50},  {"yscale", 100},  {"rotate", -30},
+                             {"layermode", 1}, {"negative", 0}, {"grayscale", 1}, {"colormultiply", 0x102030},
                              {"visible", 0}};
     for (const CField& f : fields) {
         EXPECT_EQ(v.GetInteger(std::string("one.") + f.field), f.value) << f.field;

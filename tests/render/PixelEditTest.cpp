@@ -13,19 +13,16 @@ namespace {
 
 using TBgra = std::array<std::uint8_t, 4>;
 
-TBgra PixelAt(CSurface& surface, int x, int y)
-{
+TBgra PixelAt(CSurface& surface, int x, int y) {
     const std::uint8_t* p = surface.GetLine(y) + std::size_t(x) * 4;
     return {p[0], p[1], p[2], p[3]};
 }
 
-void SetPixel(CSurface& surface, int x, int y, TBgra bgra)
-{
+void SetPixel(CSurface& surface, int x, int y, TBgra bgra) {
     std::copy(bgra.begin(), bgra.end(), surface.GetLine(y) + std::size_t(x) * 4);
 }
 
-TEST(PixelEdit, ColourModesOnChosenPixels)
-{
+TEST(PixelEdit, ColourModesOnChosenPixels) {
     const std::uint8_t B = 250, G = 10, R = 0, A = 128;
     const float y = 0.298912f * R + 0.586611f * G + 0.114478f * B;
     const auto gray = std::uint8_t(0.586611f * G + 0.298912f * R + 0.114478f * B);
@@ -57,8 +54,7 @@ TEST(PixelEdit, ColourModesOnChosenPixels)
     }
 }
 
-TEST(PixelEdit, ModeWordsAreExact)
-{
+TEST(PixelEdit, ModeWordsAreExact) {
     EPixelEdit mode = EPixelEdit::kNegative;
     EXPECT_FALSE(ParsePixelEditMode("multiply", mode));
     EXPECT_EQ(mode, EPixelEdit::kMultiply);
@@ -66,8 +62,7 @@ TEST(PixelEdit, ModeWordsAreExact)
         EXPECT_TRUE(ParsePixelEditMode(word, mode)) << word;
 }
 
-TEST(PixelEdit, BlendCopiesOpaqueImagesAndBlendsAlphaImagesClipped)
-{
+TEST(PixelEdit, BlendCopiesOpaqueImagesAndBlendsAlphaImagesClipped) {
     CSurface target;
     ASSERT_FALSE(target.Create(4, 3, kFormatOpaque, false));
     target.Fill(0xFF000000u);
@@ -90,7 +85,7 @@ TEST(PixelEdit, BlendCopiesOpaqueImagesAndBlendsAlphaImagesClipped)
     // An alpha image over the right and bottom edges blends with its alpha: d + (sa·(s − d) >> 8).
     CSurface alpha;
     ASSERT_FALSE(alpha.Create(2, 2, kFormatAlpha, false));
-    alpha.Fill(0x80FF0000u); // half-transparent red
+    alpha.Fill(0x80FF0000u);               // half-transparent red
     SetPixel(alpha, 0, 0, {0, 0, 255, 0}); // fully transparent: left alone
     edit.overlay = &alpha;
     edit.left = 2;
@@ -109,8 +104,7 @@ TEST(PixelEdit, BlendCopiesOpaqueImagesAndBlendsAlphaImagesClipped)
     EXPECT_EQ(PixelAt(target, 0, 2), (TBgra{0, 0, 0, 255}));
 }
 
-TEST(PixelEdit, GraySurfacesAreLeftAsTheyAre)
-{
+TEST(PixelEdit, GraySurfacesAreLeftAsTheyAre) {
     CSurface gray;
     ASSERT_FALSE(gray.Create(2, 2, kFormatGray, false));
     gray.Fill(0x40);

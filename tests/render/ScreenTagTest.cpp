@@ -33,13 +33,10 @@ namespace {
 class CScreenDisplay : public IDisplayService {
 public:
     CScreenDisplay(CTweenManager& tweens, CStage& stage, CScreenTags& screen)
-        : m_tweens(tweens), m_stage(stage), m_screen(screen)
-    {
-    }
+        : m_tweens(tweens), m_stage(stage), m_screen(screen) {}
     void AdvanceTweens(std::uint32_t now) override { m_tweens.Tick(now); }
     void Update(std::uint32_t) override { m_stage.Update(); }
-    void Reset() override
-    {
+    void Reset() override {
         m_tweens.Clear();
         m_screen.Reset();
     }
@@ -56,8 +53,7 @@ private:
     CScreenTags& m_screen;
 };
 
-std::vector<std::uint8_t> EncodeGray(int width, int height, std::uint8_t (*value)(int x, int y))
-{
+std::vector<std::uint8_t> EncodeGray(int width, int height, std::uint8_t (*value)(int x, int y)) {
     CSurface surface;
     EXPECT_FALSE(surface.Create(width, height, kFormatGray, false));
     for (int y = 0; y < height; ++y)
@@ -69,8 +65,7 @@ std::vector<std::uint8_t> EncodeGray(int width, int height, std::uint8_t (*value
 }
 
 // One byte of the cross-fade: the transition surface (opaque) over the old picture with opacity h.
-int CrossFadeByte(int oldByte, int newByte, float alpha)
-{
+int CrossFadeByte(int oldByte, int newByte, float alpha) {
     const int h = static_cast<int>(std::floor(alpha * 255.0f + 0.5f));
     return h >= 255 ? newByte : oldByte + ((h * (newByte - oldByte)) >> 8);
 }
@@ -80,8 +75,7 @@ constexpr const char* kProbeLine = "[probe id=after][stop]";
 
 class ScreenTagTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SetProcessCharCode(kCharCodeUtf8);
         // Column x of the rule is 32·x + 16: the left half is darker and changes first.
         files["rule.png"] = EncodeGray(8, 4, [](int x, int) { return std::uint8_t(32 * x + 16); });
@@ -117,15 +111,13 @@ protected:
         engine->Register("probe", [this](const CScriptBlock& block, bool) { probes.push_back(block.GetParam("id")); });
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         engine->SetDisplay(nullptr);
         engine.reset();
     }
 
     // Runs the script from its start in a frame at `now`, then draws that frame.
-    void Run(const std::string& text, std::uint32_t at = 1000)
-    {
+    void Run(const std::string& text, std::uint32_t at = 1000) {
         static int count = 0;
         const std::string name = "screen" + std::to_string(++count) + ".iet";
         engine->Scripts().Store(name, std::make_shared<CParsedScript>(CVelmoraParser::ParseText(text, kCharCodeUtf8)));
@@ -133,15 +125,13 @@ protected:
         Frame(at);
     }
 
-    void Frame(std::uint32_t at)
-    {
+    void Frame(std::uint32_t at) {
         engine->Step(at);
         stage->DrawFrame();
     }
 
     // Command skip through unread text.
-    void SetSkipping(bool on)
-    {
+    void SetSkipping(bool on) {
         engine->Switches().skipUnreadAllowed = on;
         engine->SetSkipAllowed(on);
         engine->SetCommandSkip(on, true);
@@ -149,8 +139,7 @@ protected:
 
     std::uint32_t Pixel(int x, int y) { return std::uint32_t(renderer->GetPixel({x, y})) & 0xFFFFFF; }
 
-    bool Logged(const std::string& part) const
-    {
+    bool Logged(const std::string& part) const {
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != l.npos; });
     }
 
@@ -166,16 +155,14 @@ protected:
     std::vector<std::string> probes;
 };
 
-TEST_F(ScreenTagTest, FlipShowsTheEditPages)
-{
+TEST_F(ScreenTagTest, FlipShowsTheEditPages) {
     Run("[lyc id=bg width=8 height=4 color=ff0000]" + std::string(kProbeLine));
     EXPECT_EQ(Pixel(3, 2), 0x000000u) << "layer changes wait for flip";
     Run(std::string(kRedScene) + kProbeLine);
     EXPECT_EQ(Pixel(3, 2), 0xFF0000u);
 }
 
-TEST_F(ScreenTagTest, CrossFadeWaitsForTheEffectAndFollowsTheTween)
-{
+TEST_F(ScreenTagTest, CrossFadeWaitsForTheEffectAndFollowsTheTween) {
     Run(std::string(kRedScene) + "[lyc id=bg width=8 height=4 color=0000ff][trans type=1 time=100]" + kProbeLine);
     EXPECT_EQ(engine->Status(), kStatusEffectWait);
     EXPECT_TRUE(screen->IsTransitionRunning());
@@ -193,16 +180,15 @@ TEST_F(ScreenTagTest, CrossFadeWaitsForTheEffectAndFollowsTheTween)
     EXPECT_EQ(probes, std::vector<std::string>{"after"});
 }
 
-TEST_F(ScreenTagTest, InputParameterChoosesTheWait)
-{
+TEST_F(ScreenTagTest, InputParameterChoosesTheWait) {
     struct CCase {
         const char* input;
         bool skipping;
         std::int32_t status;
     };
     const CCase cases[] = {
-        {"", false, kStatusEffectWait},         {" input=1", false, kStatusEffectWait},
-        {" input=0", false, kStatusOwnWait},    {" input=2", false, kStatusOwnWait},
+        {"", false, kStatusEffectWait},        {" input=1", false, kStatusEffectWait},
+        {" input=0", false, kStatusOwnWait},   {" input=2", false, kStatusOwnWait},
         {" input=2", true, kStatusEffectWait},
     };
     for (const CCase& c : cases) {
@@ -219,10 +205,10 @@ TEST_F(ScreenTagTest, InputParameterChoosesTheWait)
     }
 }
 
-TEST_F(ScreenTagTest, UninterruptibleTransitionResumesTheScriptWhenItEnds)
-{
-    Run(std::string(kRedScene) + "[lyc id=bg width=8 height=4 color=00ff00]"
-                                 "[trans type=2 rule=rule.png vague=0 time=100 input=0]" +
+TEST_F(ScreenTagTest, UninterruptibleTransitionResumesTheScriptWhenItEnds) {
+    Run(std::string(kRedScene) +
+        "[lyc id=bg width=8 height=4 color=00ff00]"
+        "[trans type=2 rule=rule.png vague=0 time=100 input=0]" +
         kProbeLine);
     EXPECT_EQ(engine->Status(), kStatusOwnWait);
     Frame(1010);
@@ -231,9 +217,9 @@ TEST_F(ScreenTagTest, UninterruptibleTransitionResumesTheScriptWhenItEnds)
         const int m = 32 * x + 16;
         const int coverage = m <= 127 ? 255 : 0;
         const int sa = (255 * (coverage + 1)) >> 8;
-        const std::uint32_t expected = sa == 0 ? 0xFF0000u
-                                               : std::uint32_t(255 + ((sa * (0 - 255)) >> 8)) << 16 |
-                                                     std::uint32_t((sa * 255) >> 8) << 8;
+        const std::uint32_t expected =
+            sa == 0 ? 0xFF0000u
+                    : std::uint32_t(255 + ((sa * (0 - 255)) >> 8)) << 16 | std::uint32_t((sa * 255) >> 8) << 8;
         EXPECT_EQ(Pixel(x, 1), expected) << x;
     }
     EXPECT_TRUE(probes.empty());
@@ -242,10 +228,8 @@ TEST_F(ScreenTagTest, UninterruptibleTransitionResumesTheScriptWhenItEnds)
     EXPECT_EQ(Pixel(7, 1), 0x00FF00u);
 }
 
-TEST_F(ScreenTagTest, SkippingCutsTheEffectWaitShort)
-{
-    Run(std::string(kRedScene) + "[lyc id=bg width=8 height=4 color=0000ff][trans type=1 time=100000]" +
-        kProbeLine);
+TEST_F(ScreenTagTest, SkippingCutsTheEffectWaitShort) {
+    Run(std::string(kRedScene) + "[lyc id=bg width=8 height=4 color=0000ff][trans type=1 time=100000]" + kProbeLine);
     SetSkipping(true);
     Frame(1010);
     EXPECT_FALSE(screen->IsTransitionRunning());
@@ -256,8 +240,7 @@ TEST_F(ScreenTagTest, SkippingCutsTheEffectWaitShort)
     EXPECT_EQ(tweens.Count(), 0u) << "the completed tween is dropped on the next tick";
 }
 
-TEST_F(ScreenTagTest, TypeZeroFlipsAndWaitsOneFrame)
-{
+TEST_F(ScreenTagTest, TypeZeroFlipsAndWaitsOneFrame) {
     Run("[lyc id=bg width=8 height=4 color=ff0000][trans type=0]" + std::string(kProbeLine));
     EXPECT_EQ(Pixel(1, 1), 0xFF0000u);
     EXPECT_EQ(engine->Status(), kStatusOwnWait);
@@ -266,8 +249,7 @@ TEST_F(ScreenTagTest, TypeZeroFlipsAndWaitsOneFrame)
     EXPECT_EQ(probes, std::vector<std::string>{"after"});
 }
 
-TEST_F(ScreenTagTest, BadRuleImagesReportAndTheScriptGoesOn)
-{
+TEST_F(ScreenTagTest, BadRuleImagesReportAndTheScriptGoesOn) {
     struct CCase {
         const char* rule;
         const char* message;
@@ -276,8 +258,8 @@ TEST_F(ScreenTagTest, BadRuleImagesReportAndTheScriptGoesOn)
     for (const CCase& c : cases) {
         lines.clear();
         probes.clear();
-        Run(std::string(kRedScene) + "[lyc id=bg width=8 height=4 color=0000ff][trans type=2 time=100 rule=" +
-            c.rule + "]" + kProbeLine);
+        Run(std::string(kRedScene) + "[lyc id=bg width=8 height=4 color=0000ff][trans type=2 time=100 rule=" + c.rule +
+            "]" + kProbeLine);
         EXPECT_TRUE(Logged(c.message)) << c.rule;
         EXPECT_FALSE(screen->IsTransitionRunning());
         EXPECT_EQ(probes, std::vector<std::string>{"after"});
@@ -285,10 +267,10 @@ TEST_F(ScreenTagTest, BadRuleImagesReportAndTheScriptGoesOn)
     }
 }
 
-TEST_F(ScreenTagTest, SmallRuleIsTiledFromTheTopLeft)
-{
-    Run(std::string(kRedScene) + "[lyc id=bg width=8 height=4 color=0000ff]"
-                                 "[trans type=2 rule=small_rule.png vague=0 time=100 input=0]" +
+TEST_F(ScreenTagTest, SmallRuleIsTiledFromTheTopLeft) {
+    Run(std::string(kRedScene) +
+        "[lyc id=bg width=8 height=4 color=0000ff]"
+        "[trans type=2 rule=small_rule.png vague=0 time=100 input=0]" +
         kProbeLine);
     Frame(1010);
     Frame(1050); // step 127: the dark even columns show the new picture, the light odd ones the old
@@ -296,8 +278,7 @@ TEST_F(ScreenTagTest, SmallRuleIsTiledFromTheTopLeft)
         EXPECT_EQ(Pixel(x, 2) & 0xFF0000u, x % 2 == 0 ? 0u : 0xFF0000u) << x;
 }
 
-TEST_F(ScreenTagTest, FlipEndsARunningTransitionAndItsTweenShowsNothingMore)
-{
+TEST_F(ScreenTagTest, FlipEndsARunningTransitionAndItsTweenShowsNothingMore) {
     Run(std::string(kRedScene) + "[lyc id=bg width=8 height=4 color=0000ff][trans type=1 time=100]" + kProbeLine);
     Frame(1010);
     Frame(1050);
@@ -309,8 +290,7 @@ TEST_F(ScreenTagTest, FlipEndsARunningTransitionAndItsTweenShowsNothingMore)
     EXPECT_EQ(Pixel(0, 0), 0x0000FFu) << "the old tween's end must not flip the later edits";
 }
 
-TEST_F(ScreenTagTest, TransitionTagsDoNothingInDebugSkip)
-{
+TEST_F(ScreenTagTest, TransitionTagsDoNothingInDebugSkip) {
     engine->SetDebugSkipTarget(1000);
     Run("[lyc id=bg width=8 height=4 color=ff0000][flip][trans type=1 time=100][trans type=0][probe id=after]"
         "[stop]");
@@ -319,14 +299,14 @@ TEST_F(ScreenTagTest, TransitionTagsDoNothingInDebugSkip)
     EXPECT_EQ(Pixel(0, 0), 0x000000u);
 }
 
-TEST_F(ScreenTagTest, ResetTransitionFadesToTheEditPagesAndEnds)
-{
+TEST_F(ScreenTagTest, ResetTransitionFadesToTheEditPagesAndEnds) {
     Run(std::string(kRedScene) + "[lyc id=bg width=8 height=4 color=0000ff]" + kProbeLine);
     screen->StartResetTransition(100);
     EXPECT_TRUE(screen->IsTransitionRunning());
     Frame(1010);
     Frame(1060);
-    EXPECT_EQ(Pixel(0, 0), std::uint32_t(CrossFadeByte(255, 0, 0.5f)) << 16 | std::uint32_t(CrossFadeByte(0, 255, 0.5f)));
+    EXPECT_EQ(Pixel(0, 0),
+              std::uint32_t(CrossFadeByte(255, 0, 0.5f)) << 16 | std::uint32_t(CrossFadeByte(0, 255, 0.5f)));
     Frame(1110);
     EXPECT_FALSE(screen->IsTransitionRunning());
     EXPECT_EQ(Pixel(0, 0), 0x0000FFu);
@@ -334,28 +314,24 @@ TEST_F(ScreenTagTest, ResetTransitionFadesToTheEditPagesAndEnds)
 
 class ScreenshotTagTest : public ScreenTagTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ScreenTagTest::SetUp();
         CDynamicVariables::Instance().SetString("SaveDataPath", dir.Path().string());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         CDynamicVariables::Instance().SetString("SaveDataPath", "");
         ScreenTagTest::TearDown();
     }
 
     // The decoded PNG below the save folder.
-    bool Decode(const std::string& name, CSurface& out)
-    {
+    bool Decode(const std::string& name, CSurface& out) {
         const std::string bytes = test::ScratchDir::Read(dir / name);
         CPng png;
         return bytes.empty() ||
                png.Load(out, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     }
 
-    std::vector<std::uint8_t> ReadBytes(const std::string& name)
-    {
+    std::vector<std::uint8_t> ReadBytes(const std::string& name) {
         const std::string bytes = test::ScratchDir::Read(dir / name);
         return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
     }
@@ -363,12 +339,12 @@ protected:
     test::ScratchDir dir;
 };
 
-TEST_F(ScreenshotTagTest, SavessReportsBadParametersAndAMissingCapture)
-{
+TEST_F(ScreenshotTagTest, SavessReportsBadParametersAndAMissingCapture) {
     Run("[savess width=4 height=2 file=early][stop]");
     EXPECT_TRUE(Logged(kNoScreenshotMessage));
     lines.clear();
-    Run(std::string(kRedScene) + "[takess][savess width=0 height=2 file=zero][savess width=4 height=-1 file=neg][stop]");
+    Run(std::string(kRedScene) +
+        "[takess][savess width=0 height=2 file=zero][savess width=4 height=-1 file=neg][stop]");
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& l) { return l.find(kBadParameterMessage) != l.npos; }),
               2);
@@ -376,9 +352,8 @@ TEST_F(ScreenshotTagTest, SavessReportsBadParametersAndAMissingCapture)
         EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
 }
 
-TEST_F(ScreenshotTagTest, SavessWritesTheCapturedFrameAndRefreshesTheCache)
-{
-    Run(std::string(kRedScene) + kProbeLine);  // frame drawn red
+TEST_F(ScreenshotTagTest, SavessWritesTheCapturedFrameAndRefreshesTheCache) {
+    Run(std::string(kRedScene) + kProbeLine); // frame drawn red
     Run("[takess][savess width=4 height=2 file=thumbs\\\\slot1][savess file=full.bmp][stop]");
     CSurface thumb;
     ASSERT_FALSE(Decode("thumbs/slot1.png", thumb));

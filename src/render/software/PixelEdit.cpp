@@ -11,8 +11,7 @@ namespace velmora {
 namespace {
 
 // Runs op(B, G, R, A bytes) on every pixel of a 4-byte surface.
-template <typename TOp> void ForEachPixel(ISurface& surface, TOp&& op)
-{
+template <typename TOp> void ForEachPixel(ISurface& surface, TOp&& op) {
     if (surface.GetBytesPerPixel() != 4)
         return;
     surface.Lock();
@@ -27,15 +26,13 @@ template <typename TOp> void ForEachPixel(ISurface& surface, TOp&& op)
 }
 
 // The products are single precision, as the images were tuned with.
-std::uint8_t GrayOf(const std::uint8_t* p)
-{
+std::uint8_t GrayOf(const std::uint8_t* p) {
     const float g = 0.586611f * static_cast<float>(p[1]) + 0.298912f * static_cast<float>(p[2]) +
                     0.114478f * static_cast<float>(p[0]);
     return static_cast<std::uint8_t>(std::min(255.0f, g));
 }
 
-void Sepia(std::uint8_t* p)
-{
+void Sepia(std::uint8_t* p) {
     const float y = 0.298912f * static_cast<float>(p[2]) + 0.586611f * static_cast<float>(p[1]) +
                     0.114478f * static_cast<float>(p[0]);
     p[2] = static_cast<std::uint8_t>(static_cast<int>(y * 240.0f) >> 8);
@@ -44,10 +41,8 @@ void Sepia(std::uint8_t* p)
 }
 
 // Draws source onto target with its top-left corner at (left, top), clipped to the target.
-void BlendOnto(ISurface& target, ISurface& source, int left, int top)
-{
-    const BlendRowFunction blend =
-        SelectBlendLoop(target.GetFormat(), 0, source.GetFormat() == kFormatAlpha, 255);
+void BlendOnto(ISurface& target, ISurface& source, int left, int top) {
+    const BlendRowFunction blend = SelectBlendLoop(target.GetFormat(), 0, source.GetFormat() == kFormatAlpha, 255);
     if (!blend || source.GetBytesPerPixel() != 4 || target.GetBytesPerPixel() != 4)
         return;
     const long long x0 = std::max<long long>(0, left);
@@ -70,8 +65,7 @@ void BlendOnto(ISurface& target, ISurface& source, int left, int top)
 
 } // namespace
 
-bool ParsePixelEditMode(std::string_view word, EPixelEdit& outMode)
-{
+bool ParsePixelEditMode(std::string_view word, EPixelEdit& outMode) {
     static constexpr std::pair<std::string_view, EPixelEdit> kModes[] = {
         {"negative", EPixelEdit::kNegative}, {"gray", EPixelEdit::kGray},         {"sepia", EPixelEdit::kSepia},
         {"add", EPixelEdit::kAdd},           {"multiply", EPixelEdit::kMultiply}, {"blend", EPixelEdit::kBlend},
@@ -85,8 +79,7 @@ bool ParsePixelEditMode(std::string_view word, EPixelEdit& outMode)
     return true;
 }
 
-void EditPixels(ISurface& surface, const TPixelEdit& edit)
-{
+void EditPixels(ISurface& surface, const TPixelEdit& edit) {
     const std::uint8_t c[4] = {static_cast<std::uint8_t>(edit.color), static_cast<std::uint8_t>(edit.color >> 8),
                                static_cast<std::uint8_t>(edit.color >> 16),
                                static_cast<std::uint8_t>(edit.color >> 24)};

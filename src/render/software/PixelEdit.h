@@ -16,9 +16,9 @@ enum class EPixelEdit { kNegative, kGray, kSepia, kAdd, kMultiply, kBlend };
 
 struct TPixelEdit {
     EPixelEdit mode = EPixelEdit::kNegative;
-    std::uint32_t color = 0;       // 0xAARRGGBB for add and multiply
-    ISurface* overlay = nullptr;   // blend: the image drawn onto the surface
-    int left = 0;                  // blend: where the overlay's top-left corner goes
+    std::uint32_t color = 0;     // 0xAARRGGBB for add and multiply
+    ISurface* overlay = nullptr; // blend: the image drawn onto the surface
+    int left = 0;                // blend: where the overlay's top-left corner goes
     int top = 0;
 };
 

@@ -148,11 +148,11 @@ void CScreenTags::Trans(const CScriptBlock& block, bool) {
         break;
     }
     StartTween(outcome);
+    if (wasWaiting && m_engine.Status() == kStatusOwnWait)
+        return; // an event handler's transition replaced the one the script waits for: the wait carries over
     m_holdsTweenWait = false;
     if (m_engine.Status() == kStatusLoading)
         return;
-    if (wasWaiting && m_engine.Status() == kStatusOwnWait)
-        return; // an event handler's transition replaced the one the script waits for: the wait carries over
     m_engine.EnterWait(outcome.waitStatus);
     m_holdsTweenWait = outcome.waitStatus == kStatusOwnWait;
 }

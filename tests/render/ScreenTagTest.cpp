@@ -290,6 +290,20 @@ TEST_F(ScreenTagTest, FlipEndsARunningTransitionAndItsTweenShowsNothingMore) {
     EXPECT_EQ(Pixel(0, 0), 0x0000FFu) << "the old tween's end must not flip the later edits";
 }
 
+TEST_F(ScreenTagTest, ATransitionReplacingTheAwaitedOneTakesOverTheWait) {
+    Run(std::string(kRedScene) + "[lyc id=bg width=8 height=4 color=0000ff][trans type=1 time=1000 input=0]" +
+        kProbeLine);
+    ASSERT_EQ(engine->Status(), kStatusOwnWait);
+    // As an event handler would while the script waits.
+    screen->Trans(CScriptBlock("trans", {{"type", "1"}, {"time", "50"}, {"input", "0"}}, 1), false);
+    EXPECT_EQ(engine->Status(), kStatusOwnWait);
+    Frame(1010);
+    Frame(1060); // the replacing fade ends; the first one's tween runs on with nothing to show
+    EXPECT_FALSE(screen->IsTransitionRunning());
+    EXPECT_EQ(probes, std::vector<std::string>{"after"});
+    EXPECT_EQ(Pixel(0, 0), 0x0000FFu);
+}
+
 TEST_F(ScreenTagTest, TransitionTagsDoNothingInDebugSkip) {
     engine->SetDebugSkipTarget(1000);
     Run("[lyc id=bg width=8 height=4 color=ff0000][flip][trans type=1 time=100][trans type=0][probe id=after]"

@@ -2,9 +2,9 @@
 #include "app/EngineDisplay.h"
 
 #include "file/VelmoraPackFile.h"
-#include "render/ScreenTags.h"
 #include "render/software/GdiRenderer.h"
 #include "script/Velmora.h"
+#include "text/FontVarOperation.h"
 #include "text/MessageLayers.h"
 
 namespace velmora {
@@ -25,7 +25,10 @@ CEngineDisplay::CEngineDisplay(CVelmora& engine, std::shared_ptr<CGdiRenderer> r
     m_stage = std::make_unique<CStage>(m_renderer, true, settings, &ReadWholeFile, &m_tweens);
     m_tags = std::make_unique<CLayerTags>(engine, *m_stage, m_tweens);
     m_tags->Register();
-    RegisterScreenTags(engine, *m_stage);
+    m_tags->SetDebugSkipQuery([&engine] { return engine.IsDebugSkipping(); });
+    m_screen = std::make_unique<CScreenTags>(engine, *m_stage, m_tweens);
+    m_screen->Register();
+    RegisterFontVarOperation(engine);
     // Animations run on the engine clock so that a fixed clock gives the same frames every run.
     m_tags->SetAnimationClock([&engine] { return engine.Now(); });
     m_messages = std::make_unique<CMessageLayers>(engine, *m_stage, m_tweens);
@@ -43,6 +46,7 @@ void CEngineDisplay::Reset()
 {
     m_tweens.Clear();
     m_tags->Reset();
+    m_screen->Reset();
     // Both pages: a node only on the edit page would otherwise come back on the next commit.
     std::vector<std::string> names;
     for (const auto* children : {&m_stage->GetRoot()->GetShownChildren(), &m_stage->GetRoot()->GetEditChildren()})

@@ -8,6 +8,7 @@
 
 #include "display/LayerTags.h"
 #include "display/TweenManager.h"
+#include "render/ScreenTags.h"
 #include "render/Stage.h"
 #include "script/EngineServices.h"
 
@@ -40,10 +41,11 @@ public:
     void AdvanceTweens(std::uint32_t now) override { m_tweens.Tick(now); }
     void Update(std::uint32_t) override { m_stage->Update(); }
     void Reset() override;
-    bool IsTransitionRunning() override { return m_stage->GetTransitionState() != kTransitionNone; }
-    void EndTransition() override { m_stage->Flip(); }
-    // Transitions, the avoid screen and video belong to subsystems not connected yet.
-    void StartResetTransition(std::uint32_t) override {}
+    bool IsTransitionRunning() override { return m_screen->IsTransitionRunning(); }
+    void EndTransition() override { m_screen->EndTransition(); }
+    void StartResetTransition(std::uint32_t milliseconds) override { m_screen->StartResetTransition(milliseconds); }
+    CScreenTags& ScreenTags() { return *m_screen; }
+    // The avoid screen and video belong to subsystems not connected yet.
     void ShowAvoidScreen(const std::string&, bool) override {}
     void SetLayersVisible(const std::vector<std::string>& layers, bool visible) override;
     bool IsVideoPlaying(const std::string&) override { return false; }
@@ -56,6 +58,7 @@ private:
     CTweenManager m_tweens;
     std::unique_ptr<CStage> m_stage;
     std::unique_ptr<CLayerTags> m_tags;
+    std::unique_ptr<CScreenTags> m_screen;
     // Last: the message layers go before the stage and tweens they use.
     std::unique_ptr<CMessageLayers> m_messages;
 };

@@ -65,7 +65,8 @@ void CLayerTags::Anime(const CScriptBlock& block, bool restoring) {
         if (block.HasParam("loop"))
             animation->SetLoop(ParamInt(block, "loop"));
         RemoveNode(id, restoring);
-        m_stage.GetRoot()->SetChild(id, std::make_shared<CVelmoraLayer>(m_stage.GetRenderer(), &m_tweens, animation));
+        if (InsertNode(block, id, std::make_shared<CVelmoraLayer>(m_stage.GetRenderer(), &m_tweens, animation)))
+            return;
         if (!restoring)
             m_log.Reset(id, block);
         return;

@@ -2,7 +2,10 @@
 #include "display/LayerTags.h"
 
 #include <cstdlib>
+#include <optional>
+#include <variant>
 
+#include "display/LayerInfo.h"
 #include "display/LayerTagsMessages.h"
 #include "display/TweenManager.h"
 #include "display/TweenQueue.h"
@@ -57,6 +60,26 @@ void CLayerTags::Register() {
     bind("tweenset", &CLayerTags::Tweenset);
     bind("/tweenset", &CLayerTags::TweensetEnd);
     bind("anime", &CLayerTags::Anime);
+    m_engine.RegisterVarOperation(
+        "get_layer_info", [this](const CScriptBlock& block, const std::string& name) { WriteLayerInfo(block, name); });
+}
+
+// var system=get_layer_info [id] [style=map]: one layer's record, or every layer of the tree.
+void CLayerTags::WriteLayerInfo(const CScriptBlock& block, const std::string& name) const {
+    const auto& root = m_stage.GetRoot();
+    if (!root)
+        return;
+    std::optional<std::string> id;
+    if (const std::string* value = block.FindParam("id"))
+        id = *value;
+    CVelmoraVariables& variables = m_engine.Variables();
+    for (const auto& [key, value] : GetLayerInfo(*root, id, ParamText(block, "style"))) {
+        const std::string variable = name + "." + key;
+        if (const auto* number = std::get_if<long long>(&value))
+            variables.SetInteger(variable, static_cast<std::int32_t>(*number));
+        else
+            variables.SetString(variable, std::get<std::string>(value));
+    }
 }
 
 void CLayerTags::Reset() {
@@ -82,6 +105,18 @@ void CLayerTags::RemoveNode(const std::string& path, bool restoring) {
     m_stage.RemoveLayer(path, removed);
     if (!restoring)
         m_log.Erase(path);
+}
+
+bool CLayerTags::InsertNode(const CScriptBlock& block, const std::string& path,
+                            const std::shared_ptr<CVelmoraLayer>& node) {
+    // The tree only descends into containers: under an image layer (or a text, animation or video node) the
+    // insertion is dropped, and a later tag would not find the layer.
+    const auto& root = m_stage.GetRoot();
+    root->SetChild(path, node);
+    if (root->GetChild(path) == node)
+        return false;
+    Report(block, kParentNotContainer);
+    return true;
 }
 
 std::shared_ptr<IDisplayObject> CLayerTags::FindMessageLayer(const std::string& name) const {
@@ -116,7 +151,8 @@ void CLayerTags::Lyc(const CScriptBlock& block, bool restoring) {
     const auto& renderer = m_stage.GetRenderer();
     if (IsDebugSkipping()) {
         RemoveNode(id, restoring);
-        m_stage.GetRoot()->SetChild(id, std::make_shared<CVelmoraLayer>(renderer, &m_tweens, renderer->CreateLayer()));
+        if (InsertNode(block, id, std::make_shared<CVelmoraLayer>(renderer, &m_tweens, renderer->CreateLayer())))
+            return;
         if (!restoring)
             m_log.Reset(id, block);
         return;
@@ -134,7 +170,9 @@ void CLayerTags::Lyc(const CScriptBlock& block, bool restoring) {
     std::shared_ptr<ISurface> mask;
     if (block.HasParam("mask")) {
         mask = surfaces.Load(ParamText(block, "mask"));
-        if (!mask || mask->GetFormat() != kFormatGray) {
+        // The layer would silently drop a mask of another size; the script hears about it instead.
+        if (!mask || mask->GetFormat() != kFormatGray || mask->GetWidth() != image->GetWidth() ||
+            mask->GetHeight() != image->GetHeight()) {
             Report(block, kFileNotFound);
             if (mask)
                 surfaces.Release(mask);
@@ -155,7 +193,13 @@ void CLayerTags::Lyc(const CScriptBlock& block, bool restoring) {
     layer->SetAnchorX(layer->GetWidth() * 0.5f);
     layer->SetAnchorY(layer->GetHeight() * 0.5f);
     RemoveNode(id, restoring);
-    m_stage.GetRoot()->SetChild(id, std::make_shared<CVelmoraLayer>(renderer, &m_tweens, layer));
+    if (InsertNode(block, id, std::make_shared<CVelmoraLayer>(renderer, &m_tweens, layer))) {
+        if (mask)
+            surfaces.Release(mask);
+        if (cached)
+            surfaces.Release(image);
+        return;
+    }
     if (!restoring)
         m_log.Reset(id, block);
 }
@@ -177,11 +221,9 @@ void CLayerTags::Lyrename(const CScriptBlock& block, bool restoring) {
     // A node cannot move into its own subtree; a target whose parent is not a container takes nothing.
     if (from == to || CLayerCommandLog::IsAtOrBelow(to, from))
         return;
-    const auto& root = m_stage.GetRoot();
-    root->SetChild(to, node);
-    if (root->GetChild(to) != node)
+    if (InsertNode(block, to, node))
         return;
-    root->SetChild(from, nullptr);
+    m_stage.GetRoot()->SetChild(from, nullptr);
     if (!restoring)
         m_log.Rename(from, to);
 }

@@ -35,7 +35,7 @@ public:
     CLayerTags(const CLayerTags&) = delete;
     CLayerTags& operator=(const CLayerTags&) = delete;
 
-    // Adds every tag of this family to the engine's registry.
+    // Adds every tag of this family (and the var operation get_layer_info) to the engine's registry.
     void Register();
 
     CLayerCommandLog& GetLog() { return m_log; }
@@ -71,6 +71,10 @@ public:
 
     // Shared helpers.
     std::shared_ptr<CVelmoraLayer> FindNode(const std::string& path) const;
+    // Inserts the node at path (missing containers on the way are made); true after reporting when a node on the
+    // way cannot hold children (an image, text, animation or video layer).
+    [[nodiscard]] bool InsertNode(const CScriptBlock& block, const std::string& path,
+                                  const std::shared_ptr<CVelmoraLayer>& node);
     // Removes the node at path with its subtree (and, unless restoring, their logs).
     void RemoveNode(const std::string& path, bool restoring);
     // The message layer named by the text after "~" (empty: the default one), or null.
@@ -105,6 +109,8 @@ private:
     // lyedit on a private copy of each; the message on failure, else null.
     const char* EditAllPixels(CVelmoraLayer& node, const CScriptBlock& block);
     void AttachTweenId(const std::string& id, int tweenId);
+    // The var operation get_layer_info, written under `name`.
+    void WriteLayerInfo(const CScriptBlock& block, const std::string& name) const;
 
     CVelmora& m_engine;
     CStage& m_stage;

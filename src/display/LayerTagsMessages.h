@@ -15,5 +15,7 @@ inline constexpr const char* kAnimationNoSurface =
     "このアニメーションレイヤーにはサーフェイスが含まれていないフレームがあります。";
 inline constexpr const char* kAnimationNotFound = "指定されたアニメーションが見つかりません。";
 inline constexpr const char* kBadMode = "modeパラメータが不正です。";
+inline constexpr const char* kParentNotContainer =
+    "指定されたレイヤーの親は子レイヤーを持てないレイヤー（画像、テキスト、アニメーション、動画）です。";
 
 } // namespace velmora::layermsg

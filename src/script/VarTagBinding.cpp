@@ -22,8 +22,9 @@ void RegisterVarTag(CVelmora& engine)
             [&] { return engine.NextRandom(); },
             [&](const std::string& file) { return engine.FileOpens(file); },
             [&](const std::string& operation) {
-                if (const CVelmora::CTagHandler* answer = engine.FindVarOperation(operation)) {
-                    (*answer)(block, false);
+                if (const CVelmora::CVarOperation* answer = engine.FindVarOperation(operation)) {
+                    const std::string* name = block.FindParam("name");
+                    (*answer)(block, name ? *name : std::string());
                     return;
                 }
                 engine.Error(1, block, "%s は、この環境ではまだ利用できません。", operation.c_str());

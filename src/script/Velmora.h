@@ -30,6 +30,8 @@ public:
     // A tag handler receives the prepared block and whether recorded blocks are being replayed after a load.
     using CTagHandler = std::function<void(const CScriptBlock& block, bool restoring)>;
     using CKeyHandlers = std::map<std::int32_t, CScriptBlock>;
+    // A var operation answered by a subsystem: receives the prepared block and the variable name to write under.
+    using CVarOperation = std::function<void(const CScriptBlock& block, const std::string& name)>;
 
     // A frame that executes this many blocks without waiting is ended, so a script never hangs the process.
     static constexpr std::size_t kDefaultFrameBlockLimit = 1000000;
@@ -42,6 +44,17 @@ public:
     // Tag registry; registering a name again replaces its handler.
     void Register(std::string name, CTagHandler handler);
     bool IsRegistered(std::string_view name) const;
+    // Operations of the var tag that a subsystem answers (layers, fonts, message layers, ...); registering a name
+    // again replaces it. Null when no subsystem answers the name.
+    void RegisterVarOperation(std::string name, CVarOperation operation)
+    {
+        m_varOperations[std::move(name)] = std::move(operation);
+    }
+    const CVarOperation* FindVarOperation(const std::string& name) const
+    {
+        const auto it = m_varOperations.find(name);
+        return it == m_varOperations.end() ? nullptr : &it->second;
+    }
 
     // Prepares the parameters ("$" expressions) and dispatches one block.
     void Execute(const CScriptBlock& block, bool restoring);
@@ -110,19 +123,8 @@ public:
     std::uint32_t Now() const { return m_now; }
     void SetFrameBlockLimit(std::size_t limit) { m_frameBlockLimit = limit; }
     void SetDebugSkipTarget(std::int32_t index) { m_debugSkipTarget = index; }
+    // Whether the engine fast-forwards to a debug-skip target: tags that only show things then do nothing.
     bool IsDebugSkipping() const { return m_debugSkipTarget != 0; }
-
-    // Operations of the var tag that a subsystem answers (message layers, layers, sounds): the handler gets the
-    // tag's prepared block. Registering a name again replaces its handler.
-    void RegisterVarOperation(std::string name, CTagHandler handler)
-    {
-        m_varOperations[std::move(name)] = std::move(handler);
-    }
-    const CTagHandler* FindVarOperation(std::string_view name) const
-    {
-        const auto it = m_varOperations.find(name);
-        return it == m_varOperations.end() ? nullptr : &it->second;
-    }
 
     // State shared with the tag handlers.
     CCaret& Caret() { return m_caret; }
@@ -187,7 +189,7 @@ private:
 
     CVelmoraVariables m_variables;
     std::unordered_map<std::string, CTagHandler, CStringHasher, std::equal_to<>> m_tags;
-    std::map<std::string, CTagHandler, std::less<>> m_varOperations;
+    std::map<std::string, CVarOperation> m_varOperations;
     CScriptCache m_scripts;
     CCaret m_caret;
     std::deque<CCaret> m_callStack;

@@ -54,15 +54,15 @@ void MessageTags(CMessageLayers& messages, const CScriptBlock& block) {
 void RegisterMessageVarOperations(CMessageLayers& messages) {
     CMessageLayers* m = &messages;
     CVelmora& engine = messages.Engine();
-    engine.RegisterVarOperation("get_message_layer_width", [m](const CScriptBlock& block, bool) {
+    engine.RegisterVarOperation("get_message_layer_width", [m](const CScriptBlock& block, const std::string&) {
         m->Engine().Variables().SetInteger(ParamText(block, "name"),
                                            static_cast<std::int32_t>(m->Current().layer->GetTextWidth()));
     });
-    engine.RegisterVarOperation("get_message_layer_height", [m](const CScriptBlock& block, bool) {
+    engine.RegisterVarOperation("get_message_layer_height", [m](const CScriptBlock& block, const std::string&) {
         m->Engine().Variables().SetInteger(ParamText(block, "name"),
                                            static_cast<std::int32_t>(m->Current().layer->GetTextHeight()));
     });
-    engine.RegisterVarOperation("get_message_tags", [m](const CScriptBlock& block, bool) { MessageTags(*m, block); });
+    engine.RegisterVarOperation("get_message_tags", [m](const CScriptBlock& block, const std::string&) { MessageTags(*m, block); });
 }
 
 } // namespace velmora

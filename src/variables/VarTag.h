@@ -25,7 +25,8 @@ struct CVarTagContext {
     std::function<std::int32_t()> random;
     // Whether a file opens through the engine's file access (aliases, loose files, archives).
     std::function<bool(const std::string& file)> fileOpens;
-    // The operations that query subsystems not built in: called with the operation name when one is asked for.
+    // The operations that query subsystems (window, layers, sounds, fonts, ...): called with the operation name; the
+    // engine hands it to the subsystem that answers it, or reports that none does.
     std::function<void(const std::string& operation)> unavailable;
 };
 

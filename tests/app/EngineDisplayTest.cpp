@@ -61,8 +61,8 @@ TEST(EngineDisplay, CommittedColourLayerIsDrawnOverTheBackground)
     engine.Scripts().Store("box.iet", std::make_shared<CParsedScript>(CVelmoraParser::ParseText(kBlueBox, kCharCodeUtf8)));
     ASSERT_FALSE(engine.Jump("box.iet", ""));
     engine.Step(1);
-    // Layer changes go to the edit page; the end of a transition shows them.
-    display->EndTransition();
+    // Layer changes go to the edit page; flip shows them.
+    display->Stage().Flip();
     display->Draw();
     ASSERT_GT(output->GetPresentCount(), 0);
     CSurface frame;
@@ -75,7 +75,7 @@ TEST(EngineDisplay, CommittedColourLayerIsDrawnOverTheBackground)
 
     // A reset empties the layer tree.
     display->Reset();
-    display->EndTransition();
+    display->Stage().Flip();
     display->Draw();
     display->Renderer().CaptureScreen(frame);
     EXPECT_EQ(Rgb(frame, 27, 13), 0x000000u);

@@ -422,3 +422,84 @@ TEST(LayerCommandLog, EraseAndRenameTouchOnlyThePathAndBelow) {
 
 } // namespace
 } // namespace velmora::test
+
+namespace velmora::test {
+
+// Children hang under containers only: the containers on a new path are made, image layers take none.
+TEST_F(LayerTagTest, ChildLayersGoUnderContainersAndAreRefusedUnderImages) {
+    Run("[lyc id=ui.panel width=8 height=8 color=ff0000][lyprop id=ui.panel left=3][stop]");
+    ASSERT_TRUE(Node("ui"));
+    EXPECT_EQ(Node("ui")->GetKind(), kKindContainer);
+    ASSERT_TRUE(Node("ui.panel"));
+    EXPECT_FALSE(Logged(kNotFound));
+
+    struct CCase {
+        const char* parent;
+        const char* child;
+    };
+    const CCase cases[] = {
+        {"[lyc id=a width=8 height=8 color=ff0000]", "[lyc id=a.b width=4 height=4 color=00ff00]"},
+        {"[lyc id=a file=bg.png]", "[lyc id=a.b file=bg.png]"},
+        {"[lyc id=a file=bg.png]", "[anime id=a.b mode=init file=bg.png]"},
+        {"[lyc id=a file=bg.png][lyc id=c file=bg.png]", "[lyrename id=c to=a.b]"},
+    };
+    for (const CCase& c : cases) {
+        lines.clear();
+        tags->GetLog().Clear();
+        Run(std::string("[lydel id=a][lydel id=c]") + c.parent + c.child + "[lyprop id=a.b left=3][stop]");
+        EXPECT_TRUE(Logged("子レイヤーを持てないレイヤー")) << c.child;
+        EXPECT_FALSE(Node("a.b")) << c.child;
+        EXPECT_EQ(Node("a")->GetKind(), kKindImage) << c.child;
+        EXPECT_FALSE(tags->GetLog().Find("a.b")) << c.child;
+        EXPECT_TRUE(Logged(kNotFound)) << "the later tag still reports: " << c.child;
+    }
+    EXPECT_TRUE(Node("c")) << "a refused rename leaves the layer where it was";
+}
+
+TEST_F(LayerTagTest, LycRefusesOversizedSurfacesAndMasksOfAnotherSize) {
+    files["smallmask.png"] = EncodePng(4, 4, kFormatGray, 0x80);
+    Run("[lyc id=a file=bg.png][stop]");
+    const auto old = Node("a");
+    const char* scripts[] = {
+        "[lyc id=a width=8192 height=8193 color=ffffff][stop]",   // one row over 256 MiB
+        "[lyc id=a width=8193 height=8192 color=80ffffff][stop]", // likewise with alpha
+        "[lyc id=a file=bg.png mask=smallmask.png][stop]",        // 4 x 4 mask on a 16 x 8 image
+    };
+    for (const char* script : scripts) {
+        lines.clear();
+        Run(script);
+        EXPECT_TRUE(Logged(kFileMessage)) << script;
+        EXPECT_EQ(Node("a"), old) << script;
+    }
+}
+
+TEST_F(LayerTagTest, GetLayerInfoWritesRecordsOfTheTree) {
+    Run("[lyc id=bg file=bg.png][lyprop id=bg left=10.7 top=-3.9 alpha=128 xscale=50.9 rotate=-30.5 layermode=add "
+        "grayscale=1 colormultiply=102030 visible=0][lyc id=ui.btn width=4 height=2 color=00ff00][stop]");
+    // The records read what is shown.
+    stage->Flip();
+    Run("[var name=one system=get_layer_info id=bg][var name=none system=get_layer_info id=nothing]"
+        "[var name=list system=get_layer_info][var name=map system=get_layer_info style=map][stop]");
+    const CVelmoraVariables& v = engine->Variables();
+    struct CField {
+        const char* field;
+        std::int32_t value;
+    };
+    const CField fields[] = {{"left", 10},     {"top", -3},     {"width", 16},    {"height", 8},
+                             {"alpha", 128},   {"xscale", 50},  {"yscale", 100},  {"rotate", -30},
+                             {"layermode", 1}, {"negative", 0}, {"grayscale", 1}, {"colormultiply", 0x102030},
+                             {"visible", 0}};
+    for (const CField& f : fields) {
+        EXPECT_EQ(v.GetInteger(std::string("one.") + f.field), f.value) << f.field;
+        EXPECT_EQ(v.GetInteger(std::string("map.bg.") + f.field), f.value) << f.field;
+    }
+    EXPECT_FALSE(v.Find("none.left"));
+    EXPECT_EQ(v.GetInteger("list.size"), 3); // bg, ui, ui.btn
+    EXPECT_EQ(v.GetString("list.0.id"), "bg");
+    EXPECT_EQ(v.GetString("list.2.id"), "ui.btn");
+    EXPECT_EQ(v.GetInteger("list.2.width"), 4);
+    EXPECT_EQ(v.GetString("map.ui.btn.id"), "ui.btn");
+    EXPECT_FALSE(Logged("利用できません")) << "the layer tags answer the operation";
+}
+
+} // namespace velmora::test

@@ -15,6 +15,13 @@ TEST(Thumbnail, LargeReductionHalvesTwiceThenScales)
     EXPECT_EQ(ReductionSteps(800, 450, 160, 90), want);
 }
 
+TEST(Thumbnail, EightfoldReductionHalvesUntilTheLastStepIsExactlyHalf)
+{
+    const std::vector<std::pair<int, int>> want{{640, 360}, {320, 180}, {160, 90}};
+    EXPECT_EQ(ReductionSteps(1280, 720, 160, 90), want);
+    EXPECT_EQ(ReductionSteps(1280, 720, 200, 113), (std::vector<std::pair<int, int>>{{640, 360}, {320, 180}, {200, 113}}));
+}
+
 TEST(Thumbnail, ReductionByAtMostHalfIsOneStep)
 {
     EXPECT_EQ(ReductionSteps(320, 180, 160, 90), (std::vector<std::pair<int, int>>{{160, 90}}));

@@ -103,6 +103,8 @@ TTransOutcome StartTransition(CStage& stage, const TTransRequest& request, bool 
         // A negative vague would turn the rule into a plain alpha mask; it is taken as a hard wipe instead.
         const int vague = std::max(request.vague, 0);
         stage.BeginTransition(kTransitionRule, rule, vague, -vague);
+        // The rule alone decides the coverage: a cross-fade cut short by flip may have left its alpha behind.
+        SetCrossFadeAlpha(stage, 1.0f);
         RefreshTransitionLayer(stage);
         outcome.kind = TTransOutcome::kRule;
         outcome.from = float(-vague);

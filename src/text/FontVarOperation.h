@@ -1,0 +1,12 @@
+// The var operation get_font: the installed faces a message layer can use.
+#pragma once
+
+namespace velmora {
+
+class CVelmora;
+
+// Registers get_font with the engine: `name`.0 … `name`.(size − 1) are the faces of ListFontFaces (flags `monospace`
+// and `vertical`) in the process character code, `name`.size their number.
+void RegisterFontVarOperation(CVelmora& engine);
+
+} // namespace velmora

@@ -16,16 +16,14 @@ namespace {
 
 class EngineInputTest : public ::testing::Test {
 protected:
-    void Load(const char* text)
-    {
+    void Load(const char* text) {
         m_engine.Scripts().Store("t.iet",
                                  std::make_shared<CParsedScript>(CVelmoraParser::ParseText(text, kCharCodeUtf8)));
         ASSERT_FALSE(m_engine.Jump("t.iet", ""));
         m_engine.SetStatus(kStatusRunning);
     }
     // One frame at 60 per second.
-    void Frame()
-    {
+    void Frame() {
         const std::uint32_t now = 1 + static_cast<std::uint32_t>(m_frame * 1000 / 60);
         (void)m_input.BeginFrame(m_frame, now);
         m_engine.Step(now);
@@ -37,8 +35,7 @@ protected:
     std::int64_t m_frame = 0;
 };
 
-TEST_F(EngineInputTest, InstallsItselfAsInputServiceAndLayerInput)
-{
+TEST_F(EngineInputTest, InstallsItselfAsInputServiceAndLayerInput) {
     EXPECT_EQ(m_engine.Input(), &m_input);
     ASSERT_NE(GetLayerInput(), nullptr);
     EXPECT_TRUE(m_engine.IsRegistered("keyconfig"));
@@ -51,8 +48,7 @@ TEST_F(EngineInputTest, InstallsItselfAsInputServiceAndLayerInput)
     EXPECT_EQ(GetLayerInput(), nullptr); // the later object took the layers over and gave them up
 }
 
-TEST_F(EngineInputTest, LongPressInAClickWaitStartsAutoModeWhenAllowed)
-{
+TEST_F(EngineInputTest, LongPressInAClickWaitStartsAutoModeWhenAllowed) {
     for (const bool allowed : {false, true}) {
         m_engine.Switches().autoMode = false;
         m_engine.Switches().autoModeAllowed = allowed;
@@ -68,8 +64,7 @@ TEST_F(EngineInputTest, LongPressInAClickWaitStartsAutoModeWhenAllowed)
     }
 }
 
-TEST_F(EngineInputTest, MouseTagWarpsThroughTheScaleAndOffset)
-{
+TEST_F(EngineInputTest, MouseTagWarpsThroughTheScaleAndOffset) {
     int warpedX = -1;
     int warpedY = -1;
     m_input.SetCursorWarp([&](int x, int y) {
@@ -87,8 +82,7 @@ TEST_F(EngineInputTest, MouseTagWarpsThroughTheScaleAndOffset)
     EXPECT_FLOAT_EQ(game.y, 6);
 }
 
-TEST_F(EngineInputTest, AutoClickIsDownOneFrameAndDecidedWithoutFocus)
-{
+TEST_F(EngineInputTest, AutoClickIsDownOneFrameAndDecidedWithoutFocus) {
     m_input.SetAutoClick(4);
     m_input.Input().SetFocus(false);
     Load("[wait time=100000]\n");
@@ -105,8 +99,7 @@ TEST_F(EngineInputTest, AutoClickIsDownOneFrameAndDecidedWithoutFocus)
     EXPECT_EQ(held, (std::vector<int>{4, 8}));
 }
 
-TEST_F(EngineInputTest, WithoutFocusNoKeyAnswers)
-{
+TEST_F(EngineInputTest, WithoutFocusNoKeyAnswers) {
     Load("[wait input=1 time=100000]\n[var name=t.done data=1]\n");
     m_input.Input().SetMouse(10, 10, true);
     m_input.Input().SetFocus(false);

@@ -25,8 +25,7 @@ constexpr const char* kTwoWaits = "[var name=t.step data=0]\n[wait input=1 time=
 
 class WindowedInput : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_previous = std::filesystem::current_path();
         m_dir.Write("main.iet", kTwoWaits);
         SetProcessCharCode(kCharCodeUtf8);
@@ -35,22 +34,20 @@ protected:
         CDynamicVariables::Instance().SetInt("ini.Height", 48);
         std::filesystem::current_path(m_dir.Path());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::filesystem::current_path(m_previous);
         CDynamicVariables::Release();
     }
 
     // Runs `frames` turns of the pump and answers t.step.
-    int Run(const CInputOptions& options, int frames)
-    {
+    int Run(const CInputOptions& options, int frames) {
         CHeadlessPlatform platform;
         platform.HeadlessMessageBox().SetEcho(false);
         auto client = std::make_shared<CVelmoraFrameClient>(platform);
         client->SetInputOptions(options);
         CMainWindow window{platform, [&client](CMainWindow&) { return client; }};
-        EXPECT_FALSE(window.Create(kWindowCentred, kWindowCentred, 64, 48, "Velmora", "", kStyleOverlappedWindow,
-                                   kShowNormal));
+        EXPECT_FALSE(
+            window.Create(kWindowCentred, kWindowCentred, 64, 48, "Velmora", "", kStyleOverlappedWindow, kShowNormal));
         for (int i = 0; i < frames; ++i) {
             if (window.RunOnce() != PumpResult::Continue)
                 break;
@@ -63,8 +60,7 @@ protected:
     std::filesystem::path m_previous;
 };
 
-TEST_F(WindowedInput, ScriptedEventsTravelThroughTheWindowQueue)
-{
+TEST_F(WindowedInput, ScriptedEventsTravelThroughTheWindowQueue) {
     struct CCase {
         const char* input;
         int steps;
@@ -85,8 +81,7 @@ TEST_F(WindowedInput, ScriptedEventsTravelThroughTheWindowQueue)
     }
 }
 
-TEST_F(WindowedInput, AutoClickPlaysUnattended)
-{
+TEST_F(WindowedInput, AutoClickPlaysUnattended) {
     CInputOptions options;
     options.autoClickPeriod = 5;
     EXPECT_EQ(Run(options, 14), 2);

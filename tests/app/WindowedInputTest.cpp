@@ -8,10 +8,13 @@
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "script/Velmora.h"
+#include "support/Process.h"
 #include "support/ScratchDir.h"
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -86,6 +89,26 @@ TEST_F(WindowedInput, AutoClickPlaysUnattended) {
     options.autoClickPeriod = 5;
     EXPECT_EQ(Run(options, 14), 2);
     EXPECT_EQ(Run({}, 14), 0);
+}
+
+// The real window: SDL's event queue carries the scripted events (needs an X display, as under xvfb-run).
+TEST(WindowedInputSdl, ScriptedInputAndAutoClickEndAClickWaitInARealWindow) {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (the test suite runs under xvfb-run)";
+    ScratchDir game;
+    game.Write("main.iet", "[wait input=1 time=100000]\n[exit]\n");
+    game.Write("click.txt", "5 move 10 10\n8 click enter\n");
+    game.Write("none.txt", "5 move 10 10\n");
+    const auto run = [&game](const std::string& arguments) {
+        // X11 keeps allocations until exit, which a sanitizer build would report as leaks of ours.
+        return RunShellCommand("ASAN_OPTIONS=detect_leaks=0 timeout 5 " + Quote(BinaryRoot() / "velmora") + " " +
+                               Quote(game.Path()) + " " + arguments + " 2>&1")
+            .status;
+    };
+    EXPECT_EQ(run("-input " + Quote(game / "click.txt")), 0);
+    EXPECT_EQ(run("-autoclick 5"), 0);
+    // Without a click the game waits until the timeout stops it.
+    EXPECT_EQ(run("-input " + Quote(game / "none.txt")), 124);
 }
 
 } // namespace

@@ -74,12 +74,15 @@ TEST_F(InputRun, ScriptedInputEndsTheClickWaitOnlyThroughTheAdvanceRole) {
 }
 
 TEST_F(InputRun, KeyconfigRedefinesTheAdvanceKeys) {
-    const std::string script = std::string("[keyconfig role=0 keys=32,66]\n[keyconfig keys=13]\n") + kClickWait;
+    const std::string script = std::string("[keyconfig role=0 keys=32,66,256]\n[keyconfig keys=13]\n") + kClickWait;
     const std::string missingRole = "main.iet(2): [keyconfig keys=\"13\"] roleパラメータが必要です。\n";
     const std::string before = "main.iet(3): before\n";
     EXPECT_EQ(Run(script, "5 click enter\n"), missingRole + before);
     EXPECT_EQ(Run(script, "5 click space\n"), missingRole + before + "main.iet(5): after\n");
     EXPECT_EQ(Run(script, "5 click b\n"), missingRole + before + "main.iet(5): after\n");
+    // Key 256 is the first game-pad button.
+    EXPECT_EQ(Run(script, "5 click 256\n"), missingRole + before + "main.iet(5): after\n");
+    EXPECT_EQ(Run(script, "5 click 257\n"), missingRole + before);
 }
 
 TEST_F(InputRun, FlickRightClicksItsKeyWithoutAdvancing) {

@@ -12,8 +12,7 @@ namespace velmora {
 
 namespace {
 
-const std::string* Find(const std::map<std::string, std::string>& arguments, const char* key)
-{
+const std::string* Find(const std::map<std::string, std::string>& arguments, const char* key) {
     const auto it = arguments.find(key);
     return it == arguments.end() ? nullptr : &it->second;
 }
@@ -24,8 +23,7 @@ constexpr int kAutoClickUp = CVelmoraInput::kOverrideUpEdge;
 
 } // namespace
 
-CInputOptions ReadInputOptions(const std::map<std::string, std::string>& arguments)
-{
+CInputOptions ReadInputOptions(const std::map<std::string, std::string>& arguments) {
     CInputOptions options;
     if (const std::string* file = Find(arguments, "input"))
         options.inputFile = *file;
@@ -38,8 +36,7 @@ CInputOptions ReadInputOptions(const std::map<std::string, std::string>& argumen
 class CEngineInput::CLayerInput : public ILayerInput {
 public:
     explicit CLayerInput(CVelmoraInput& input) : m_input(input) {}
-    TPoint<float> GetMousePoint() const override
-    {
+    TPoint<float> GetMousePoint() const override {
         const TInputPoint<float> point = m_input.GetMousePoint();
         return {point.x, point.y};
     }
@@ -53,24 +50,21 @@ private:
 
 CEngineInput::CEngineInput(CVelmora& engine, int clientWidth, int clientHeight)
     : m_engine(engine), m_keyConfig(std::make_unique<CVelmoraKeyConfig>()), m_touch(m_input),
-      m_layerInput(std::make_shared<CLayerInput>(m_input))
-{
+      m_layerInput(std::make_shared<CLayerInput>(m_input)) {
     SetClientSize(clientWidth, clientHeight);
     RegisterTags();
     engine.SetInput(this);
     SetLayerInput(m_layerInput);
 }
 
-CEngineInput::~CEngineInput()
-{
+CEngineInput::~CEngineInput() {
     if (m_engine.Input() == this)
         m_engine.SetInput(nullptr);
     if (GetLayerInput() == m_layerInput.get())
         SetLayerInput(nullptr);
 }
 
-void CEngineInput::SetClientSize(int width, int height)
-{
+void CEngineInput::SetClientSize(int width, int height) {
     m_clientWidth = width;
     m_clientHeight = height;
     m_input.SetClientSize(width, height);
@@ -79,23 +73,21 @@ void CEngineInput::SetClientSize(int width, int height)
         m_scriptTarget = std::make_unique<CInputScriptTarget>(m_input, &m_touch, width, height);
 }
 
-bool CEngineInput::LoadInputScript(const std::string& path)
-{
+bool CEngineInput::LoadInputScript(const std::string& path) {
     if (m_script.LoadFile(path, m_reports))
         return true;
     m_hasScript = true;
     m_scriptTarget = std::make_unique<CInputScriptTarget>(m_input, &m_touch, m_clientWidth, m_clientHeight);
     // A script that touches the screen plays on a device that has one.
     const auto& events = m_script.GetEvents();
-    if (std::any_of(events.begin(), events.end(),
-                    [](const CScriptedInput::CEvent& event) { return event.kind >= CScriptedInput::kTouchDown &&
-                                                                     event.kind <= CScriptedInput::kTouchUp; }))
+    if (std::any_of(events.begin(), events.end(), [](const CScriptedInput::CEvent& event) {
+            return event.kind >= CScriptedInput::kTouchDown && event.kind <= CScriptedInput::kTouchUp;
+        }))
         m_touch.SetAvailable(true);
     return false;
 }
 
-bool CEngineInput::BeginFrame(std::int64_t frame, std::uint32_t now)
-{
+bool CEngineInput::BeginFrame(std::int64_t frame, std::uint32_t now) {
     m_frame = frame;
     for (const std::string& report : m_reports)
         m_engine.Log(1, "%s", report.c_str());
@@ -107,8 +99,7 @@ bool CEngineInput::BeginFrame(std::int64_t frame, std::uint32_t now)
     return m_scriptTarget->IsQuitRequested();
 }
 
-void CEngineInput::Update()
-{
+void CEngineInput::Update() {
     if (m_stage) {
         const CStageLayout& layout = m_stage->GetLayout();
         m_input.SetScale(layout.inputScale);
@@ -122,8 +113,7 @@ void CEngineInput::Update()
     PublishTouchAvailability();
 }
 
-void CEngineInput::ApplyAutoClick()
-{
+void CEngineInput::ApplyAutoClick() {
     if (m_autoClickPeriod <= 0 || m_frame <= 0)
         return;
     // Overrides answer whatever the focus and the mouse position are, so the click also counts unattended.
@@ -133,21 +123,18 @@ void CEngineInput::ApplyAutoClick()
         (void)m_input.SetOverride(kKeyLeftButton, kAutoClickUp);
 }
 
-void CEngineInput::PublishTouchAvailability()
-{
+void CEngineInput::PublishTouchAvailability() {
     const int available = m_touch.IsAvailable() ? 1 : 0;
     CVelmoraVariables& variables = m_engine.Variables();
     if (variables.GetInteger("s.windowstouch") != available)
         variables.SetInteger("s.windowstouch", available);
 }
 
-bool CEngineInput::IsRoleDecided(int role)
-{
+bool CEngineInput::IsRoleDecided(int role) {
     return m_keyConfig->IsRoleDecidedNoAltEnter(m_input, role);
 }
 
-bool CEngineInput::IsRoleHeld(int role)
-{
+bool CEngineInput::IsRoleHeld(int role) {
     return m_keyConfig->IsRoleHeld(m_input, role);
 }
 

@@ -10,16 +10,14 @@ namespace velmora {
 
 namespace {
 
-std::optional<std::string> Optional(const CScriptBlock& block, std::string_view name)
-{
+std::optional<std::string> Optional(const CScriptBlock& block, std::string_view name) {
     const std::string* value = block.FindParam(name);
     return value ? std::optional<std::string>(*value) : std::nullopt;
 }
 
 } // namespace
 
-void CEngineInput::RegisterTags()
-{
+void CEngineInput::RegisterTags() {
     // keyconfig role [keys]
     m_engine.Register("keyconfig", [this](const CScriptBlock& block, bool) {
         std::string error;

@@ -5,8 +5,7 @@
 
 namespace velmora {
 
-void CPlatformInputFeed::Handle(const CPlatformEvent& event, CEngineInput& input, std::uint32_t now)
-{
+void CPlatformInputFeed::Handle(const CPlatformEvent& event, CEngineInput& input, std::uint32_t now) {
     CVelmoraInput& keys = input.Input();
     const auto inside = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < input.ClientWidth() && y < input.ClientHeight();
@@ -60,8 +59,7 @@ void CPlatformInputFeed::Handle(const CPlatformEvent& event, CEngineInput& input
     }
 }
 
-void CPlatformInputFeed::HandleController(const CPlatformEvent& event, CEngineInput& input)
-{
+void CPlatformInputFeed::HandleController(const CPlatformEvent& event, CEngineInput& input) {
     CVelmoraInput& keys = input.Input();
     switch (event.type) {
     case EventType::ControllerAdded:

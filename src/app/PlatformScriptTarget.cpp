@@ -7,14 +7,12 @@
 
 namespace velmora {
 
-void CPlatformScriptTarget::Post(const CPlatformEvent& event)
-{
+void CPlatformScriptTarget::Post(const CPlatformEvent& event) {
     if (m_window.PostEvent(event))
         m_failed = true;
 }
 
-void CPlatformScriptTarget::OnScriptKey(int key, bool down)
-{
+void CPlatformScriptTarget::OnScriptKey(int key, bool down) {
     CPlatformEvent event;
     if (key >= kKeyPadButtonFirst) {
         if (!m_padAdded) {
@@ -40,8 +38,7 @@ void CPlatformScriptTarget::OnScriptKey(int key, bool down)
     Post(event);
 }
 
-void CPlatformScriptTarget::OnScriptMouseMove(int x, int y)
-{
+void CPlatformScriptTarget::OnScriptMouseMove(int x, int y) {
     m_mouseX = x;
     m_mouseY = y;
     CPlatformEvent event;
@@ -51,8 +48,7 @@ void CPlatformScriptTarget::OnScriptMouseMove(int x, int y)
     Post(event);
 }
 
-void CPlatformScriptTarget::OnScriptWheel(int notches)
-{
+void CPlatformScriptTarget::OnScriptWheel(int notches) {
     CPlatformEvent event;
     event.type = EventType::MouseWheel;
     event.wheelY = notches > 0 ? 1 : -1;
@@ -62,8 +58,7 @@ void CPlatformScriptTarget::OnScriptWheel(int notches)
     Post(event);
 }
 
-void CPlatformScriptTarget::OnScriptTouch(ETouchPhase phase, int id, int x, int y)
-{
+void CPlatformScriptTarget::OnScriptTouch(ETouchPhase phase, int id, int x, int y) {
     CPlatformEvent event;
     event.type = phase == kTouchDown ? EventType::FingerDown
                                      : (phase == kTouchMove ? EventType::FingerMove : EventType::FingerUp);
@@ -74,8 +69,7 @@ void CPlatformScriptTarget::OnScriptTouch(ETouchPhase phase, int id, int x, int 
     Post(event);
 }
 
-void CPlatformScriptTarget::OnScriptQuit()
-{
+void CPlatformScriptTarget::OnScriptQuit() {
     CPlatformEvent event;
     event.type = EventType::Quit;
     Post(event);

@@ -12,9 +12,7 @@ class CPlatformScriptTarget : public IScriptedInputTarget {
 public:
     // clientWidth x clientHeight: the client area that finger points are normalised to.
     CPlatformScriptTarget(IPlatformWindow& window, int clientWidth, int clientHeight)
-        : m_window(window), m_clientWidth(clientWidth), m_clientHeight(clientHeight)
-    {
-    }
+        : m_window(window), m_clientWidth(clientWidth), m_clientHeight(clientHeight) {}
 
     // True after the window refused an event (the backend cannot queue events).
     bool Failed() const { return m_failed; }

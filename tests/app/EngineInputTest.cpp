@@ -1,6 +1,7 @@
 // The engine's input service inside a running engine: long press into auto mode, the stage's mouse mapping, the
 // mouse tag and automatic clicks as seen by image layers.
 #include "app/EngineInput.h"
+#include "app/PlatformInputFeed.h"
 #include "display/LayerInput.h"
 #include "file/CharCode.h"
 #include "script/Velmora.h"
@@ -16,16 +17,14 @@ namespace {
 
 class EngineInputTest : public ::testing::Test {
 protected:
-    void Load(const char* text)
-    {
+    void Load(const char* text) {
         m_engine.Scripts().Store("t.iet",
                                  std::make_shared<CParsedScript>(CVelmoraParser::ParseText(text, kCharCodeUtf8)));
         ASSERT_FALSE(m_engine.Jump("t.iet", ""));
         m_engine.SetStatus(kStatusRunning);
     }
     // One frame at 60 per second.
-    void Frame()
-    {
+    void Frame() {
         const std::uint32_t now = 1 + static_cast<std::uint32_t>(m_frame * 1000 / 60);
         (void)m_input.BeginFrame(m_frame, now);
         m_engine.Step(now);
@@ -37,8 +36,7 @@ protected:
     std::int64_t m_frame = 0;
 };
 
-TEST_F(EngineInputTest, InstallsItselfAsInputServiceAndLayerInput)
-{
+TEST_F(EngineInputTest, InstallsItselfAsInputServiceAndLayerInput) {
     EXPECT_EQ(m_engine.Input(), &m_input);
     ASSERT_NE(GetLayerInput(), nullptr);
     EXPECT_TRUE(m_engine.IsRegistered("keyconfig"));
@@ -51,8 +49,7 @@ TEST_F(EngineInputTest, InstallsItselfAsInputServiceAndLayerInput)
     EXPECT_EQ(GetLayerInput(), nullptr); // the later object took the layers over and gave them up
 }
 
-TEST_F(EngineInputTest, LongPressInAClickWaitStartsAutoModeWhenAllowed)
-{
+TEST_F(EngineInputTest, LongPressInAClickWaitStartsAutoModeWhenAllowed) {
     for (const bool allowed : {false, true}) {
         m_engine.Switches().autoMode = false;
         m_engine.Switches().autoModeAllowed = allowed;
@@ -68,8 +65,7 @@ TEST_F(EngineInputTest, LongPressInAClickWaitStartsAutoModeWhenAllowed)
     }
 }
 
-TEST_F(EngineInputTest, MouseTagWarpsThroughTheScaleAndOffset)
-{
+TEST_F(EngineInputTest, MouseTagWarpsThroughTheScaleAndOffset) {
     int warpedX = -1;
     int warpedY = -1;
     m_input.SetCursorWarp([&](int x, int y) {
@@ -87,8 +83,7 @@ TEST_F(EngineInputTest, MouseTagWarpsThroughTheScaleAndOffset)
     EXPECT_FLOAT_EQ(game.y, 6);
 }
 
-TEST_F(EngineInputTest, AutoClickIsDownOneFrameAndDecidedWithoutFocus)
-{
+TEST_F(EngineInputTest, AutoClickIsDownOneFrameAndDecidedWithoutFocus) {
     m_input.SetAutoClick(4);
     m_input.Input().SetFocus(false);
     Load("[wait time=100000]\n");
@@ -105,8 +100,7 @@ TEST_F(EngineInputTest, AutoClickIsDownOneFrameAndDecidedWithoutFocus)
     EXPECT_EQ(held, (std::vector<int>{4, 8}));
 }
 
-TEST_F(EngineInputTest, WithoutFocusNoKeyAnswers)
-{
+TEST_F(EngineInputTest, WithoutFocusNoKeyAnswers) {
     Load("[wait input=1 time=100000]\n[var name=t.done data=1]\n");
     m_input.Input().SetMouse(10, 10, true);
     m_input.Input().SetFocus(false);
@@ -121,6 +115,82 @@ TEST_F(EngineInputTest, WithoutFocusNoKeyAnswers)
     m_input.Input().SetKeyDown(kKeyEnter, true);
     Frame();
     EXPECT_EQ(m_engine.Variables().GetInteger("t.done"), 1);
+}
+
+CPlatformEvent PadEvent(EventType type, int device) {
+    CPlatformEvent event;
+    event.type = type;
+    event.device = device;
+    return event;
+}
+
+TEST_F(EngineInputTest, FirstAttachedControllerIsTheGamePad) {
+    CPlatformInputFeed feed;
+    feed.Handle(PadEvent(EventType::ControllerAdded, 3), m_input, 1);
+    feed.Handle(PadEvent(EventType::ControllerAdded, 4), m_input, 1);
+    CPlatformEvent button = PadEvent(EventType::ControllerButtonDown, 3);
+    button.button = 2;
+    feed.Handle(button, m_input, 1);
+    button.device = 4; // a second pad is not read
+    button.button = 5;
+    feed.Handle(button, m_input, 1);
+    CPlatformEvent axis = PadEvent(EventType::ControllerAxis, 3);
+    axis.padAxis = 1;
+    axis.padAxisValue = -600;
+    feed.Handle(axis, m_input, 1);
+    CPlatformEvent hat = PadEvent(EventType::ControllerHat, 3);
+    hat.hatChanged = true;
+    hat.hatAngle = 9000;
+    feed.Handle(hat, m_input, 1);
+    Frame();
+    CVelmoraInput& keys = m_input.Input();
+    EXPECT_TRUE(keys.IsDownEdge(kKeyPadButtonFirst + 2));
+    EXPECT_FALSE(keys.IsDown(kKeyPadButtonFirst + 5));
+    EXPECT_TRUE(keys.IsDown(kKeyPadAxisFirst + 1)); // Y-
+    EXPECT_TRUE(keys.IsDown(kKeyPadHatFirst + 2));  // first hat, right
+
+    // Removing the pad releases its inputs; a pad attached later takes its place.
+    feed.Handle(PadEvent(EventType::ControllerRemoved, 3), m_input, 1);
+    Frame();
+    EXPECT_TRUE(keys.IsUpEdge(kKeyPadButtonFirst + 2));
+    feed.Handle(PadEvent(EventType::ControllerAdded, 4), m_input, 1);
+    feed.Handle(button, m_input, 1);
+    Frame();
+    EXPECT_TRUE(keys.IsDownEdge(kKeyPadButtonFirst + 5));
+}
+
+TEST_F(EngineInputTest, LeavingTheWindowOrLosingFocusReleasesTheMouseButtons) {
+    CPlatformInputFeed feed;
+    CPlatformEvent press;
+    press.type = EventType::MouseButtonDown;
+    press.x = 10;
+    press.y = 10;
+    press.virtualKey = kKeyLeftButton;
+    feed.Handle(press, m_input, 1);
+    Frame();
+    EXPECT_TRUE(m_input.Input().IsDown(kKeyLeftButton));
+    CPlatformEvent leave;
+    leave.type = EventType::MouseLeave;
+    feed.Handle(leave, m_input, 1);
+    Frame();
+    EXPECT_FALSE(m_input.Input().IsDown(kKeyLeftButton)); // outside the client area
+    EXPECT_FALSE(m_input.Input().IsMouseInClient());
+
+    CPlatformEvent key;
+    key.type = EventType::KeyDown;
+    key.virtualKey = kKeySpace;
+    feed.Handle(key, m_input, 1);
+    Frame();
+    EXPECT_TRUE(m_input.Input().IsDown(kKeySpace));
+    CPlatformEvent lost;
+    lost.type = EventType::FocusLost;
+    feed.Handle(lost, m_input, 1);
+    CPlatformEvent gained;
+    gained.type = EventType::FocusGained;
+    feed.Handle(gained, m_input, 1);
+    Frame();
+    // The key's release went to another window; the key must not stay down.
+    EXPECT_TRUE(m_input.Input().IsUpEdge(kKeySpace));
 }
 
 } // namespace

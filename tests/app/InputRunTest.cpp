@@ -24,14 +24,13 @@ class InputRun : public ::testing::Test {
 protected:
     // Runs the game with the input script `input` (none when empty) and returns its log.
     std::string Run(const std::string& script, const std::string& input, int frames = 30,
-                    std::vector<std::string> extra = {})
-    {
+                    std::vector<std::string> extra = {}) {
         m_dir.Write("system.ini", kSmallGame);
         m_dir.Write("main.iet", script);
         const auto log = m_dir / "run.log";
-        std::vector<std::string> arguments{m_dir.Path().string(), "-headless", "-clock", "fixed", "-frames",
-                                           std::to_string(frames), "-log", log.string(), "-debugmode", "1",
-                                           "-debuglevel", "1"};
+        std::vector<std::string> arguments{m_dir.Path().string(),  "-headless", "-clock",     "fixed",      "-frames",
+                                           std::to_string(frames), "-log",      log.string(), "-debugmode", "1",
+                                           "-debuglevel",          "1"};
         if (!input.empty()) {
             m_dir.Write("input.txt", input);
             arguments.push_back("-input");
@@ -49,8 +48,7 @@ protected:
 constexpr const char* kBefore = "main.iet(1): before\n";
 constexpr const char* kBoth = "main.iet(1): before\nmain.iet(3): after\n";
 
-TEST_F(InputRun, ScriptedInputEndsTheClickWaitOnlyThroughTheAdvanceRole)
-{
+TEST_F(InputRun, ScriptedInputEndsTheClickWaitOnlyThroughTheAdvanceRole) {
     struct CCase {
         const char* input;
         const char* log;
@@ -75,18 +73,19 @@ TEST_F(InputRun, ScriptedInputEndsTheClickWaitOnlyThroughTheAdvanceRole)
     }
 }
 
-TEST_F(InputRun, KeyconfigRedefinesTheAdvanceKeys)
-{
-    const std::string script = std::string("[keyconfig role=0 keys=32,66]\n[keyconfig keys=13]\n") + kClickWait;
+TEST_F(InputRun, KeyconfigRedefinesTheAdvanceKeys) {
+    const std::string script = std::string("[keyconfig role=0 keys=32,66,256]\n[keyconfig keys=13]\n") + kClickWait;
     const std::string missingRole = "main.iet(2): [keyconfig keys=\"13\"] roleパラメータが必要です。\n";
     const std::string before = "main.iet(3): before\n";
     EXPECT_EQ(Run(script, "5 click enter\n"), missingRole + before);
     EXPECT_EQ(Run(script, "5 click space\n"), missingRole + before + "main.iet(5): after\n");
     EXPECT_EQ(Run(script, "5 click b\n"), missingRole + before + "main.iet(5): after\n");
+    // Key 256 is the first game-pad button.
+    EXPECT_EQ(Run(script, "5 click 256\n"), missingRole + before + "main.iet(5): after\n");
+    EXPECT_EQ(Run(script, "5 click 257\n"), missingRole + before);
 }
 
-TEST_F(InputRun, FlickRightClicksItsKeyWithoutAdvancing)
-{
+TEST_F(InputRun, FlickRightClicksItsKeyWithoutAdvancing) {
     const std::string script = std::string("[setonpush key=152 handler=debugprint data=flick]\n") + kClickWait;
     // 50 pixels to the right within 100 ms: a flick; the same path held for a second is a drag of the finger.
     const std::string log =
@@ -97,8 +96,7 @@ TEST_F(InputRun, FlickRightClicksItsKeyWithoutAdvancing)
               "main.iet(2): before\nmain.iet(4): after\n");
 }
 
-TEST_F(InputRun, AutoClickAdvancesEveryPeriod)
-{
+TEST_F(InputRun, AutoClickAdvancesEveryPeriod) {
     const std::string script = "[wait input=1 time=100000]\n[debugprint data=one]\n"
                                "[wait input=1 time=100000]\n[debugprint data=two]\n"
                                "[wait input=1 time=100000]\n[debugprint data=three]\n";
@@ -106,8 +104,7 @@ TEST_F(InputRun, AutoClickAdvancesEveryPeriod)
     EXPECT_EQ(Run(script, "", 25), "");
 }
 
-TEST_F(InputRun, MalformedInputLineIsReportedWithItsNumberAndTheRunGoesOn)
-{
+TEST_F(InputRun, MalformedInputLineIsReportedWithItsNumberAndTheRunGoesOn) {
     const std::string log = Run(kClickWait, "# comment\n0 move 10 10\n2 jump lbutton\nx click enter\n5 click enter\n");
     EXPECT_EQ(m_status, 0);
     const std::string path = (m_dir / "input.txt").string();
@@ -116,8 +113,7 @@ TEST_F(InputRun, MalformedInputLineIsReportedWithItsNumberAndTheRunGoesOn)
     EXPECT_NE(log.find(kBoth), std::string::npos) << log;
 }
 
-TEST_F(InputRun, MissingInputFileFailsTheRun)
-{
+TEST_F(InputRun, MissingInputFileFailsTheRun) {
     m_dir.Write("system.ini", kSmallGame);
     m_dir.Write("main.iet", kClickWait);
     EXPECT_EQ(RunVelmora({m_dir.Path().string(), "-headless", "-clock", "fixed", "-frames", "3", "-input",
@@ -125,15 +121,13 @@ TEST_F(InputRun, MissingInputFileFailsTheRun)
               1);
 }
 
-TEST_F(InputRun, ScriptedQuitEndsTheRun)
-{
+TEST_F(InputRun, ScriptedQuitEndsTheRun) {
     EXPECT_EQ(Run(kClickWait, "3 quit\n10 click enter\n"), kBefore);
     EXPECT_EQ(m_status, 0);
 }
 
 // Two 16 x 16 layers on the same place: "2" stacks above "1".
-std::string StackedLayers(bool penetrating)
-{
+std::string StackedLayers(bool penetrating) {
     return std::string("[lyc id=1 width=16 height=16 color=0x336699]\n"
                        "[lyc id=2 width=16 height=16 color=0x993366]\n"
                        "[lyprop id=1 left=10 top=10]\n[lyprop id=2 left=10 top=10]\n[flip]\n"
@@ -142,8 +136,7 @@ std::string StackedLayers(bool penetrating)
            (penetrating ? " penetration=1" : "") + "]\n[wait time=100000]\n";
 }
 
-TEST_F(InputRun, TopClickLayerTakesTheClickUnlessItIsPenetrating)
-{
+TEST_F(InputRun, TopClickLayerTakesTheClickUnlessItIsPenetrating) {
     const char* click = "0 move 15 15\n5 click lbutton\n";
     EXPECT_EQ(Run(StackedLayers(false), click), "  (0): top\n");
     // The bottom handler is started while the top one is still pending, so it runs first, one call deeper.
@@ -152,8 +145,7 @@ TEST_F(InputRun, TopClickLayerTakesTheClickUnlessItIsPenetrating)
     EXPECT_EQ(Run(StackedLayers(true), "0 move 40 40\n5 click lbutton\n"), "");
 }
 
-TEST_F(InputRun, RolloverAndRolloutFollowTheMouse)
-{
+TEST_F(InputRun, RolloverAndRolloutFollowTheMouse) {
     const std::string script = "[lyc id=box width=16 height=16 color=0x336699]\n[lyprop id=box left=10 top=10]\n"
                                "[flip]\n[lyevent id=box type=rollover mode=init handler=debugprint data=over]\n"
                                "[lyevent id=box type=rollout mode=init handler=debugprint data=out]\n"
@@ -163,8 +155,7 @@ TEST_F(InputRun, RolloverAndRolloutFollowTheMouse)
 }
 
 // 0xRRGGBB of a pixel of a decoded frame.
-std::uint32_t Rgb(CSurface& frame, int x, int y)
-{
+std::uint32_t Rgb(CSurface& frame, int x, int y) {
     frame.Lock();
     const std::uint8_t* p = frame.GetLine(y) + std::size_t(x) * std::size_t(frame.GetBytesPerPixel());
     const std::uint32_t rgb = std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
@@ -172,8 +163,7 @@ std::uint32_t Rgb(CSurface& frame, int x, int y)
     return rgb;
 }
 
-TEST_F(InputRun, DraggedLayerStaysInsideItsDragArea)
-{
+TEST_F(InputRun, DraggedLayerStaysInsideItsDragArea) {
     // The layer starts at (10, 10); its left edge may go from 0 to 30 and its top stays at 10.
     const std::string script =
         "[lyc id=box width=8 height=8 color=0x336699]\n[lyprop id=box left=10 top=10 draggable=1 dragarea=0,10,30,10]\n"

@@ -8,10 +8,13 @@
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "script/Velmora.h"
+#include "support/Process.h"
 #include "support/ScratchDir.h"
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -25,8 +28,7 @@ constexpr const char* kTwoWaits = "[var name=t.step data=0]\n[wait input=1 time=
 
 class WindowedInput : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_previous = std::filesystem::current_path();
         m_dir.Write("main.iet", kTwoWaits);
         SetProcessCharCode(kCharCodeUtf8);
@@ -35,22 +37,20 @@ protected:
         CDynamicVariables::Instance().SetInt("ini.Height", 48);
         std::filesystem::current_path(m_dir.Path());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         std::filesystem::current_path(m_previous);
         CDynamicVariables::Release();
     }
 
     // Runs `frames` turns of the pump and answers t.step.
-    int Run(const CInputOptions& options, int frames)
-    {
+    int Run(const CInputOptions& options, int frames) {
         CHeadlessPlatform platform;
         platform.HeadlessMessageBox().SetEcho(false);
         auto client = std::make_shared<CVelmoraFrameClient>(platform);
         client->SetInputOptions(options);
         CMainWindow window{platform, [&client](CMainWindow&) { return client; }};
-        EXPECT_FALSE(window.Create(kWindowCentred, kWindowCentred, 64, 48, "Velmora", "", kStyleOverlappedWindow,
-                                   kShowNormal));
+        EXPECT_FALSE(
+            window.Create(kWindowCentred, kWindowCentred, 64, 48, "Velmora", "", kStyleOverlappedWindow, kShowNormal));
         for (int i = 0; i < frames; ++i) {
             if (window.RunOnce() != PumpResult::Continue)
                 break;
@@ -63,8 +63,7 @@ protected:
     std::filesystem::path m_previous;
 };
 
-TEST_F(WindowedInput, ScriptedEventsTravelThroughTheWindowQueue)
-{
+TEST_F(WindowedInput, ScriptedEventsTravelThroughTheWindowQueue) {
     struct CCase {
         const char* input;
         int steps;
@@ -85,12 +84,31 @@ TEST_F(WindowedInput, ScriptedEventsTravelThroughTheWindowQueue)
     }
 }
 
-TEST_F(WindowedInput, AutoClickPlaysUnattended)
-{
+TEST_F(WindowedInput, AutoClickPlaysUnattended) {
     CInputOptions options;
     options.autoClickPeriod = 5;
     EXPECT_EQ(Run(options, 14), 2);
     EXPECT_EQ(Run({}, 14), 0);
+}
+
+// The real window: SDL's event queue carries the scripted events (needs an X display, as under xvfb-run).
+TEST(WindowedInputSdl, ScriptedInputAndAutoClickEndAClickWaitInARealWindow) {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (the test suite runs under xvfb-run)";
+    ScratchDir game;
+    game.Write("main.iet", "[wait input=1 time=100000]\n[exit]\n");
+    game.Write("click.txt", "5 move 10 10\n8 click enter\n");
+    game.Write("none.txt", "5 move 10 10\n");
+    const auto run = [&game](const std::string& arguments) {
+        // X11 keeps allocations until exit, which a sanitizer build would report as leaks of ours.
+        return RunShellCommand("ASAN_OPTIONS=detect_leaks=0 timeout 5 " + Quote(BinaryRoot() / "velmora") + " " +
+                               Quote(game.Path()) + " " + arguments + " 2>&1")
+            .status;
+    };
+    EXPECT_EQ(run("-input " + Quote(game / "click.txt")), 0);
+    EXPECT_EQ(run("-autoclick 5"), 0);
+    // Without a click the game waits until the timeout stops it.
+    EXPECT_EQ(run("-input " + Quote(game / "none.txt")), 124);
 }
 
 } // namespace

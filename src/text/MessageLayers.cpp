@@ -78,8 +78,12 @@ void CMessageLayers::PutInTree(const std::string& name, CMessageLayerState& stat
     // The empty name is the default message layer; it has no place in the tree.
     if (!root || name.empty())
         return;
-    if (inTree)
-        root->SetChild(name, std::make_shared<CVelmoraLayer>(m_stage.GetRenderer(), &m_tweens, state.layer));
+    if (inTree) {
+        auto node = std::make_shared<CVelmoraLayer>(m_stage.GetRenderer(), &m_tweens, state.layer);
+        // Edits of the node go to the layer itself: an edit-page copy would no longer receive the text.
+        node->SetSinglePage(true);
+        root->SetChild(name, node);
+    }
     else if (state.inTree)
         root->SetChild(name, nullptr);
     state.inTree = inTree;

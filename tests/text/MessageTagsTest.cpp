@@ -258,6 +258,9 @@ TEST_F(MessageTagsTest, ChgmsgStacksLayersAndDrawsRandomNames) {
     // b is drawn through the layer tree, a by the screen's message layers.
     ASSERT_NE(Node("b"), nullptr);
     EXPECT_TRUE(m_display->Stage().GetMessageLayers().at("b").inTree);
+    // Layer tags on the node change the message layer itself.
+    Execute("[lyprop id=b left=7]");
+    EXPECT_FLOAT_EQ(Layer("b").GetLeft(), 7);
     EXPECT_FALSE(m_display->Stage().GetMessageLayers().at("a").inTree);
 
     Execute("[/chgmsg]");

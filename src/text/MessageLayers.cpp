@@ -83,8 +83,7 @@ void CMessageLayers::PutInTree(const std::string& name, CMessageLayerState& stat
         // Edits of the node go to the layer itself: an edit-page copy would no longer receive the text.
         node->SetSinglePage(true);
         root->SetChild(name, node);
-    }
-    else if (state.inTree)
+    } else if (state.inTree)
         root->SetChild(name, nullptr);
     state.inTree = inTree;
     m_stage.GetMessageLayers()[name].inTree = inTree;
@@ -124,17 +123,22 @@ CTextLayer::CTweenList* CMessageLayers::TweenList(const std::string& type) {
         return &state.showTweens;
     if (type == "hide")
         return &state.hideTweens;
-    if (type == "backlog_down_in" || type == "backlog_down_out" || type == "backlog_up_in" ||
-        type == "backlog_up_out")
+    if (type == "backlog_down_in" || type == "backlog_down_out" || type == "backlog_up_in" || type == "backlog_up_out")
         return &m_backlogTweens[type];
     return nullptr;
 }
 
-bool CMessageLayers::IsTextShown() { return Current().layer->IsShowDone(); }
+bool CMessageLayers::IsTextShown() {
+    return Current().layer->IsShowDone();
+}
 
-void CMessageLayers::CompleteText() { Current().layer->StopShowTweens(); }
+void CMessageLayers::CompleteText() {
+    Current().layer->StopShowTweens();
+}
 
-bool CMessageLayers::IsPageClearFinished() { return Current().layer->IsClearDone(); }
+bool CMessageLayers::IsPageClearFinished() {
+    return Current().layer->IsClearDone();
+}
 
 void CMessageLayers::ShowPrintedText(bool skipping) {
     CMessageLayerState& state = Current();

@@ -135,9 +135,7 @@ protected:
         const CVariant* value = m_engine->Variables().Find(name);
         return value ? value->AsString() : std::string("(unset)");
     }
-    std::shared_ptr<CLayerSet> Node(const std::string& name) {
-        return m_display->Stage().GetRoot()->GetChild(name);
-    }
+    std::shared_ptr<CLayerSet> Node(const std::string& name) { return m_display->Stage().GetRoot()->GetChild(name); }
 
     std::unique_ptr<CVelmora> m_engine;
     std::unique_ptr<CEngineDisplay> m_display;

@@ -169,8 +169,8 @@ std::unique_ptr<CTextLayer::COneChar> CLinkableTextLayer::CreateChar(std::uint16
 void CLinkableTextLayer::MakeHighlight(CLinkableOneChar& character, bool isRuby) {
     const CProperty& p = Property();
     const int width = static_cast<int>(std::ceil(character.advance));
-    const int height = static_cast<int>(
-        std::ceil(isRuby ? p.rubysize + p.spacetop : p.size + p.spacemiddle + p.spacebottom));
+    const int height =
+        static_cast<int>(std::ceil(isRuby ? p.rubysize + p.spacetop : p.size + p.spacemiddle + p.spacebottom));
     if (width <= 0 || height <= 0)
         return;
     std::shared_ptr<ISurface> surface = CFontRenderer::MakeSurface(GetGraphics().get(), width, height);

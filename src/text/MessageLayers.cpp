@@ -78,9 +78,12 @@ void CMessageLayers::PutInTree(const std::string& name, CMessageLayerState& stat
     // The empty name is the default message layer; it has no place in the tree.
     if (!root || name.empty())
         return;
-    if (inTree)
-        root->SetChild(name, std::make_shared<CVelmoraLayer>(m_stage.GetRenderer(), &m_tweens, state.layer));
-    else if (state.inTree)
+    if (inTree) {
+        auto node = std::make_shared<CVelmoraLayer>(m_stage.GetRenderer(), &m_tweens, state.layer);
+        // Edits of the node go to the layer itself: an edit-page copy would no longer receive the text.
+        node->SetSinglePage(true);
+        root->SetChild(name, node);
+    } else if (state.inTree)
         root->SetChild(name, nullptr);
     state.inTree = inTree;
     m_stage.GetMessageLayers()[name].inTree = inTree;
@@ -120,17 +123,22 @@ CTextLayer::CTweenList* CMessageLayers::TweenList(const std::string& type) {
         return &state.showTweens;
     if (type == "hide")
         return &state.hideTweens;
-    if (type == "backlog_down_in" || type == "backlog_down_out" || type == "backlog_up_in" ||
-        type == "backlog_up_out")
+    if (type == "backlog_down_in" || type == "backlog_down_out" || type == "backlog_up_in" || type == "backlog_up_out")
         return &m_backlogTweens[type];
     return nullptr;
 }
 
-bool CMessageLayers::IsTextShown() { return Current().layer->IsShowDone(); }
+bool CMessageLayers::IsTextShown() {
+    return Current().layer->IsShowDone();
+}
 
-void CMessageLayers::CompleteText() { Current().layer->StopShowTweens(); }
+void CMessageLayers::CompleteText() {
+    Current().layer->StopShowTweens();
+}
 
-bool CMessageLayers::IsPageClearFinished() { return Current().layer->IsClearDone(); }
+bool CMessageLayers::IsPageClearFinished() {
+    return Current().layer->IsClearDone();
+}
 
 void CMessageLayers::ShowPrintedText(bool skipping) {
     CMessageLayerState& state = Current();

@@ -16,8 +16,7 @@ void RegisterLinkTags(CMessageLayers& messages) {
         if (!target.HasParam("file"))
             target.SetParam("file", engine.Caret().m_script);
         // A click on the link is a click event of the text: it runs as a layer event does.
-        m->Current().layer->BeginLink(
-            [&engine, target] { engine.DeliverLayerEvent(kEventClick, false, target); });
+        m->Current().layer->BeginLink([&engine, target] { engine.DeliverLayerEvent(kEventClick, false, target); });
         m->Record(block, restoring);
     });
     engine.Register("/link", [m](const CScriptBlock& block, bool restoring) {

@@ -25,6 +25,10 @@ namespace {
 void AutoMode(CMessageLayers& messages, const CScriptBlock& block) {
     CVelmora& engine = messages.Engine();
     CEngineSwitches& switches = engine.Switches();
+    // Turned off first, so that the indicator shown now is the one hidden.
+    switches.autoModeAllowed = ParamSwitch(block, "allow");
+    if (!switches.autoModeAllowed && switches.autoMode)
+        engine.SetAutoMode(false, true);
     CIconInfo& icon = messages.Current().icon;
     const std::string* layer = block.FindParam("layer");
     icon.enabled = layer != nullptr;
@@ -35,9 +39,6 @@ void AutoMode(CMessageLayers& messages, const CScriptBlock& block) {
         switches.autoStopByStop = ParamSwitch(block, "stopbystop");
     if (const std::string* channels = block.FindParam("syncse"))
         switches.autoModeChannels = SplitList(*channels);
-    switches.autoModeAllowed = ParamSwitch(block, "allow");
-    if (!switches.autoModeAllowed && switches.autoMode)
-        engine.SetAutoMode(false, true);
 }
 
 } // namespace

@@ -97,7 +97,8 @@ void ShowScene(CMessageLayers& messages, const CScriptBlock& block, bool restori
 void RegisterMessageTextTags(CMessageLayers& messages) {
     CVelmora& engine = messages.Engine();
     CMessageLayers* m = &messages;
-    engine.Register(std::string(kPrintTag), [m](const CScriptBlock& block, bool restoring) { Print(*m, block, restoring); });
+    engine.Register(std::string(kPrintTag),
+                    [m](const CScriptBlock& block, bool restoring) { Print(*m, block, restoring); });
     engine.Register("rt", [m](const CScriptBlock& block, bool restoring) {
         m->Current().layer->NewLine(ParamFlag(block, "omitblankline"));
         m->Record(block, restoring);

@@ -135,9 +135,7 @@ protected:
         const CVariant* value = m_engine->Variables().Find(name);
         return value ? value->AsString() : std::string("(unset)");
     }
-    std::shared_ptr<CLayerSet> Node(const std::string& name) {
-        return m_display->Stage().GetRoot()->GetChild(name);
-    }
+    std::shared_ptr<CLayerSet> Node(const std::string& name) { return m_display->Stage().GetRoot()->GetChild(name); }
 
     std::unique_ptr<CVelmora> m_engine;
     std::unique_ptr<CEngineDisplay> m_display;
@@ -208,6 +206,30 @@ TEST_F(MessageTagsTest, OverflowingPrintWaitsAndContinuesOnANewPage) {
     EXPECT_EQ(page->blocks[0].GetParam("data"), "えお");
 }
 
+TEST_F(MessageTagsTest, OverflowingRubyIsPrintedWholeOnTheNextPage) {
+    Run(std::string(kFontSetup) + "[font width=80 height=40]あい[ruby text=かんじ]漢字[/ruby]う");
+    EXPECT_EQ(m_engine->Status(), kStatusClickWait);
+    EXPECT_EQ(LineTexts()[0], "あい");
+    EXPECT_TRUE(m_messages->Ruby().open);
+    Click();
+    EXPECT_EQ(LineTexts(), (Lines{"漢字う"}));
+    EXPECT_EQ(Layer().Lines()[0]->blocks[0]->ruby.size(), 3u);
+    EXPECT_FALSE(m_messages->Ruby().open);
+}
+
+TEST_F(MessageTagsTest, AutoModeShowsTheIndicatorOfTheCurrentLayer) {
+    Run(std::string(kFontSetup) + "[lyc id=icon width=8 height=8 color=0xFFFFFF][lyprop id=icon visible=0]" +
+        "[automode layer=icon][stop]");
+    m_display->EndTransition(); // shows the edit page
+    ASSERT_FALSE(Node("icon")->GetVisible());
+    m_engine->SetAutoMode(true, false);
+    EXPECT_TRUE(m_engine->Switches().autoMode);
+    EXPECT_TRUE(Node("icon")->GetVisible());
+    Execute("[automode allow=0]");
+    EXPECT_FALSE(m_engine->Switches().autoMode);
+    EXPECT_FALSE(Node("icon")->GetVisible());
+}
+
 TEST_F(MessageTagsTest, FontTagsNestAndAnUnmatchedEndIsReported) {
     Run(std::string(kFontSetup) + "[font size=30][font size=20][font size=18 stack=0]");
     EXPECT_EQ(Layer().Property().size, 18);
@@ -234,6 +256,9 @@ TEST_F(MessageTagsTest, ChgmsgStacksLayersAndDrawsRandomNames) {
     // b is drawn through the layer tree, a by the screen's message layers.
     ASSERT_NE(Node("b"), nullptr);
     EXPECT_TRUE(m_display->Stage().GetMessageLayers().at("b").inTree);
+    // Layer tags on the node change the message layer itself.
+    Execute("[lyprop id=b left=7]");
+    EXPECT_FLOAT_EQ(Layer("b").GetLeft(), 7);
     EXPECT_FALSE(m_display->Stage().GetMessageLayers().at("a").inTree);
 
     Execute("[/chgmsg]");

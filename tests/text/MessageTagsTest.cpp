@@ -220,7 +220,7 @@ TEST_F(MessageTagsTest, OverflowingRubyIsPrintedWholeOnTheNextPage) {
 TEST_F(MessageTagsTest, AutoModeShowsTheIndicatorOfTheCurrentLayer) {
     Run(std::string(kFontSetup) + "[lyc id=icon width=8 height=8 color=0xFFFFFF][lyprop id=icon visible=0]" +
         "[automode layer=icon][stop]");
-    m_display->EndTransition(); // shows the edit page
+    m_display->Stage().Flip(); // shows the edit page
     ASSERT_FALSE(Node("icon")->GetVisible());
     m_engine->SetAutoMode(true, false);
     EXPECT_TRUE(m_engine->Switches().autoMode);
@@ -416,7 +416,7 @@ TEST_F(MessageTagsTest, ScreenDrawsMessageLayersOutsideTheTreeAndTreeLayersAfter
     EXPECT_EQ(whiteIn(60, 90), 0);
     // The layered message layer is a node of the tree: it shows once the edit page is shown.
     EXPECT_EQ(whiteIn(100, 140), 0);
-    m_display->EndTransition();
+    m_display->Stage().Flip();
     EXPECT_GT(whiteIn(100, 140), 200);
 }
 

@@ -72,6 +72,10 @@ ERunOutcome RunHeadless(const CRunOptions& options, void (*prepare)(CVelmora&))
     CEngineInput input(engine, settings.GetInt("ini.Width"), settings.GetInt("ini.Height"));
     input.SetStage(&display->Stage());
     input.SetAutoClick(options.input.autoClickPeriod);
+    // Without a desktop the pointer would never enter the screen; unattended clicks land in its centre (until an
+    // input file moves it), so they reach the layers there as a player's would.
+    if (options.input.autoClickPeriod > 0)
+        input.Input().SetMouse(settings.GetInt("ini.Width") / 2, settings.GetInt("ini.Height") / 2, true);
     if (!options.input.inputFile.empty() && input.LoadInputScript(options.input.inputFile))
         return ERunOutcome::InputFailed;
     if (prepare)

@@ -281,6 +281,21 @@ void CLayerSet::SetChild(const std::string& path, const std::shared_ptr<CLayerSe
     MarkChildrenChanged();
 }
 
+void CLayerSet::DetachChild(const std::string& path) {
+    std::string first, rest;
+    bool hasRest;
+    SplitPath(path, first, rest, hasRest);
+    if (hasRest) {
+        const auto found = GetEditChildren().find(first);
+        if (found != GetEditChildren().end() && found->second->GetKind() == kKindContainer)
+            found->second->DetachChild(rest);
+        return;
+    }
+    m_children[m_shownChildren].erase(first);
+    m_children[m_editChildren].erase(first);
+    MarkChildrenChanged();
+}
+
 void CLayerSet::EnableIntermediate(bool enable) {
     if (m_kind != kKindContainer)
         return;

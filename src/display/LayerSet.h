@@ -108,6 +108,9 @@ public:
     virtual bool HasChangedChildren(bool editPage) const;
     // Inserts, replaces or (with an empty node) removes the node at path; missing containers are created.
     void SetChild(const std::string& path, const std::shared_ptr<CLayerSet>& node);
+    // Takes the node at path out of the shown and the edit page at once, for a node that leaves the tree to be
+    // drawn elsewhere (the click-wait glyph following the text): a flip must not be needed to stop drawing it here.
+    void DetachChild(const std::string& path);
     void EnableIntermediate(bool enable);
     bool IsIntermediate() const { return m_intermediateEnabled; }
     void UnionBoundsEditPage(TRect<float>& bounds, const CMatrix2D& m, bool transformed) const;

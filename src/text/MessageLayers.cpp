@@ -216,7 +216,7 @@ void CMessageLayers::ShowClickWaitGlyph(bool show) {
     m_glyph.node = node;
     m_glyph.layer = state.layer;
     if (info.homing) {
-        root->SetChild(name, nullptr);
+        root->DetachChild(name);
         node->SetLeft(0);
         node->SetTop(0);
         node->SetVisible(true);

@@ -305,11 +305,13 @@ TEST_F(MessageTagsTest, GlyphShownForClickAndPageWaits) {
 }
 
 TEST_F(MessageTagsTest, HomingGlyphFollowsTheEndOfTheText) {
-    Run(std::string(kFontSetup) + "[lyc id=g width=8 height=8 color=0xFF0000][glyph layer=g homing=1 left=2 top=3]" +
-        "あいう@え@");
+    // The glyph is already on screen (flipped) when the wait takes it out of the tree.
+    Run(std::string(kFontSetup) + "[lyc id=g width=8 height=8 color=0xFF0000][flip]" +
+        "[glyph layer=g homing=1 left=2 top=3]あいう@え@");
     Frame();
     ASSERT_EQ(m_messages->ShownGlyph(), "g");
     EXPECT_EQ(Node("g"), nullptr);
+    EXPECT_EQ(m_display->Stage().GetRoot()->GetShownChildren().count("g"), 0u);
     const auto& last = Layer().Lines()[0]->blocks[2];
     ASSERT_NE(last->attached, nullptr);
     EXPECT_FLOAT_EQ(last->attached->GetLeft(), last->width + 2);

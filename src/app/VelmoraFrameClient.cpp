@@ -6,6 +6,8 @@
 #include "app/WindowFrameOutput.h"
 #include "file/DynamicVariables.h"
 #include "platform/Platform.h"
+#include "platform/PlatformWindow.h"
+#include "render/software/Screenshot.h"
 
 #include <cstdio>
 
@@ -62,8 +64,27 @@ void CVelmoraFrameClient::PostScriptedFrame(std::int64_t frame)
 
 void CVelmoraFrameClient::Draw()
 {
-    if (m_display)
+    if (m_display && !m_closing)
         m_display->Draw();
+    if (!FramesDone() || m_closing || !m_window || !m_window->Handle())
+        return;
+    // The last frame is drawn: the run ends here, through the window's queue like a closed window.
+    m_closing = true;
+    if (!m_runOptions.screenshotFile.empty())
+        WriteWindowScreenshot();
+    CPlatformEvent quit;
+    quit.type = EventType::Quit;
+    if (m_window->Handle()->PostEvent(quit))
+        m_window->PostDestroy();
+}
+
+void CVelmoraFrameClient::WriteWindowScreenshot()
+{
+    std::vector<std::uint8_t> pixels;
+    int width = 0, height = 0;
+    if (m_window->Handle()->Presenter().ReadBack(pixels, width, height) ||
+        WritePixelsPng(pixels, width, height, m_runOptions.screenshotFile))
+        std::fprintf(stderr, "velmora: cannot write the screenshot %s\n", m_runOptions.screenshotFile.c_str());
 }
 
 void CVelmoraFrameClient::PictureLost()
@@ -76,8 +97,12 @@ void CVelmoraFrameClient::PictureLost()
 
 void CVelmoraFrameClient::Step(std::uint64_t now)
 {
-    // The engine clock is 32-bit milliseconds; 0 stands for "no time", so the clock starts at 1.
-    const std::uint32_t engineNow = static_cast<std::uint32_t>(now) + 1;
+    if (FramesDone())
+        return;
+    // The engine clock is 32-bit milliseconds; 0 stands for "no time", so the clock starts at 1. A fixed clock
+    // gives the frames the times of a headless run, so both show the same pictures.
+    const std::uint32_t engineNow =
+        m_runOptions.fixedClock ? FixedClockTime(m_frame) : static_cast<std::uint32_t>(now) + 1;
     if (m_input)
         (void)m_input->BeginFrame(m_frame, engineNow);
     m_engine.Step(engineNow);

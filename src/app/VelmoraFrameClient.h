@@ -5,6 +5,7 @@
 #include "app/EngineInput.h"
 #include "app/PlatformInputFeed.h"
 #include "app/FrameClient.h"
+#include "app/HeadlessRunner.h"
 #include "app/WindowFrameOutput.h"
 #include "app/WindowEngineHost.h"
 #include "script/Velmora.h"
@@ -23,6 +24,10 @@ public:
     CVelmora& Engine() { return m_engine; }
     // Scripted input and automatic clicks of the command line; set before Start.
     void SetInputOptions(const CInputOptions& options) { m_inputOptions = options; }
+    // -frames, -clock fixed and -screenshot of the command line; set before Start.
+    void SetRunOptions(const CRunOptions& options) { m_runOptions = options; }
+    // The frame count was reached: the engine stands still and the window closes as if the player closed it.
+    bool FramesDone() const { return m_runOptions.frames >= 0 && m_frame >= m_runOptions.frames; }
     CEngineInput* Input() { return m_input.get(); }
 
     bool UsesSoftwareRenderer() const override { return true; }
@@ -43,6 +48,8 @@ public:
 private:
     [[nodiscard]] bool StartInput(IPlatformWindow& handle);
     void PostScriptedFrame(std::int64_t frame);
+    // At the end of a run with -screenshot: the window's own pixels, read back from it, as PNG.
+    void WriteWindowScreenshot();
 
     IPlatform& m_platform;
     CVelmora m_engine;
@@ -53,6 +60,8 @@ private:
     std::unique_ptr<CEngineInput> m_input;
     CPlatformInputFeed m_feed;
     CInputOptions m_inputOptions;
+    CRunOptions m_runOptions;
+    bool m_closing = false;
     std::unique_ptr<IScriptedInputTarget> m_scriptTarget;
     std::int64_t m_frame = 0;
     CMainWindow* m_window = nullptr;

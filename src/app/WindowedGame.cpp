@@ -49,9 +49,11 @@ int RunWindowedGame(const CStartupState& state, CDynamicVariables& store)
     }
 
     const CInputOptions inputOptions = ReadInputOptions(state.arguments);
-    CMainWindow window(*platform, [&platform, &inputOptions](CMainWindow&) -> std::shared_ptr<IFrameClient> {
+    const CRunOptions runOptions = ReadRunOptions(state.arguments);
+    CMainWindow window(*platform, [&](CMainWindow&) -> std::shared_ptr<IFrameClient> {
         auto client = std::make_shared<CVelmoraFrameClient>(*platform);
         client->SetInputOptions(inputOptions);
+        client->SetRunOptions(runOptions);
         return client;
     });
     const std::uint32_t style = MainWindowStyle(store.GetBool("ini.Frameless"), store.GetBool("ini.Resizable"));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace velmora {
 
@@ -24,6 +25,13 @@ public:
     virtual ~IFramePresenter() = default;
     // Copies the frame to the window and shows it. True on failure (bad frame, lost device).
     [[nodiscard]] virtual bool Present(const CFrameView& frame, PresentScale scale) = 0;
+    // What the window shows now, read back from it: width × height 32-bit pixels (bytes B, G, R, A) in rows of
+    // width × 4 bytes. True on failure or when the window cannot be read.
+    [[nodiscard]] virtual bool ReadBack(std::vector<std::uint8_t>& outPixels, int& outWidth, int& outHeight)
+    {
+        (void)outPixels, (void)outWidth, (void)outHeight;
+        return true;
+    }
 };
 
 } // namespace velmora

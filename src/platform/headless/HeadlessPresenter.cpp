@@ -37,4 +37,16 @@ std::uint32_t CHeadlessPresenter::ScreenPixel(int x, int y) const {
     return m_screen[std::size_t(y) * m_screenWidth + x];
 }
 
+bool CHeadlessPresenter::ReadBack(std::vector<std::uint8_t>& outPixels, int& outWidth, int& outHeight) {
+    if (m_screen.empty())
+        return true;
+    outWidth = m_screenWidth;
+    outHeight = m_screenHeight;
+    outPixels.resize(m_screen.size() * 4);
+    for (std::size_t i = 0; i < m_screen.size(); ++i)
+        for (int byte = 0; byte < 4; ++byte)
+            outPixels[i * 4 + std::size_t(byte)] = std::uint8_t(m_screen[i] >> (8 * byte));
+    return false;
+}
+
 } // namespace velmora

@@ -15,6 +15,7 @@ public:
     explicit CHeadlessPresenter(IPlatformWindow& window) : m_window(window) {}
 
     [[nodiscard]] bool Present(const CFrameView& frame, PresentScale scale) override;
+    [[nodiscard]] bool ReadBack(std::vector<std::uint8_t>& outPixels, int& outWidth, int& outHeight) override;
 
     // What the window shows: client width × height pixels, 0xAARRGGBB (bytes B, G, R, A), black outside the picture.
     const std::vector<std::uint32_t>& Screen() const { return m_screen; }

@@ -52,6 +52,7 @@ bool CSdlPresenter::Present(const CFrameView& frame, PresentScale scale) {
     if (SDL_GetRendererOutputSize(m_renderer, &outputWidth, &outputHeight) != 0)
         return true;
     const CPresentRect rect = ComputePresentRect(frame.width, frame.height, outputWidth, outputHeight, scale);
+    m_target = rect;
     const SDL_Rect target{rect.x, rect.y, rect.width, rect.height};
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
@@ -59,6 +60,22 @@ bool CSdlPresenter::Present(const CFrameView& frame, PresentScale scale) {
         return true;
     SDL_RenderPresent(m_renderer);
     return false;
+}
+
+bool CSdlPresenter::ReadBack(std::vector<std::uint8_t>& outPixels, int& outWidth, int& outHeight) {
+    if (!m_renderer || !m_texture || SDL_GetRendererOutputSize(m_renderer, &outWidth, &outHeight) != 0 ||
+        outWidth < 1 || outHeight < 1)
+        return true;
+    const SDL_Rect target{m_target.x, m_target.y, m_target.width, m_target.height};
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer);
+    if (SDL_RenderCopy(m_renderer, m_texture, nullptr, &target) != 0)
+        return true;
+    outPixels.assign(std::size_t(outWidth) * std::size_t(outHeight) * 4, 0);
+    const bool failed = SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, outPixels.data(),
+                                             outWidth * 4) != 0;
+    SDL_RenderPresent(m_renderer);
+    return failed;
 }
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/FramePresenter.h"
+#include "platform/PresentRect.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -18,6 +19,8 @@ public:
     CSdlPresenter& operator=(const CSdlPresenter&) = delete;
 
     [[nodiscard]] bool Present(const CFrameView& frame, PresentScale scale) override;
+    // Draws the last presented frame again and reads the window's pixels back before showing them.
+    [[nodiscard]] bool ReadBack(std::vector<std::uint8_t>& outPixels, int& outWidth, int& outHeight) override;
 
 private:
     [[nodiscard]] bool EnsureTexture(int width, int height);
@@ -27,6 +30,7 @@ private:
     SDL_Texture* m_texture = nullptr;
     int m_textureWidth = 0;
     int m_textureHeight = 0;
+    CPresentRect m_target{}; // where the last frame went in the window
 };
 
 } // namespace velmora

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 
 #include "render/IGraphicsRenderer.h"
@@ -68,6 +69,22 @@ bool WriteFrameScreenshot(IGraphicsRenderer& renderer, const std::string& path)
 {
     CSurface frame;
     renderer.CaptureScreen(frame);
+    return WriteSurfacePng(frame, path);
+}
+
+bool WritePixelsPng(const std::vector<std::uint8_t>& pixels, int width, int height, const std::string& path)
+{
+    CSurface frame;
+    if (width < 1 || height < 1 || pixels.size() < std::size_t(width) * std::size_t(height) * 4 ||
+        frame.Create(width, height, kFormatOpaque, false))
+        return true;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(frame.GetLine(y), pixels.data() + std::size_t(y) * std::size_t(width) * 4, std::size_t(width) * 4);
+    return WriteSurfacePng(frame, path);
+}
+
+bool WriteSurfacePng(ISurface& frame, const std::string& path)
+{
     if (frame.GetWidth() < 1 || frame.GetHeight() < 1)
         return true;
     std::vector<std::uint8_t> png;

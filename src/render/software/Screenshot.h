@@ -36,5 +36,9 @@ private:
 
 // Writes the renderer's last drawn frame to `path` as PNG; true on failure.
 [[nodiscard]] bool WriteFrameScreenshot(IGraphicsRenderer& renderer, const std::string& path);
+// A picture of 32-bit pixels (bytes B, G, R, A, rows of width × 4 bytes) as an opaque PNG file; true on failure.
+[[nodiscard]] bool WritePixelsPng(const std::vector<std::uint8_t>& pixels, int width, int height,
+                                  const std::string& path);
+[[nodiscard]] bool WriteSurfacePng(ISurface& surface, const std::string& path);
 
 } // namespace velmora

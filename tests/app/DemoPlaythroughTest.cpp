@@ -1,0 +1,134 @@
+// The demo played through by the velmora executable: chosen frames against stored reference pictures, the packed
+// form of the game, an unattended run from start to end, and a real window under X against the headless frame.
+#include "render/ImageCompare.h"
+#include "render/ImageLoaders.h"
+#include "render/Surface.h"
+#include "support/Process.h"
+#include "support/ScratchDir.h"
+#include "support/TestData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace velmora::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A channel may differ by this much: enough for nothing, as the engine is deterministic, but a wrong blend or a
+// glyph one pixel off moves far more.
+constexpr int kTolerance = 2;
+
+fs::path ReferenceDir() { return SourceRoot() / "tests" / "app" / "reference"; }
+fs::path SourceDemo() { return SourceRoot() / "games" / "demo"; }
+fs::path PackedDemo() { return BinaryRoot() / "packed" / "demo"; }
+
+// True on failure.
+bool LoadPicture(const fs::path& path, CSurface& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return true;
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes.empty() || CImageLoaders::MakeDefault()->Load(out, bytes);
+}
+
+// Runs the game headless with the reference player up to `frames` and returns the last frame's file.
+fs::path PlayTo(const ScratchDir& dir, const fs::path& game, int frames, const std::string& name)
+{
+    const fs::path shot = dir / (name + ".png");
+    const int status = RunVelmora({game.string(), "-headless", "-clock", "fixed", "-frames", std::to_string(frames),
+                                   "-input", (ReferenceDir() / "demo_play.txt").string(), "-log",
+                                   (dir / (name + ".log")).string(), "-screenshot", shot.string()});
+    EXPECT_EQ(status, 0) << name;
+    return shot;
+}
+
+// Compares with the stored picture; with VELMORA_UPDATE_REFERENCES=1 stores the picture instead. A mismatch
+// leaves a picture of the differences beside the frame.
+void ExpectMatchesReference(const fs::path& shot, const std::string& name)
+{
+    const fs::path reference = ReferenceDir() / (name + ".png");
+    if (std::getenv("VELMORA_UPDATE_REFERENCES")) {
+        fs::copy_file(shot, reference, fs::copy_options::overwrite_existing);
+        GTEST_SKIP() << "stored " << reference;
+    }
+    CSurface expected, actual;
+    ASSERT_FALSE(LoadPicture(reference, expected)) << reference;
+    ASSERT_FALSE(LoadPicture(shot, actual)) << shot;
+    const auto differences = std::make_shared<CSurface>();
+    const CImageDifference d = CompareImages(expected, actual, kTolerance, differences);
+    EXPECT_TRUE(d.Matches()) << name << ": " << d.differingPixels << " pixels differ, by up to " << d.largest
+                             << " at (" << d.largestX << ", " << d.largestY << "), within (" << d.left << ", "
+                             << d.top << ")-(" << d.right << ", " << d.bottom << ")";
+}
+
+struct CMoment {
+    const char* name;
+    int frame;
+};
+
+// The title after its fade, the middle of the cross-fade into the park, a full page of text with its glyph, the
+// middle of the circle wipe into the room, and the ending.
+constexpr CMoment kMoments[] = {
+    {"demo_title", 60}, {"demo_crossfade", 90}, {"demo_text", 480}, {"demo_wipe", 1215}, {"demo_ending", 1860},
+};
+
+TEST(DemoPlaythrough, ChosenFramesMatchTheReferencePictures)
+{
+    ScratchDir dir;
+    for (const CMoment& moment : kMoments) {
+        SCOPED_TRACE(moment.name);
+        ExpectMatchesReference(PlayTo(dir, SourceDemo(), moment.frame, moment.name), moment.name);
+    }
+}
+
+TEST(DemoPlaythrough, PackedGameShowsTheSameFrames)
+{
+    ASSERT_TRUE(fs::exists(PackedDemo() / "root.pfs"));
+    ScratchDir dir;
+    for (const CMoment& moment : {kMoments[2], kMoments[3]}) {
+        SCOPED_TRACE(moment.name);
+        ExpectMatchesReference(PlayTo(dir, PackedDemo(), moment.frame, moment.name), moment.name);
+    }
+}
+
+TEST(DemoPlaythrough, AutomaticClicksPlayFromStartToEndWithoutErrors)
+{
+    ScratchDir dir;
+    const fs::path log = dir / "auto.log";
+    ASSERT_EQ(RunVelmora({SourceDemo().string(), "-headless", "-clock", "fixed", "-frames", "2400", "-autoclick",
+                          "20", "-debuglevel", "2", "-log", log.string()}),
+              0);
+    const std::string text = ScratchDir::Read(log);
+    EXPECT_NE(text.find("demo: the end"), std::string::npos) << text;
+    // Reports of tags name the block in brackets after the position: "file(line): [tag ...] message".
+    EXPECT_EQ(text.find("): ["), std::string::npos) << text;
+}
+
+TEST(DemoPlaythrough, RealWindowShowsWhatTheHeadlessRunDraws)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    ScratchDir dir;
+    const CMoment moment = kMoments[2];
+    const fs::path headless = PlayTo(dir, SourceDemo(), moment.frame, "headless");
+    const fs::path window = dir / "window.png";
+    ASSERT_EQ(RunVelmora({SourceDemo().string(), "-clock", "fixed", "-frames", std::to_string(moment.frame),
+                          "-input", (ReferenceDir() / "demo_play.txt").string(), "-screenshot", window.string()}),
+              0);
+    CSurface expected, actual;
+    ASSERT_FALSE(LoadPicture(headless, expected));
+    ASSERT_FALSE(LoadPicture(window, actual));
+    const CImageDifference d = CompareImages(expected, actual, 0);
+    EXPECT_TRUE(d.Matches()) << d.differingPixels << " pixels differ, by up to " << d.largest << " at ("
+                             << d.largestX << ", " << d.largestY << ")";
+}
+
+} // namespace
+} // namespace velmora::test

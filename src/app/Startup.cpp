@@ -26,10 +26,30 @@ EStartupOutcome ScreenSaverOutcome(const CommandLineMap& arguments)
     return EStartupOutcome::Run;
 }
 
+namespace {
+
+// Files named on the command line are meant from where the engine was started; the game folder becomes the
+// current directory later.
+void AnchorFileArguments(CommandLineMap& arguments)
+{
+    for (const char* key : {"input", "screenshot", "log"}) {
+        const auto it = arguments.find(key);
+        if (it == arguments.end() || it->second.empty())
+            continue;
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(it->second, error);
+        if (!error)
+            it->second = absolute.string();
+    }
+}
+
+} // namespace
+
 EStartupOutcome PrepareProcess(const std::vector<std::string>& arguments, const std::string& executablePath,
                                CDynamicVariables& store, CStartupState& outState)
 {
     outState.arguments = ParseCommandLine(JoinArguments(arguments), EngineCommandLineSyntax());
+    AnchorFileArguments(outState.arguments);
     store.SetStringMap("ApplicationArguments", outState.arguments);
 
     SetProcessCharCode(kCharCodeUtf8);

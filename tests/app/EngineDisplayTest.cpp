@@ -119,6 +119,19 @@ TEST(EngineDisplay, FlipShowsScriptLayersInTheHeadlessScreenshot)
         EXPECT_EQ(Rgb(frame, x, y), 0x000000u) << x << "," << y;
 }
 
+TEST(EngineDisplay, RelativeScreenshotNameIsTakenFromTheStartingDirectory)
+{
+    ScratchDir dir;
+    dir.Write("game/system.ini", kSmallGame);
+    dir.Write("game/main.iet", kBlueBox);
+    dir.Write("here/.keep", "");
+    const CProcessRun run = RunShellCommand("cd " + Quote(dir / "here") + " && " + Quote(BinaryRoot() / "velmora") +
+                                            " ../game -headless -clock fixed -frames 2 -screenshot shot.png");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir / "here" / "shot.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "game" / "shot.png"));
+}
+
 TEST(EngineDisplay, UnwritableScreenshotFailsTheRun)
 {
     ScratchDir dir;

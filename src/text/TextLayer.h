@@ -38,6 +38,8 @@ public:
         kTweenRotate,
         kTweenInvalid
     };
+    // Sets the property a text tween drives on a line, block or character.
+    static void SetTweenTarget(IDisplayObject& target, int property, float value);
 
     struct CTweenInfo {
         int target = kTweenInvalid;

@@ -147,7 +147,9 @@ float CurrentValue(const IDisplayObject& target, int property) {
     }
 }
 
-void SetValue(IDisplayObject& target, int property, float value) {
+} // namespace
+
+void CTextLayer::SetTweenTarget(IDisplayObject& target, int property, float value) {
     switch (property) {
     case CTextLayer::kTweenLeft:
         target.SetLeft(value);
@@ -170,18 +172,16 @@ void SetValue(IDisplayObject& target, int property, float value) {
     }
 }
 
-} // namespace
-
 void CTextLayer::StartTween(IDisplayObject& target, const CTweenInfo& tween, float delayOrdinal, std::set<int>& ids) {
     const float current = CurrentValue(target, tween.target);
     const float from = tween.outgoing ? current : current + tween.difference;
     const float to = tween.outgoing ? current + tween.difference : current;
     const int delay = static_cast<int>(static_cast<float>(tween.delay) * delayOrdinal);
     if (!m_hooks.start) {
-        SetValue(target, tween.target, to);
+        SetTweenTarget(target, tween.target, to);
         return;
     }
-    SetValue(target, tween.target, from);
+    SetTweenTarget(target, tween.target, from);
     ids.insert(m_hooks.start(target, tween.target, from, to, tween.easing, tween.time, delay));
 }
 

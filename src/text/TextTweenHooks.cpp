@@ -6,33 +6,6 @@
 
 namespace velmora {
 
-namespace {
-
-void SetTextProperty(IDisplayObject& target, int property, float value) {
-    switch (property) {
-    case CTextLayer::kTweenLeft:
-        target.SetLeft(value);
-        break;
-    case CTextLayer::kTweenTop:
-        target.SetTop(value);
-        break;
-    case CTextLayer::kTweenAlpha:
-        target.SetAlpha(value);
-        break;
-    case CTextLayer::kTweenXScale:
-        target.SetXScale(value);
-        break;
-    case CTextLayer::kTweenYScale:
-        target.SetYScale(value);
-        break;
-    default:
-        target.SetRotate(value);
-        break;
-    }
-}
-
-} // namespace
-
 CTextLayer::CTweenHooks MakeTextTweenHooks(CTweenManager& tweens) {
     CTextLayer::CTweenHooks hooks;
     // The target is a line, block or character of the layer; the layer finishes its tweens before any of them
@@ -41,8 +14,8 @@ CTextLayer::CTweenHooks MakeTextTweenHooks(CTweenManager& tweens) {
                             int delay) {
         IDisplayObject* object = &target;
         auto tween = std::make_shared<TTween<float>>(
-            [object, property](float value) { SetTextProperty(*object, property, value); }, from, to, time, delay,
-            easing);
+            [object, property](float value) { CTextLayer::SetTweenTarget(*object, property, value); }, from, to,
+            time, delay, easing);
         return tweens.Register(std::move(tween));
     };
     hooks.finish = [&tweens](int id) { tweens.Finish(id); };

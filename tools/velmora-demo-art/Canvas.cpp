@@ -1,12 +1,11 @@
 // A small RGBA canvas with anti-aliased shapes.
 #include "Canvas.h"
 
-#include "render/Png.h"
 #include "render/Surface.h"
+#include "render/software/Screenshot.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 namespace velmora::art {
 
@@ -74,12 +73,7 @@ bool CCanvas::Save(const std::string& path) const
             p[3] = byte(c.a);
         }
     }
-    std::vector<std::uint8_t> png;
-    if (CPng::Save(surface, png))
-        return true;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    return !out.good();
+    return WriteSurfacePng(surface, path);
 }
 
 float CircleDistance(float x, float y, float cx, float cy, float radius)

@@ -3,8 +3,8 @@
 
 #include "render/ImageCompare.h"
 #include "render/ImageLoaders.h"
-#include "render/Png.h"
 #include "render/Surface.h"
+#include "render/software/Screenshot.h"
 #include "variables/DecimalText.h"
 
 #include <cstdio>
@@ -25,17 +25,6 @@ bool LoadPicture(const std::string& path, CSurface& out)
         return true;
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return bytes.empty() || CImageLoaders::MakeDefault()->Load(out, bytes);
-}
-
-// True on failure.
-bool WritePicture(const std::string& path, ISurface& surface)
-{
-    std::vector<std::uint8_t> png;
-    if (CPng::Save(surface, png))
-        return true;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    return !out.good();
 }
 
 } // namespace
@@ -67,7 +56,7 @@ int RunCompare(const TArguments& arguments)
                     actual.GetWidth(), actual.GetHeight());
         return 1;
     }
-    if (picture && WritePicture(diffPath, *picture))
+    if (picture && WriteSurfacePng(*picture, diffPath))
         return Fail("cannot write the difference picture " + diffPath);
     if (difference.Matches()) {
         std::printf("match\n");

@@ -23,6 +23,7 @@
 #include "script/EngineServices.h"
 #include "script/Velmora.h"
 #include "script/VelmoraParser.h"
+#include "support/EngineCapture.h"
 
 namespace velmora::test {
 
@@ -64,22 +65,9 @@ protected:
         files["small.png"] = EncodePng(4, 4, kFormatAlpha, 0x80FF0000);
         renderer = std::make_shared<CGdiRenderer>(std::make_shared<CMemoryFrameOutput>(64, 48));
         ASSERT_FALSE(renderer->Init(nullptr));
-        auto reader = [this](const std::string& name, CMemory& out) {
-            const auto it = files.find(name);
-            if (it == files.end())
-                return true;
-            out = CMemory::FromBytes(it->second.data(), it->second.size());
-            return false;
-        };
-        stage = std::make_unique<CStage>(renderer, true, CStageSettings{}, reader, &tweens);
+        stage = std::make_unique<CStage>(renderer, true, CStageSettings{}, MemoryFileReader(files), &tweens);
         engine = std::make_unique<CVelmora>();
-        CEngineLog& log = engine->EngineLog();
-        log.SetMode(CEngineLog::kModeConsole);
-        log.SetLevel(1);
-        log.SetFilter([this](const std::string& line, std::string&) {
-            lines.push_back(line);
-            return true;
-        });
+        CaptureLog(*engine, lines, 1);
         display = std::make_unique<CTestDisplay>(tweens, *stage);
         engine->SetDisplay(display.get());
         tags = std::make_unique<CLayerTags>(*engine, *stage, tweens);

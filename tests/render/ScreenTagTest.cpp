@@ -19,6 +19,7 @@
 #include "script/Velmora.h"
 #include "script/VelmoraParser.h"
 #include "support/ScratchDir.h"
+#include "support/EngineCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -85,22 +86,9 @@ protected:
         ASSERT_FALSE(CPng::Save(colour, files["colour.png"]));
         renderer = std::make_shared<CGdiRenderer>(std::make_shared<CMemoryFrameOutput>(8, 4));
         ASSERT_FALSE(renderer->Init(nullptr));
-        auto reader = [this](const std::string& name, CMemory& out) {
-            const auto it = files.find(name);
-            if (it == files.end())
-                return true;
-            out = CMemory::FromBytes(it->second.data(), it->second.size());
-            return false;
-        };
-        stage = std::make_unique<CStage>(renderer, true, CStageSettings{}, reader, &tweens);
+        stage = std::make_unique<CStage>(renderer, true, CStageSettings{}, test::MemoryFileReader(files), &tweens);
         engine = std::make_unique<CVelmora>();
-        CEngineLog& log = engine->EngineLog();
-        log.SetMode(CEngineLog::kModeConsole);
-        log.SetLevel(1);
-        log.SetFilter([this](const std::string& line, std::string&) {
-            lines.push_back(line);
-            return true;
-        });
+        test::CaptureLog(*engine, lines, 1);
         layers = std::make_unique<CLayerTags>(*engine, *stage, tweens);
         layers->Register();
         layers->SetDebugSkipQuery([this] { return engine->IsDebugSkipping(); });

@@ -10,6 +10,7 @@
 #include "render/Stage.h"
 #include "render/Surface.h"
 #include "support/ScratchDir.h"
+#include "support/EngineCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,14 +42,7 @@ protected:
         output = std::make_shared<CMemoryFrameOutput>(8, 4);
         renderer = std::make_shared<CGdiRenderer>(output);
         ASSERT_FALSE(renderer->Init(nullptr));
-        auto reader = [this](const std::string& name, CMemory& out) {
-            const auto it = files.find(name);
-            if (it == files.end())
-                return true;
-            out = CMemory::FromBytes(it->second.data(), it->second.size());
-            return false;
-        };
-        stage = std::make_unique<CStage>(renderer, true, CStageSettings{}, reader);
+        stage = std::make_unique<CStage>(renderer, true, CStageSettings{}, test::MemoryFileReader(files));
         ShowScene(kRed);
         stage->Flip();
         stage->DrawFrame();

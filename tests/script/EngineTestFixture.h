@@ -6,6 +6,7 @@
 #include "app/HeadlessRunner.h"
 #include "script/Velmora.h"
 #include "script/VelmoraParser.h"
+#include "support/EngineCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,7 @@ protected:
     {
         SetProcessCharCode(kCharCodeUtf8);
         m_engine = std::make_unique<CVelmora>();
-        CEngineLog& log = m_engine->EngineLog();
-        log.SetMode(CEngineLog::kModeConsole);
-        log.SetLevel(1);
-        log.SetFilter([this](const std::string& line, std::string&) {
-            m_lines.push_back(line);
-            return true;
-        });
+        CaptureLog(*m_engine, m_lines, 1);
     }
 
     CVelmora& Engine() { return *m_engine; }

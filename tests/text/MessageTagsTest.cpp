@@ -18,6 +18,7 @@
 #include "script/Velmora.h"
 #include "script/VelmoraParser.h"
 #include "text/MessageLayers.h"
+#include "support/EngineCapture.h"
 
 namespace velmora {
 namespace {
@@ -64,13 +65,7 @@ protected:
             GTEST_SKIP() << "IPAGothic is not installed";
         SetProcessCharCode(kCharCodeUtf8);
         m_engine = std::make_unique<CVelmora>();
-        CEngineLog& log = m_engine->EngineLog();
-        log.SetMode(CEngineLog::kModeConsole);
-        log.SetLevel(3);
-        log.SetFilter([this](const std::string& line, std::string&) {
-            m_lines.push_back(line);
-            return true;
-        });
+        test::CaptureLog(*m_engine, m_lines, 3);
         CStageSettings settings;
         settings.width = kScreenWidth;
         settings.height = kScreenHeight;

@@ -46,15 +46,20 @@ CRunOptions ReadRunOptions(const std::map<std::string, std::string>& arguments)
     return options;
 }
 
+void ApplyDebugOptions(const CRunOptions& options, CDynamicVariables& settings)
+{
+    if (options.debugMode)
+        settings.SetInt("ini.DebugMode", *options.debugMode);
+    if (options.debugLevel)
+        settings.SetInt("ini.DebugLevel", *options.debugLevel);
+}
+
 std::uint32_t FixedClockTime(std::int64_t frame) { return static_cast<std::uint32_t>(1 + frame * 1000 / 60); }
 
 ERunOutcome RunHeadless(const CRunOptions& options, void (*prepare)(CVelmora&))
 {
     CDynamicVariables& settings = CDynamicVariables::Instance();
-    if (options.debugMode)
-        settings.SetInt("ini.DebugMode", *options.debugMode);
-    if (options.debugLevel)
-        settings.SetInt("ini.DebugLevel", *options.debugLevel);
+    ApplyDebugOptions(options, settings);
 
     CHeadlessHost host;
     CVelmora engine;

@@ -11,6 +11,7 @@
 
 namespace velmora {
 
+class CDynamicVariables;
 class CVelmora;
 
 struct CRunOptions {
@@ -25,6 +26,9 @@ struct CRunOptions {
 
 // The options from the command-line map.
 CRunOptions ReadRunOptions(const std::map<std::string, std::string>& arguments);
+
+// -debugmode and -debuglevel override the game's settings; call before the engine is made.
+void ApplyDebugOptions(const CRunOptions& options, CDynamicVariables& settings);
 
 // The engine clock of frame `frame` (from 0) under the fixed clock.
 std::uint32_t FixedClockTime(std::int64_t frame);

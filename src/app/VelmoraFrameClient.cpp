@@ -18,6 +18,9 @@ bool CVelmoraFrameClient::Start(CMainWindow& window)
     m_window = &window;
     m_host = std::make_unique<CWindowEngineHost>(window, m_platform);
     m_engine.SetHost(m_host.get());
+    // A log that cannot be written is reported and the game plays on with its console output.
+    if (!m_runOptions.logFile.empty() && m_engine.EngineLog().OpenFile(m_runOptions.logFile))
+        std::fprintf(stderr, "velmora: cannot write the log file %s\n", m_runOptions.logFile.c_str());
     IPlatformWindow* handle = window.Handle();
     if (!handle)
         return true;

@@ -50,6 +50,7 @@ int RunWindowedGame(const CStartupState& state, CDynamicVariables& store)
 
     const CInputOptions inputOptions = ReadInputOptions(state.arguments);
     const CRunOptions runOptions = ReadRunOptions(state.arguments);
+    ApplyDebugOptions(runOptions, store);
     CMainWindow window(*platform, [&](CMainWindow&) -> std::shared_ptr<IFrameClient> {
         auto client = std::make_shared<CVelmoraFrameClient>(*platform);
         client->SetInputOptions(inputOptions);

@@ -180,6 +180,48 @@ TEST(EngineDisplay, MainWindowPresentsOnlyChangedOrLostPicturesAtItsClientSize)
     CDynamicVariables::Release();
 }
 
+TEST(EngineDisplay, WindowedRunEndsAfterItsFramesWithLogAndScreenshot)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    ScratchDir dir;
+    dir.Write("main.iet", std::string("[debugprint level=1 data=hello]\n") + kBlueBox);
+    SetProcessCharCode(kCharCodeUtf8);
+    CDynamicVariables::Instance().SetString("ini.Boot", "main.iet");
+    CDynamicVariables::Instance().SetInt("ini.Width", 64);
+    CDynamicVariables::Instance().SetInt("ini.Height", 48);
+    CDynamicVariables::Instance().SetInt("ini.DebugMode", 1);
+    CDynamicVariables::Instance().SetInt("ini.DebugLevel", 1);
+    std::filesystem::current_path(dir.Path());
+    {
+        CHeadlessPlatform platform;
+        platform.HeadlessMessageBox().SetEcho(false);
+        CRunOptions options;
+        options.frames = 3;
+        options.fixedClock = true;
+        options.logFile = (dir / "run.log").string();
+        options.screenshotFile = (dir / "shot.png").string();
+        auto client = std::make_shared<CVelmoraFrameClient>(platform);
+        client->SetRunOptions(options);
+        CMainWindow window{platform, [&client](CMainWindow&) { return client; }};
+        ASSERT_FALSE(window.Create(kWindowCentred, kWindowCentred, 64, 48, "Velmora", "", kStyleOverlappedWindow,
+                                   kShowNormal));
+        int pumps = 0;
+        while (pumps < 50 && window.RunOnce() == PumpResult::Continue)
+            ++pumps;
+        EXPECT_LT(pumps, 50);
+        EXPECT_TRUE(client->FramesDone());
+    }
+    std::filesystem::current_path(previous);
+    CDynamicVariables::Release();
+    EXPECT_NE(ScratchDir::Read(dir / "run.log").find("hello"), std::string::npos);
+    CSurface frame;
+    CPng png;
+    const std::string bytes = ScratchDir::Read(dir / "shot.png");
+    ASSERT_FALSE(png.Load(frame, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())));
+    EXPECT_EQ(frame.GetWidth(), 64);
+    EXPECT_EQ(Rgb(frame, 27, 13), 0x000000u); // the box waits on the edit page: nothing flipped it in
+}
+
 } // namespace
 
 } // namespace velmora::test

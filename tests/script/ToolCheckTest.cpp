@@ -47,7 +47,8 @@ TEST(ToolCheck, ReportsEachProblemWithItsFileAndLine)
               "[lyc id=c file=$name]\n"              // 8: computed when it runs, not checked
               "[lyevent id=a type=click label=later]\n" // 9: the label is below
               "*later\n"
-              "[/if]\n");                            // 11: a parser warning
+              "[/if]\n"                              // 11: a parser warning
+              "あ[keyconfig role=0 key=13][mouse]@\n"); // 12: message, input and display tags are known
     const CProcessRun run = RunTool("check " + Quote(dir / "game"));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "main.iet(11): warning: /if に対応する if が見つかりません。\n"

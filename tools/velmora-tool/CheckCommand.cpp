@@ -3,6 +3,7 @@
 #include "GameChecker.h"
 
 #include "app/EngineDisplay.h"
+#include "app/EngineInput.h"
 #include "app/GameLocation.h"
 #include "app/Settings.h"
 #include "file/CharCode.h"
@@ -87,12 +88,15 @@ int RunCheck(const TArguments& arguments)
     CHeadlessHost host;
     CVelmora engine;
     engine.SetHost(&host);
-    // The display registers the screen and layer tags, so the checker knows every tag the running game knows.
-    const auto output = std::make_shared<CMemoryFrameOutput>(std::max(1, settings.GetInt("ini.Width")),
-                                                             std::max(1, settings.GetInt("ini.Height")));
-    const auto display = CEngineDisplay::Create(engine, output, CStageSettings::FromVariables(settings, false));
+    // The display (screen, layer and message tags) and the input (keyconfig, mouse) register their tags as in the
+    // running game, so the checker knows every tag the game knows.
+    const int width = std::max(1, settings.GetInt("ini.Width"));
+    const int height = std::max(1, settings.GetInt("ini.Height"));
+    const auto display = CEngineDisplay::Create(engine, std::make_shared<CMemoryFrameOutput>(width, height),
+                                                CStageSettings::FromVariables(settings, false));
     if (!display)
         return Fail("cannot set up the engine's display");
+    const CEngineInput input(engine, width, height);
 
     const auto loaders = CImageLoaders::MakeDefault();
     CCheckFiles files;

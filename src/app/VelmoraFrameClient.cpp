@@ -24,8 +24,7 @@ bool CVelmoraFrameClient::Start(CMainWindow& window)
     IPlatformWindow* handle = window.Handle();
     if (!handle)
         return true;
-    m_output = std::make_shared<CWindowFrameOutput>(*handle);
-    m_display = CEngineDisplay::Create(m_engine, m_output,
+    m_display = CEngineDisplay::Create(m_engine, std::make_shared<CWindowFrameOutput>(*handle),
                                        CStageSettings::FromVariables(CDynamicVariables::Instance(), false));
     if (!m_display)
         return true;
@@ -92,8 +91,6 @@ void CVelmoraFrameClient::WriteWindowScreenshot()
 
 void CVelmoraFrameClient::PictureLost()
 {
-    if (m_output)
-        m_output->Invalidate();
     if (m_display)
         m_display->Stage().Invalidate();
 }

@@ -6,7 +6,6 @@
 #include "app/PlatformInputFeed.h"
 #include "app/FrameClient.h"
 #include "app/HeadlessRunner.h"
-#include "app/WindowFrameOutput.h"
 #include "app/WindowEngineHost.h"
 #include "script/Velmora.h"
 
@@ -55,7 +54,6 @@ private:
     CVelmora m_engine;
     // Declared after the engine: destroyed first, while the engine it serves still exists.
     std::unique_ptr<CEngineDisplay> m_display;
-    std::shared_ptr<CWindowFrameOutput> m_output;
     std::unique_ptr<CWindowEngineHost> m_host;
     std::unique_ptr<CEngineInput> m_input;
     CPlatformInputFeed m_feed;

@@ -165,14 +165,18 @@ TEST(EngineDisplay, MainWindowPresentsOnlyChangedOrLostPicturesAtItsClientSize)
             ASSERT_EQ(window.RunOnce(), PumpResult::Continue);
         ASSERT_NE(platform.Window(), nullptr);
         const CHeadlessPresenter& presenter = platform.Window()->HeadlessPresenter();
-        // The scene stands still after its first frame: the same picture is not shown again...
-        EXPECT_EQ(presenter.PresentCount(), 1);
+        // The first two frames clear the screen before drawing; after them the scene stands still and the same
+        // picture is not shown again...
+        EXPECT_EQ(presenter.PresentCount(), 2);
+        for (int i = 0; i < 5; ++i)
+            ASSERT_EQ(window.RunOnce(), PumpResult::Continue);
+        EXPECT_EQ(presenter.PresentCount(), 2);
         // ...until the window loses it.
         CPlatformEvent exposed;
         exposed.type = EventType::Exposed;
         platform.Window()->Inject(exposed);
         ASSERT_EQ(window.RunOnce(), PumpResult::Continue);
-        EXPECT_EQ(presenter.PresentCount(), 2);
+        EXPECT_EQ(presenter.PresentCount(), 3);
         EXPECT_EQ(presenter.ScreenWidth(), 64);
         EXPECT_EQ(presenter.ScreenHeight(), 48);
     }

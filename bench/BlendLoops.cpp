@@ -14,8 +14,7 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr std::size_t kBytes = std::size_t(kWidth) * kHeight * 4;
 
-std::vector<std::uint8_t> RandomPixels(unsigned seed)
-{
+std::vector<std::uint8_t> RandomPixels(unsigned seed) {
     std::vector<std::uint8_t> pixels(kBytes);
     std::mt19937 random(seed);
     for (auto& byte : pixels)
@@ -23,8 +22,7 @@ std::vector<std::uint8_t> RandomPixels(unsigned seed)
     return pixels;
 }
 
-void BM_Memcpy(benchmark::State& state)
-{
+void BM_Memcpy(benchmark::State& state) {
     const auto source = RandomPixels(1);
     auto target = RandomPixels(2);
     for (auto _ : state) {
@@ -36,10 +34,9 @@ void BM_Memcpy(benchmark::State& state)
 BENCHMARK(BM_Memcpy);
 
 // args: target format, mode, alpha source, opacity
-void BM_Blend(benchmark::State& state)
-{
-    const auto loop = velmora::SelectBlendLoop(int(state.range(0)), int(state.range(1)), state.range(2) != 0,
-                                               int(state.range(3)));
+void BM_Blend(benchmark::State& state) {
+    const auto loop =
+        velmora::SelectBlendLoop(int(state.range(0)), int(state.range(1)), state.range(2) != 0, int(state.range(3)));
     const auto source = RandomPixels(1);
     auto target = RandomPixels(2);
     for (auto _ : state) {

@@ -13,8 +13,7 @@ namespace {
 constexpr std::int32_t kBlocks = 1000000;
 
 // Repeats var / hidden jump / if; `estimate` is the if's condition as written.
-std::shared_ptr<CParsedScript> MakeScript(const std::string& estimate)
-{
+std::shared_ptr<CParsedScript> MakeScript(const std::string& estimate) {
     auto script = std::make_shared<CParsedScript>();
     script->m_blocks.reserve(kBlocks);
     for (std::int32_t i = 0; i < kBlocks; ++i) {
@@ -34,8 +33,7 @@ std::shared_ptr<CParsedScript> MakeScript(const std::string& estimate)
     return script;
 }
 
-void RunScript(benchmark::State& state, const std::string& estimate)
-{
+void RunScript(benchmark::State& state, const std::string& estimate) {
     CVelmora engine;
     engine.SetFrameBlockLimit(10 * kBlocks);
     engine.Scripts().Store("bench.iet", MakeScript(estimate));
@@ -50,8 +48,12 @@ void RunScript(benchmark::State& state, const std::string& estimate)
     state.SetItemsProcessed(state.iterations() * kBlocks);
 }
 
-void SimpleBlocks(benchmark::State& state) { RunScript(state, "1"); }
-void BlocksWithExpressions(benchmark::State& state) { RunScript(state, "$a==1"); }
+void SimpleBlocks(benchmark::State& state) {
+    RunScript(state, "1");
+}
+void BlocksWithExpressions(benchmark::State& state) {
+    RunScript(state, "$a==1");
+}
 
 } // namespace
 

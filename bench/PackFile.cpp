@@ -1,7 +1,7 @@
 // Pack archive speed: reading every entry of a scrambled archive against reading the same file plainly, and
 // mounting an archive of 20,000 entries.
-#include "file/File.h"
 #include "file/PackFile.h"
+#include "file/File.h"
 #include "file/PackWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -22,21 +22,18 @@ constexpr std::size_t kChunk = 1 << 20;
 // A temporary folder holding the archives, removed at exit.
 class CBenchData {
 public:
-    CBenchData()
-    {
+    CBenchData() {
         std::string pattern = (fs::temp_directory_path() / "velmora-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()))
             m_dir = pattern;
     }
-    ~CBenchData()
-    {
+    ~CBenchData() {
         std::error_code ignored;
         fs::remove_all(m_dir, ignored);
     }
 
     // 16 MiB in entries of `entryKiB` KiB, in format `version`.
-    const std::string& ReadArchive(int version, int entryKiB)
-    {
+    const std::string& ReadArchive(int version, int entryKiB) {
         std::string& path = m_readArchives[{version, entryKiB}];
         if (path.empty()) {
             path = (m_dir / ("read" + std::to_string(version) + "-" + std::to_string(entryKiB) + ".pfs")).string();
@@ -53,8 +50,7 @@ public:
         return path;
     }
 
-    const std::string& MountArchive(int version)
-    {
+    const std::string& MountArchive(int version) {
         std::string& path = m_mountArchives[version];
         if (path.empty()) {
             path = (m_dir / ("mount" + std::to_string(version) + ".pfs")).string();
@@ -74,14 +70,12 @@ private:
     std::map<int, std::string> m_mountArchives;
 };
 
-CBenchData& Data()
-{
+CBenchData& Data() {
     static CBenchData data;
     return data;
 }
 
-void BM_ReadArchiveFilePlainly(benchmark::State& state)
-{
+void BM_ReadArchiveFilePlainly(benchmark::State& state) {
     const std::string& path = Data().ReadArchive(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     std::vector<char> buffer(kChunk);
     std::int64_t bytes = 0;
@@ -98,8 +92,7 @@ void BM_ReadArchiveFilePlainly(benchmark::State& state)
     state.SetBytesProcessed(bytes);
 }
 
-void BM_ReadEveryEntryThroughPackFile(benchmark::State& state)
-{
+void BM_ReadEveryEntryThroughPackFile(benchmark::State& state) {
     const std::string& path = Data().ReadArchive(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     CPackFile::ClearCaches();
     CPackFile mounter;
@@ -128,8 +121,7 @@ void BM_ReadEveryEntryThroughPackFile(benchmark::State& state)
     state.SetBytesProcessed(bytes);
 }
 
-void BM_Mount20000Entries(benchmark::State& state)
-{
+void BM_Mount20000Entries(benchmark::State& state) {
     const std::string& path = Data().MountArchive(static_cast<int>(state.range(0)));
     CPackFile file;
     for (auto _ : state) {

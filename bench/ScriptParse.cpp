@@ -14,8 +14,7 @@ namespace {
 using namespace velmora;
 
 // Text lines, tags with parameters, labels, comments and control structures, about 20 MB in UTF-8.
-const std::string& Scenario()
-{
+const std::string& Scenario() {
     static const std::string text = [] {
         std::string out;
         out.reserve(21 << 20);
@@ -40,8 +39,7 @@ const std::string& Scenario()
     return text;
 }
 
-void ScriptParse(benchmark::State& state)
-{
+void ScriptParse(benchmark::State& state) {
     const std::string& text = Scenario();
     std::size_t blocks = 0;
     for (auto _ : state) {
@@ -61,8 +59,7 @@ BENCHMARK(ScriptParse)->Unit(benchmark::kMillisecond);
 // The scanner alone, configured like the scenario parser but keeping nothing: the share of scanning in the above.
 class CCountingScanner : public CScriptParser {
 public:
-    CCountingScanner() : CScriptParser(kCharCodeUtf8)
-    {
+    CCountingScanner() : CScriptParser(kCharCodeUtf8) {
         AddTagStart('[', ']');
         AddOneCharCommand('@');
         ResetLineCommands("*");
@@ -82,8 +79,7 @@ protected:
     void OnText(std::string) override { ++m_units; }
 };
 
-void ScanOnly(benchmark::State& state)
-{
+void ScanOnly(benchmark::State& state) {
     const std::string& text = Scenario();
     for (auto _ : state) {
         CCountingScanner scanner;
@@ -96,8 +92,7 @@ void ScanOnly(benchmark::State& state)
 BENCHMARK(ScanOnly)->Unit(benchmark::kMillisecond);
 
 // The floor: touching every byte once, counting lines as the parser must.
-void PlainByteScan(benchmark::State& state)
-{
+void PlainByteScan(benchmark::State& state) {
     const std::string& text = Scenario();
     for (auto _ : state) {
         std::size_t lines = 0;
@@ -112,8 +107,7 @@ BENCHMARK(PlainByteScan)->Unit(benchmark::kMillisecond);
 // The same parse once the allocator keeps freed memory instead of returning it to the system, as a long-running
 // engine's heap does after its first scripts: without the first-touch page faults of fresh memory, which cost far
 // more than the parsing itself on some virtual machines. Registered last because the setting is process-wide.
-void ScriptParseWarmHeap(benchmark::State& state)
-{
+void ScriptParseWarmHeap(benchmark::State& state) {
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     const std::string& text = Scenario();

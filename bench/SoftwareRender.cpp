@@ -20,8 +20,7 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
 // A picture with an alpha channel like a character image: opaque inside an ellipse, soft at its edge, clear outside.
-std::shared_ptr<CSurface> MakePicture(int w, int h, int format, unsigned seed)
-{
+std::shared_ptr<CSurface> MakePicture(int w, int h, int format, unsigned seed) {
     auto s = std::make_shared<CSurface>();
     if (s->Create(w, h, format, false))
         return nullptr;
@@ -40,16 +39,14 @@ std::shared_ptr<CSurface> MakePicture(int w, int h, int format, unsigned seed)
     return s;
 }
 
-std::shared_ptr<CGdiRenderer> MakeRenderer()
-{
+std::shared_ptr<CGdiRenderer> MakeRenderer() {
     auto renderer = std::make_shared<CGdiRenderer>(std::make_shared<CMemoryFrameOutput>(kWidth, kHeight));
     if (renderer->Init(nullptr))
         return nullptr;
     return renderer;
 }
 
-void BM_OpaqueLayerCopy(benchmark::State& state)
-{
+void BM_OpaqueLayerCopy(benchmark::State& state) {
     auto renderer = MakeRenderer();
     auto layer = renderer->CreateLayer();
     layer->SetSurface(MakePicture(kWidth, kHeight, kFormatOpaque, 1));
@@ -61,8 +58,7 @@ void BM_OpaqueLayerCopy(benchmark::State& state)
 }
 BENCHMARK(BM_OpaqueLayerCopy)->Unit(benchmark::kMicrosecond);
 
-void BM_AlphaLayerBlend(benchmark::State& state)
-{
+void BM_AlphaLayerBlend(benchmark::State& state) {
     auto renderer = MakeRenderer();
     auto layer = renderer->CreateLayer();
     layer->SetSurface(MakePicture(kWidth, kHeight, kFormatAlpha, 1));
@@ -75,8 +71,7 @@ void BM_AlphaLayerBlend(benchmark::State& state)
 BENCHMARK(BM_AlphaLayerBlend)->Unit(benchmark::kMicrosecond);
 
 // A 600 x 600 layer rotated by 30 degrees; the copy is rebuilt (bilinear) every frame, as while it rotates.
-void BM_RotatedBilinearLayer(benchmark::State& state)
-{
+void BM_RotatedBilinearLayer(benchmark::State& state) {
     auto renderer = MakeRenderer();
     auto layer = renderer->CreateLayer();
     layer->SetSurface(MakePicture(600, 600, kFormatAlpha, 2));
@@ -95,8 +90,7 @@ void BM_RotatedBilinearLayer(benchmark::State& state)
 BENCHMARK(BM_RotatedBilinearLayer)->Unit(benchmark::kMicrosecond);
 
 std::shared_ptr<CVelmoraLayer> Node(const std::shared_ptr<CGdiRenderer>& renderer, std::shared_ptr<CSurface> surface,
-                                    float left, float top, float alpha = 1.0f)
-{
+                                    float left, float top, float alpha = 1.0f) {
     auto layer = renderer->CreateLayer();
     layer->SetSurface(std::move(surface));
     layer->SetLeft(left);
@@ -105,8 +99,7 @@ std::shared_ptr<CVelmoraLayer> Node(const std::shared_ptr<CGdiRenderer>& rendere
     return std::make_shared<CVelmoraLayer>(renderer, nullptr, layer);
 }
 
-void BM_TypicalFrame(benchmark::State& state)
-{
+void BM_TypicalFrame(benchmark::State& state) {
     auto renderer = MakeRenderer();
     CStage stage(renderer, true, CStageSettings{}, [](const std::string&, CMemory&) { return true; });
     auto root = stage.GetRoot();
@@ -118,7 +111,8 @@ void BM_TypicalFrame(benchmark::State& state)
     root->SetChild("3", Node(renderer, window, 40, 500));
     auto glyph = MakePicture(28, 28, kFormatAlpha, 7);
     for (int i = 0; i < 60; ++i)
-        root->SetChild("4." + std::to_string(i), Node(renderer, glyph, 70.0f + (i % 30) * 38.0f, 530.0f + (i / 30) * 40));
+        root->SetChild("4." + std::to_string(i),
+                       Node(renderer, glyph, 70.0f + (i % 30) * 38.0f, 530.0f + (i / 30) * 40));
     stage.Flip();
     for (auto _ : state) {
         stage.DrawFrame();

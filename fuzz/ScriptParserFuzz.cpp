@@ -11,8 +11,7 @@
 
 namespace {
 
-void Check(const velmora::CParsedScript& script)
-{
+void Check(const velmora::CParsedScript& script) {
     const auto count = static_cast<int>(script.m_blocks.size());
     for (const auto& block : script.m_blocks) {
         if (const std::string* index = block.FindParam(velmora::kHiddenIndex)) {
@@ -28,8 +27,7 @@ void Check(const velmora::CParsedScript& script)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velmora;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     static const auto tagSettings = MakeTagSettings("[chara]\n0=name\n1=face\n", kCharCodeShiftJis);

@@ -5,8 +5,7 @@
 
 namespace velmora {
 
-std::string BuildBootFailureReport(const CBootState& state, const std::function<bool(const std::string&)>& canOpen)
-{
+std::string BuildBootFailureReport(const CBootState& state, const std::function<bool(const std::string&)>& canOpen) {
     std::string report = "起動スクリプトの読み込みに失敗しました。\n\nパックファイルパス: " + state.mainArchive;
     report += canOpen(state.mainArchive) ? " <OK>" : " <NG>";
     report += "\nパッチファイル状況: ";

@@ -3,8 +3,7 @@
 
 namespace velmora {
 
-CommandLineMap ParseCommandLine(std::string_view line, const CCommandLineSyntax& syntax)
-{
+CommandLineMap ParseCommandLine(std::string_view line, const CCommandLineSyntax& syntax) {
     CommandLineMap map;
     int positional = 0;
     std::size_t pos = 0;
@@ -54,16 +53,14 @@ CommandLineMap ParseCommandLine(std::string_view line, const CCommandLineSyntax&
     return map;
 }
 
-CCommandLineSyntax EngineCommandLineSyntax()
-{
+CCommandLineSyntax EngineCommandLineSyntax() {
     CCommandLineSyntax syntax;
     syntax.optionPrefixes = "-";
     syntax.switches = {"fsr", "headless"};
     return syntax;
 }
 
-std::string JoinArguments(const std::vector<std::string>& words)
-{
+std::string JoinArguments(const std::vector<std::string>& words) {
     std::string line;
     for (const std::string& word : words) {
         if (!line.empty())

@@ -10,18 +10,15 @@
 namespace velmora {
 
 std::unique_ptr<CEngineDisplay> CEngineDisplay::Create(CVelmora& engine, std::shared_ptr<IFrameOutput> output,
-                                                       const CStageSettings& settings)
-{
+                                                       const CStageSettings& settings) {
     auto renderer = std::make_shared<CGdiRenderer>(std::move(output));
     if (renderer->Init(nullptr))
         return nullptr;
     return std::unique_ptr<CEngineDisplay>(new CEngineDisplay(engine, std::move(renderer), settings));
 }
 
-CEngineDisplay::CEngineDisplay(CVelmora& engine, std::shared_ptr<CGdiRenderer> renderer,
-                               const CStageSettings& settings)
-    : m_engine(engine), m_renderer(std::move(renderer))
-{
+CEngineDisplay::CEngineDisplay(CVelmora& engine, std::shared_ptr<CGdiRenderer> renderer, const CStageSettings& settings)
+    : m_engine(engine), m_renderer(std::move(renderer)) {
     m_stage = std::make_unique<CStage>(m_renderer, true, settings, &ReadWholeFile, &m_tweens);
     m_tags = std::make_unique<CLayerTags>(engine, *m_stage, m_tweens);
     m_tags->Register();
@@ -36,14 +33,12 @@ CEngineDisplay::CEngineDisplay(CVelmora& engine, std::shared_ptr<CGdiRenderer> r
     engine.SetDisplay(this);
 }
 
-CEngineDisplay::~CEngineDisplay()
-{
+CEngineDisplay::~CEngineDisplay() {
     if (m_engine.Display() == this)
         m_engine.SetDisplay(nullptr);
 }
 
-void CEngineDisplay::Reset()
-{
+void CEngineDisplay::Reset() {
     m_tweens.Clear();
     m_tags->Reset();
     m_screen->Reset();
@@ -57,8 +52,7 @@ void CEngineDisplay::Reset()
         m_stage->RemoveLayer(name, removed);
 }
 
-void CEngineDisplay::SetLayersVisible(const std::vector<std::string>& layers, bool visible)
-{
+void CEngineDisplay::SetLayersVisible(const std::vector<std::string>& layers, bool visible) {
     for (const std::string& path : layers)
         if (const auto node = m_tags->FindNode(path))
             node->SetVisible(visible);

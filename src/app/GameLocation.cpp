@@ -12,40 +12,34 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool CanOpenPlain(const fs::path& path)
-{
+bool CanOpenPlain(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return in.good() && fs::is_regular_file(path);
 }
 
-fs::path ArchiveNamedAfter(const std::string& dir, const std::string& executablePath)
-{
+fs::path ArchiveNamedAfter(const std::string& dir, const std::string& executablePath) {
     return fs::path(dir) / (fs::path(executablePath).stem().string() + ".pfs");
 }
 
-bool HasAppendedArchive(const std::string& executablePath)
-{
+bool HasAppendedArchive(const std::string& executablePath) {
     return !executablePath.empty() && CPackFile().Mount(executablePath) != nullptr;
 }
 
 } // namespace
 
-std::string ExecutablePath()
-{
+std::string ExecutablePath() {
     std::error_code error;
     const fs::path path = fs::read_symlink("/proc/self/exe", error);
     return error ? std::string() : path.string();
 }
 
-bool HoldsGame(const std::string& dir, const std::string& executablePath)
-{
+bool HoldsGame(const std::string& dir, const std::string& executablePath) {
     const fs::path base(dir);
     return CanOpenPlain(base / "system.ini") || CanOpenPlain(base / "main.iet") || CanOpenPlain(base / "root.pfs") ||
            CanOpenPlain(ArchiveNamedAfter(dir, executablePath));
 }
 
-std::string FindGameDirectory(const CommandLineMap& args, const std::string& executablePath)
-{
+std::string FindGameDirectory(const CommandLineMap& args, const std::string& executablePath) {
     std::error_code error;
     if (const auto first = args.find("0"); first != args.end() && fs::is_directory(first->second, error))
         return fs::absolute(first->second, error).lexically_normal().string();
@@ -61,8 +55,7 @@ std::string FindGameDirectory(const CommandLineMap& args, const std::string& exe
     return std::string();
 }
 
-std::string SettleMainArchive(const std::string& gameDir, const std::string& executablePath)
-{
+std::string SettleMainArchive(const std::string& gameDir, const std::string& executablePath) {
     const fs::path named = ArchiveNamedAfter(gameDir, executablePath);
     if (CanOpenPlain(named))
         return named.string();

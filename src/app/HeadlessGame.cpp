@@ -2,17 +2,16 @@
 #include "app/HeadlessGame.h"
 
 #include "app/BootReport.h"
+#include "app/HeadlessRunner.h"
 #include "app/WindowMessages.h"
 #include "file/DynamicVariables.h"
 #include "file/FileSystem.h"
-#include "app/HeadlessRunner.h"
 
 #include <cstdio>
 
 namespace velmora {
 
-int RunHeadlessGame(const CStartupState& state, CDynamicVariables& store)
-{
+int RunHeadlessGame(const CStartupState& state, CDynamicVariables& store) {
     const CRunOptions options = ReadRunOptions(state.arguments);
     switch (RunHeadless(options)) {
     case ERunOutcome::Ended:
@@ -34,9 +33,8 @@ int RunHeadlessGame(const CStartupState& state, CDynamicVariables& store)
         break;
     }
     const CBootState boot{state.mainArchive, state.gameDataPath, state.saveDataPath, store.GetString("ini.Boot")};
-    const std::string report = BuildBootFailureReport(boot, [](const std::string& path) {
-        return OpenForReading(path) != nullptr;
-    });
+    const std::string report =
+        BuildBootFailureReport(boot, [](const std::string& path) { return OpenForReading(path) != nullptr; });
     std::fprintf(stderr, "%s\n%s", kStartupErrorCaption, report.c_str());
     return 1;
 }

@@ -19,16 +19,14 @@ namespace {
 
 constexpr std::uint32_t kFixedSeed = 1;
 
-const std::string* Find(const std::map<std::string, std::string>& arguments, const char* key)
-{
+const std::string* Find(const std::map<std::string, std::string>& arguments, const char* key) {
     const auto it = arguments.find(key);
     return it == arguments.end() ? nullptr : &it->second;
 }
 
 } // namespace
 
-CRunOptions ReadRunOptions(const std::map<std::string, std::string>& arguments)
-{
+CRunOptions ReadRunOptions(const std::map<std::string, std::string>& arguments) {
     CRunOptions options;
     if (const std::string* frames = Find(arguments, "frames"))
         options.frames = std::max(0, ParseDecimal(*frames));
@@ -46,18 +44,18 @@ CRunOptions ReadRunOptions(const std::map<std::string, std::string>& arguments)
     return options;
 }
 
-void ApplyDebugOptions(const CRunOptions& options, CDynamicVariables& settings)
-{
+void ApplyDebugOptions(const CRunOptions& options, CDynamicVariables& settings) {
     if (options.debugMode)
         settings.SetInt("ini.DebugMode", *options.debugMode);
     if (options.debugLevel)
         settings.SetInt("ini.DebugLevel", *options.debugLevel);
 }
 
-std::uint32_t FixedClockTime(std::int64_t frame) { return static_cast<std::uint32_t>(1 + frame * 1000 / 60); }
+std::uint32_t FixedClockTime(std::int64_t frame) {
+    return static_cast<std::uint32_t>(1 + frame * 1000 / 60);
+}
 
-ERunOutcome RunHeadless(const CRunOptions& options, void (*prepare)(CVelmora&))
-{
+ERunOutcome RunHeadless(const CRunOptions& options, void (*prepare)(CVelmora&)) {
     CDynamicVariables& settings = CDynamicVariables::Instance();
     ApplyDebugOptions(options, settings);
 

@@ -22,27 +22,23 @@ enum : int {
     kCsidlCommonDocuments = 0x2E,
 };
 
-std::string Env(const char* name)
-{
+std::string Env(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::string(value) : std::string();
 }
 
-std::string Home()
-{
+std::string Home() {
     const std::string home = Env("HOME");
     return home.empty() ? std::string("/tmp") : home;
 }
 
-std::string XdgDataHome()
-{
+std::string XdgDataHome() {
     const std::string data = Env("XDG_DATA_HOME");
     return data.empty() ? Home() + "/.local/share" : data;
 }
 
 // Reads XDG_<NAME>_DIR from user-dirs.dirs, where values look like "$HOME/Documents".
-std::string XdgUserDir(const std::string& name, const std::string& fallback)
-{
+std::string XdgUserDir(const std::string& name, const std::string& fallback) {
     std::string config = Env("XDG_CONFIG_HOME");
     if (config.empty())
         config = Home() + "/.config";
@@ -62,8 +58,7 @@ std::string XdgUserDir(const std::string& name, const std::string& fallback)
     return Home() + "/" + fallback;
 }
 
-std::string BackslashesToSlashes(std::string path)
-{
+std::string BackslashesToSlashes(std::string path) {
     for (char& c : path) {
         if (c == '\\')
             c = '/';
@@ -73,8 +68,7 @@ std::string BackslashesToSlashes(std::string path)
 
 } // namespace
 
-std::string SpecialFolder(int csidl)
-{
+std::string SpecialFolder(int csidl) {
     switch (csidl) {
     case kCsidlPersonal:
     case kCsidlCommonDocuments:
@@ -91,8 +85,7 @@ std::string SpecialFolder(int csidl)
     }
 }
 
-std::string SettleSaveDirectory(const std::string& gameDir, const std::string& savePath, int csidl)
-{
+std::string SettleSaveDirectory(const std::string& gameDir, const std::string& savePath, int csidl) {
     if (savePath.empty())
         return gameDir;
     const std::string base = csidl < 0 ? gameDir : SpecialFolder(csidl);

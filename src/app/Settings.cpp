@@ -14,8 +14,7 @@ namespace {
 const char* const kSection = "WINDOWS";
 } // namespace
 
-const std::vector<CSettingKey>& SettingKeys()
-{
+const std::vector<CSettingKey>& SettingKeys() {
     static const std::vector<CSettingKey> kKeys = {
         {"ini.Width", "WIDTH", ESettingType::Int, "800"},
         {"ini.Height", "HEIGHT", ESettingType::Int, "600"},
@@ -39,8 +38,7 @@ const std::vector<CSettingKey>& SettingKeys()
     return kKeys;
 }
 
-std::string AsciiUpper(std::string text)
-{
+std::string AsciiUpper(std::string text) {
     for (char& c : text) {
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
@@ -48,15 +46,20 @@ std::string AsciiUpper(std::string text)
     return text;
 }
 
-void ApplySettings(const CIni& ini, CDynamicVariables& store)
-{
+void ApplySettings(const CIni& ini, CDynamicVariables& store) {
     for (const CSettingKey& key : SettingKeys()) {
         if (!key.defaultValue)
             continue;
         switch (key.type) {
-        case ESettingType::Int: store.SetInt(key.storeKey, std::atoi(key.defaultValue)); break;
-        case ESettingType::Bool: store.SetBool(key.storeKey, std::atoi(key.defaultValue) != 0); break;
-        case ESettingType::String: store.SetString(key.storeKey, key.defaultValue); break;
+        case ESettingType::Int:
+            store.SetInt(key.storeKey, std::atoi(key.defaultValue));
+            break;
+        case ESettingType::Bool:
+            store.SetBool(key.storeKey, std::atoi(key.defaultValue) != 0);
+            break;
+        case ESettingType::String:
+            store.SetString(key.storeKey, key.defaultValue);
+            break;
         }
     }
     for (const CSettingKey& key : SettingKeys()) {
@@ -79,8 +82,7 @@ void ApplySettings(const CIni& ini, CDynamicVariables& store)
     SetProcessCharCode(store.GetString("ini.Charset") == "UTF-8" ? kCharCodeUtf8 : kCharCodeShiftJis);
 }
 
-void ReadSettings(CDynamicVariables& store)
-{
+void ReadSettings(CDynamicVariables& store) {
     CIni ini;
     CMemory text;
     if (!ReadWholeFile("system.ini", text))

@@ -3,22 +3,21 @@
 
 #include "app/GameLocation.h"
 #include "app/HeadlessGame.h"
-#include "app/WindowedGame.h"
-#include "platform/PlatformFactory.h"
 #include "app/SaveDirectory.h"
 #include "app/Settings.h"
+#include "app/WindowedGame.h"
 #include "file/CharCode.h"
 #include "file/DynamicVariables.h"
 #include "file/PackFile.h"
 #include "file/TextConvert.h"
+#include "platform/PlatformFactory.h"
 
 #include <cstdio>
 #include <filesystem>
 
 namespace velmora {
 
-EStartupOutcome ScreenSaverOutcome(const CommandLineMap& arguments)
-{
+EStartupOutcome ScreenSaverOutcome(const CommandLineMap& arguments) {
     if (arguments.count("p") || arguments.count("P"))
         return EStartupOutcome::Exit;
     if (!arguments.count("s") && !arguments.count("S"))
@@ -30,8 +29,7 @@ namespace {
 
 // Files named on the command line are meant from where the engine was started; the game folder becomes the
 // current directory later.
-void AnchorFileArguments(CommandLineMap& arguments)
-{
+void AnchorFileArguments(CommandLineMap& arguments) {
     for (const char* key : {"input", "screenshot", "log"}) {
         const auto it = arguments.find(key);
         if (it == arguments.end() || it->second.empty())
@@ -46,8 +44,7 @@ void AnchorFileArguments(CommandLineMap& arguments)
 } // namespace
 
 EStartupOutcome PrepareProcess(const std::vector<std::string>& arguments, const std::string& executablePath,
-                               CDynamicVariables& store, CStartupState& outState)
-{
+                               CDynamicVariables& store, CStartupState& outState) {
     outState.arguments = ParseCommandLine(JoinArguments(arguments), EngineCommandLineSyntax());
     AnchorFileArguments(outState.arguments);
     store.SetStringMap("ApplicationArguments", outState.arguments);
@@ -97,8 +94,7 @@ EStartupOutcome PrepareProcess(const std::vector<std::string>& arguments, const 
     return EStartupOutcome::Run;
 }
 
-int RunVelmora(int argc, char** argv)
-{
+int RunVelmora(int argc, char** argv) {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     CDynamicVariables& store = CDynamicVariables::Instance();
     CStartupState state;

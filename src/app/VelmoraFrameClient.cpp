@@ -13,8 +13,7 @@
 
 namespace velmora {
 
-bool CVelmoraFrameClient::Start(CMainWindow& window)
-{
+bool CVelmoraFrameClient::Start(CMainWindow& window) {
     m_window = &window;
     m_host = std::make_unique<CWindowEngineHost>(window, m_platform);
     m_engine.SetHost(m_host.get());
@@ -33,8 +32,7 @@ bool CVelmoraFrameClient::Start(CMainWindow& window)
     return m_engine.Start();
 }
 
-bool CVelmoraFrameClient::StartInput(IPlatformWindow& handle)
-{
+bool CVelmoraFrameClient::StartInput(IPlatformWindow& handle) {
     const CWindowSize size = handle.ClientSize();
     m_input = std::make_unique<CEngineInput>(m_engine, size.width, size.height);
     m_input->SetStage(&m_display->Stage());
@@ -58,14 +56,12 @@ bool CVelmoraFrameClient::StartInput(IPlatformWindow& handle)
     return false;
 }
 
-void CVelmoraFrameClient::PostScriptedFrame(std::int64_t frame)
-{
+void CVelmoraFrameClient::PostScriptedFrame(std::int64_t frame) {
     if (m_scriptTarget && frame <= m_input->Script().GetLastFrame())
         m_input->Script().ApplyFrame(static_cast<int>(frame), *m_scriptTarget);
 }
 
-void CVelmoraFrameClient::Draw()
-{
+void CVelmoraFrameClient::Draw() {
     if (m_display && !m_closing)
         m_display->Draw();
     if (!FramesDone() || m_closing || !m_window || !m_window->Handle())
@@ -80,8 +76,7 @@ void CVelmoraFrameClient::Draw()
         m_window->PostDestroy();
 }
 
-void CVelmoraFrameClient::WriteWindowScreenshot()
-{
+void CVelmoraFrameClient::WriteWindowScreenshot() {
     std::vector<std::uint8_t> pixels;
     int width = 0, height = 0;
     if (m_window->Handle()->Presenter().ReadBack(pixels, width, height) ||
@@ -89,14 +84,12 @@ void CVelmoraFrameClient::WriteWindowScreenshot()
         std::fprintf(stderr, "velmora: cannot write the screenshot %s\n", m_runOptions.screenshotFile.c_str());
 }
 
-void CVelmoraFrameClient::PictureLost()
-{
+void CVelmoraFrameClient::PictureLost() {
     if (m_display)
         m_display->Stage().Invalidate();
 }
 
-void CVelmoraFrameClient::Step(std::uint64_t now)
-{
+void CVelmoraFrameClient::Step(std::uint64_t now) {
     if (FramesDone())
         return;
     // The engine clock is 32-bit milliseconds; 0 stands for "no time", so the clock starts at 1. A fixed clock
@@ -110,14 +103,12 @@ void CVelmoraFrameClient::Step(std::uint64_t now)
     PostScriptedFrame(m_frame);
 }
 
-void CVelmoraFrameClient::ToggleFullScreen()
-{
+void CVelmoraFrameClient::ToggleFullScreen() {
     if (m_window)
         m_window->ToggleFullScreen();
 }
 
-void CVelmoraFrameClient::MouseMoved()
-{
+void CVelmoraFrameClient::MouseMoved() {
     CEngineSwitches& switches = m_engine.Switches();
     // The cursor that auto-hiding took away comes back with the movement.
     if (switches.cursorHideDelay != 0 && switches.lastMouseMove == 0 && m_host)
@@ -125,14 +116,12 @@ void CVelmoraFrameClient::MouseMoved()
     switches.lastMouseMove = std::max<std::uint32_t>(1, m_engine.Now());
 }
 
-void CVelmoraFrameClient::WheelNotch(int direction)
-{
+void CVelmoraFrameClient::WheelNotch(int direction) {
     if (m_input)
         m_input->Input().AddWheel(direction);
 }
 
-void CVelmoraFrameClient::HandleEvent(const CPlatformEvent& event)
-{
+void CVelmoraFrameClient::HandleEvent(const CPlatformEvent& event) {
     if (m_input)
         m_feed.Handle(event, *m_input, m_engine.Now());
 }

@@ -3,9 +3,9 @@
 
 #include "app/EngineDisplay.h"
 #include "app/EngineInput.h"
-#include "app/PlatformInputFeed.h"
 #include "app/FrameClient.h"
 #include "app/HeadlessRunner.h"
+#include "app/PlatformInputFeed.h"
 #include "app/WindowEngineHost.h"
 #include "script/Velmora.h"
 

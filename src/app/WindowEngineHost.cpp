@@ -6,16 +6,16 @@
 
 namespace velmora {
 
-void CWindowEngineHost::SetCaption(const std::string& utf8)
-{
+void CWindowEngineHost::SetCaption(const std::string& utf8) {
     if (IPlatformWindow* handle = m_window.Handle())
         handle->SetTitle(utf8);
 }
 
-bool CWindowEngineHost::OpenUrl(const std::string& url) { return m_platform.UrlOpener().Open(url); }
+bool CWindowEngineHost::OpenUrl(const std::string& url) {
+    return m_platform.UrlOpener().Open(url);
+}
 
-void CWindowEngineHost::ShowMessage(const std::string& utf8Text, const std::string& utf8Caption)
-{
+void CWindowEngineHost::ShowMessage(const std::string& utf8Text, const std::string& utf8Caption) {
     CMessageBoxRequest request;
     request.text = utf8Text;
     request.caption = utf8Caption;
@@ -23,14 +23,12 @@ void CWindowEngineHost::ShowMessage(const std::string& utf8Text, const std::stri
     (void)m_platform.MessageBox().Show(request);
 }
 
-void CWindowEngineHost::ToggleFullScreen()
-{
+void CWindowEngineHost::ToggleFullScreen() {
     if (m_window.Client())
         m_window.Client()->ToggleFullScreen();
 }
 
-void CWindowEngineHost::ToggleMinimize()
-{
+void CWindowEngineHost::ToggleMinimize() {
     IPlatformWindow* handle = m_window.Handle();
     if (!handle)
         return;
@@ -40,10 +38,16 @@ void CWindowEngineHost::ToggleMinimize()
         handle->Minimize();
 }
 
-bool CWindowEngineHost::IsFullScreen() { return m_window.IsFullScreen(); }
+bool CWindowEngineHost::IsFullScreen() {
+    return m_window.IsFullScreen();
+}
 
-bool CWindowEngineHost::IsMinimized() { return m_window.Handle() && m_window.Handle()->IsMinimized(); }
+bool CWindowEngineHost::IsMinimized() {
+    return m_window.Handle() && m_window.Handle()->IsMinimized();
+}
 
-void CWindowEngineHost::ShowCursor(bool show) { m_platform.Cursor().SetVisible(show); }
+void CWindowEngineHost::ShowCursor(bool show) {
+    m_platform.Cursor().SetVisible(show);
+}
 
 } // namespace velmora

@@ -5,19 +5,21 @@
 
 namespace velmora {
 
-void CWindowFrameOutput::GetClientSize(int& outWidth, int& outHeight) const
-{
+void CWindowFrameOutput::GetClientSize(int& outWidth, int& outHeight) const {
     const CWindowSize size = m_window.ClientSize();
     outWidth = size.width;
     outHeight = size.height;
 }
 
-bool CWindowFrameOutput::IsMinimized() const { return m_window.IsMinimized(); }
+bool CWindowFrameOutput::IsMinimized() const {
+    return m_window.IsMinimized();
+}
 
-void CWindowFrameOutput::Restore() { m_window.Restore(); }
+void CWindowFrameOutput::Restore() {
+    m_window.Restore();
+}
 
-void CWindowFrameOutput::Present(const std::uint8_t* pixels, int width, int height, int pitch)
-{
+void CWindowFrameOutput::Present(const std::uint8_t* pixels, int width, int height, int pitch) {
     // The frame buffer already has the client's size and the screen layout places the game inside it. A lost
     // frame (device reset, window closing) is simply not shown; the next frame tries again. Unchanged pictures
     // never get here: the screen does not compose them.

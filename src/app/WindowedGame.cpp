@@ -22,11 +22,10 @@ namespace {
 // Centred on the desktop, as the window asks for with both coordinates at this value.
 constexpr int kCentred = 0x7FFFFFFF;
 
-void ShowBootFailure(IPlatform& platform, const CStartupState& state, CDynamicVariables& store)
-{
+void ShowBootFailure(IPlatform& platform, const CStartupState& state, CDynamicVariables& store) {
     const CBootState boot{state.mainArchive, state.gameDataPath, state.saveDataPath, store.GetString("ini.Boot")};
-    const std::string report = BuildBootFailureReport(
-        boot, [](const std::string& path) { return OpenForReading(path) != nullptr; });
+    const std::string report =
+        BuildBootFailureReport(boot, [](const std::string& path) { return OpenForReading(path) != nullptr; });
     CMessageBoxRequest request;
     request.text = ToUtf8(report, GetProcessCharCode());
     request.caption = kStartupErrorCaption;
@@ -36,15 +35,13 @@ void ShowBootFailure(IPlatform& platform, const CStartupState& state, CDynamicVa
 
 } // namespace
 
-int RunWindowedGame(const CStartupState& state, CDynamicVariables& store)
-{
+int RunWindowedGame(const CStartupState& state, CDynamicVariables& store) {
     std::string reason;
     CPlatformOptions options;
     options.fallbackToHeadless = false;
     std::unique_ptr<IPlatform> platform = CreatePlatform(options, reason);
     if (!platform) {
-        std::fprintf(stderr, "velmora: %s; run with -headless to play without a window\n",
-                     reason.c_str());
+        std::fprintf(stderr, "velmora: %s; run with -headless to play without a window\n", reason.c_str());
         return 1;
     }
 

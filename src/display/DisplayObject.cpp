@@ -110,9 +110,13 @@ void CDisplayObject::SetVisible(bool value) {
     m_visible = value ? 1 : 0;
 }
 
-CDisplayObject::CDisplayObject() { NoteSceneChange(); }
+CDisplayObject::CDisplayObject() {
+    NoteSceneChange();
+}
 
-CDisplayObject::~CDisplayObject() { NoteSceneChange(); }
+CDisplayObject::~CDisplayObject() {
+    NoteSceneChange();
+}
 
 void CDisplayObject::AddDirtyFlags(int bits) {
     m_dirty |= bits;

@@ -12,8 +12,12 @@ std::atomic<std::uint64_t> g_changes{0};
 
 } // namespace
 
-void NoteSceneChange() { g_changes.fetch_add(1, std::memory_order_relaxed); }
+void NoteSceneChange() {
+    g_changes.fetch_add(1, std::memory_order_relaxed);
+}
 
-std::uint64_t SceneChangeCount() { return g_changes.load(std::memory_order_relaxed); }
+std::uint64_t SceneChangeCount() {
+    return g_changes.load(std::memory_order_relaxed);
+}
 
 } // namespace velmora

@@ -6,14 +6,12 @@
 
 namespace velmora {
 
-CBinaryStream::CBinaryStream(std::size_t initialCapacity)
-{
+CBinaryStream::CBinaryStream(std::size_t initialCapacity) {
     m_chunks.emplace_back();
     m_chunks.back().bytes.resize(std::max<std::size_t>(initialCapacity, 1));
 }
 
-void CBinaryStream::Write(const void* data, std::size_t length)
-{
+void CBinaryStream::Write(const void* data, std::size_t length) {
     if (!length)
         return;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -35,8 +33,7 @@ void CBinaryStream::Write(const void* data, std::size_t length)
     m_written += rest;
 }
 
-CMemory CBinaryStream::Finish() const
-{
+CMemory CBinaryStream::Finish() const {
     CMemory out(m_written);
     std::size_t at = 0;
     for (const CChunk& chunk : m_chunks) {
@@ -47,24 +44,23 @@ CMemory CBinaryStream::Finish() const
     return out;
 }
 
-void CBinaryStream::Attach(const CMemory& buffer)
-{
+void CBinaryStream::Attach(const CMemory& buffer) {
     m_buffer = buffer;
     m_position = 0;
     m_end = buffer.Size();
 }
 
-void CBinaryStream::SetEnd(std::size_t end) { m_end = std::min(end, m_buffer.Size()); }
+void CBinaryStream::SetEnd(std::size_t end) {
+    m_end = std::min(end, m_buffer.Size());
+}
 
-std::size_t CBinaryStream::Remaining() const
-{
+std::size_t CBinaryStream::Remaining() const {
     if (m_position < 0 || static_cast<std::uint64_t>(m_position) >= m_end)
         return 0;
     return m_end - static_cast<std::size_t>(m_position);
 }
 
-bool CBinaryStream::Read(void* out, std::size_t length)
-{
+bool CBinaryStream::Read(void* out, std::size_t length) {
     if (length > Remaining())
         return length != 0;
     if (length) {

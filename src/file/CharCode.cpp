@@ -11,12 +11,15 @@ namespace {
 std::atomic<int> g_processCharCode{kCharCodeUtf8};
 } // namespace
 
-int GetProcessCharCode() { return g_processCharCode.load(std::memory_order_relaxed); }
+int GetProcessCharCode() {
+    return g_processCharCode.load(std::memory_order_relaxed);
+}
 
-void SetProcessCharCode(int code) { g_processCharCode.store(code, std::memory_order_relaxed); }
+void SetProcessCharCode(int code) {
+    g_processCharCode.store(code, std::memory_order_relaxed);
+}
 
-int TrailByteCount(unsigned char lead, int charCode)
-{
+int TrailByteCount(unsigned char lead, int charCode) {
     switch (charCode) {
     case kCharCodeShiftJis:
         return ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) ? 1 : 0;
@@ -36,16 +39,15 @@ int TrailByteCount(unsigned char lead, int charCode)
     }
 }
 
-std::size_t CharLength(std::string_view text, std::size_t pos, int charCode)
-{
+std::size_t CharLength(std::string_view text, std::size_t pos, int charCode) {
     if (pos >= text.size())
         return 0;
-    const std::size_t length = 1 + static_cast<std::size_t>(TrailByteCount(static_cast<unsigned char>(text[pos]), charCode));
+    const std::size_t length =
+        1 + static_cast<std::size_t>(TrailByteCount(static_cast<unsigned char>(text[pos]), charCode));
     return std::min(length, text.size() - pos);
 }
 
-std::size_t FindLastSingleByte(std::string_view text, char c, int charCode)
-{
+std::size_t FindLastSingleByte(std::string_view text, char c, int charCode) {
     std::size_t found = std::string_view::npos;
     for (std::size_t pos = 0; pos < text.size(); pos += CharLength(text, pos, charCode)) {
         if (text[pos] == c)

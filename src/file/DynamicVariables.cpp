@@ -5,13 +5,14 @@ namespace velmora {
 
 std::unique_ptr<CDynamicVariables> CDynamicVariables::s_instance;
 
-CDynamicVariables& CDynamicVariables::Instance()
-{
+CDynamicVariables& CDynamicVariables::Instance() {
     if (!s_instance)
         s_instance = std::make_unique<CDynamicVariables>();
     return *s_instance;
 }
 
-void CDynamicVariables::Release() { s_instance.reset(); }
+void CDynamicVariables::Release() {
+    s_instance.reset();
+}
 
 } // namespace velmora

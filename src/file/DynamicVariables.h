@@ -40,8 +40,7 @@ public:
 private:
     using Value = std::variant<bool, int, std::string, StringMap>;
 
-    template <typename T> T Get(const std::string& key) const
-    {
+    template <typename T> T Get(const std::string& key) const {
         const auto it = m_values.find(key);
         if (it == m_values.end())
             return T{};

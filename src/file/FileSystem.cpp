@@ -17,13 +17,11 @@ namespace velmora {
 
 namespace {
 
-bool IsAscii(std::string_view text)
-{
+bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-std::string Lower(std::string_view text)
-{
+std::string Lower(std::string_view text) {
     std::string out(text);
     for (char& c : out)
         if (c >= 'A' && c <= 'Z')
@@ -33,15 +31,13 @@ std::string Lower(std::string_view text)
 
 // UTF-8 with forward slashes. Backslashes are replaced only after the conversion, where 0x5C is always a
 // backslash and never the trail byte of a Shift_JIS character.
-std::string ToOsForm(std::string_view name, int charCode)
-{
+std::string ToOsForm(std::string_view name, int charCode) {
     std::string out = (charCode == kCharCodeUtf8 || IsAscii(name)) ? std::string(name) : ToUtf8(name, charCode);
     std::replace(out.begin(), out.end(), '\\', '/');
     return out;
 }
 
-bool Exists(const std::string& path)
-{
+bool Exists(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0;
 }
@@ -50,8 +46,7 @@ bool Exists(const std::string& path)
 class CDirectoryCache {
 public:
     // The entry of `folder` whose name equals `name` ignoring ASCII case; empty when there is none.
-    std::string Find(const std::string& folder, std::string_view name)
-    {
+    std::string Find(const std::string& folder, std::string_view name) {
         struct stat info;
         if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             return {};
@@ -61,8 +56,7 @@ public:
         return found == listing.byLowerName.end() ? std::string() : found->second;
     }
 
-    std::vector<std::string> Names(const std::string& folder)
-    {
+    std::vector<std::string> Names(const std::string& folder) {
         std::vector<std::string> names;
         struct stat info;
         if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
@@ -75,8 +69,7 @@ public:
         return names;
     }
 
-    void Clear()
-    {
+    void Clear() {
         std::lock_guard lock(m_mutex);
         m_listings.clear();
     }
@@ -88,8 +81,7 @@ private:
         std::unordered_map<std::string, std::string> byLowerName;
     };
 
-    CListing& Refreshed(const std::string& folder, const struct stat& info)
-    {
+    CListing& Refreshed(const std::string& folder, const struct stat& info) {
         CListing& listing = m_listings[folder];
         if (!listing.valid || listing.mtime.tv_sec != info.st_mtim.tv_sec ||
             listing.mtime.tv_nsec != info.st_mtim.tv_nsec) {
@@ -99,8 +91,7 @@ private:
         return listing;
     }
 
-    static void Fill(const std::string& folder, CListing& listing)
-    {
+    static void Fill(const std::string& folder, CListing& listing) {
         listing.byLowerName.clear();
         listing.valid = true;
         DIR* dir = ::opendir(folder.c_str());
@@ -120,14 +111,12 @@ private:
     std::unordered_map<std::string, CListing> m_listings;
 };
 
-CDirectoryCache& DirectoryCache()
-{
+CDirectoryCache& DirectoryCache() {
     static CDirectoryCache cache;
     return cache;
 }
 
-std::string ResolveCase(const std::string& path)
-{
+std::string ResolveCase(const std::string& path) {
     std::string resolved = path.starts_with('/') ? "/" : "";
     std::size_t pos = resolved.size();
     bool matching = true;
@@ -156,8 +145,7 @@ std::string ResolveCase(const std::string& path)
 
 } // namespace
 
-std::string OsPath(std::string_view name, int charCode)
-{
+std::string OsPath(std::string_view name, int charCode) {
     if (name.empty())
         return {};
     std::string path = ToOsForm(name, charCode);
@@ -166,8 +154,7 @@ std::string OsPath(std::string_view name, int charCode)
     return ResolveCase(path);
 }
 
-FilePtr OpenForReading(std::string_view name, int charCode)
-{
+FilePtr OpenForReading(std::string_view name, int charCode) {
     if (name.empty())
         return nullptr;
     // The exact name first; the case-insensitive walk only when it is not there.
@@ -189,8 +176,7 @@ FilePtr OpenForReading(std::string_view name, int charCode)
     return stream;
 }
 
-bool CreateFileForWriting(std::string_view name, FilePtr& outStream, int charCode)
-{
+bool CreateFileForWriting(std::string_view name, FilePtr& outStream, int charCode) {
     outStream.reset();
     const std::string path = OsPath(name, charCode);
     if (path.empty())
@@ -205,20 +191,17 @@ bool CreateFileForWriting(std::string_view name, FilePtr& outStream, int charCod
     return false;
 }
 
-bool CreateFileForWriting(std::string_view name, int charCode)
-{
+bool CreateFileForWriting(std::string_view name, int charCode) {
     FilePtr stream;
     return CreateFileForWriting(name, stream, charCode);
 }
 
-bool RemoveFile(std::string_view name, int charCode)
-{
+bool RemoveFile(std::string_view name, int charCode) {
     const std::string path = OsPath(name, charCode);
     return path.empty() || ::unlink(path.c_str()) != 0;
 }
 
-std::int64_t LastWriteTime(std::string_view name, int charCode)
-{
+std::int64_t LastWriteTime(std::string_view name, int charCode) {
     const std::string path = OsPath(name, charCode);
     struct stat info;
     if (path.empty() || ::stat(path.c_str(), &info) != 0)
@@ -226,14 +209,12 @@ std::int64_t LastWriteTime(std::string_view name, int charCode)
     return static_cast<std::int64_t>(info.st_mtim.tv_sec);
 }
 
-bool SetCurrentDirectory(std::string_view path, int charCode)
-{
+bool SetCurrentDirectory(std::string_view path, int charCode) {
     const std::string os = OsPath(path, charCode);
     return os.empty() || ::chdir(os.c_str()) != 0;
 }
 
-std::vector<std::string> ListSiblings(std::string_view name, std::string& outLeaf, int charCode)
-{
+std::vector<std::string> ListSiblings(std::string_view name, std::string& outLeaf, int charCode) {
     const std::string path = OsPath(name, charCode);
     const std::size_t slash = path.rfind('/');
     outLeaf = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -241,6 +222,8 @@ std::vector<std::string> ListSiblings(std::string_view name, std::string& outLea
     return DirectoryCache().Names(folder);
 }
 
-void ClearDirectoryCache() { DirectoryCache().Clear(); }
+void ClearDirectoryCache() {
+    DirectoryCache().Clear();
+}
 
 } // namespace velmora

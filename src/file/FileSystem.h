@@ -25,8 +25,7 @@ std::string OsPath(std::string_view name, int charCode = GetProcessCharCode());
 FilePtr OpenForReading(std::string_view name, int charCode = GetProcessCharCode());
 
 // Creates (truncates) a file for binary writing, creating every missing parent folder first; true on failure.
-[[nodiscard]] bool CreateFileForWriting(std::string_view name, FilePtr& outStream,
-                                        int charCode = GetProcessCharCode());
+[[nodiscard]] bool CreateFileForWriting(std::string_view name, FilePtr& outStream, int charCode = GetProcessCharCode());
 [[nodiscard]] bool CreateFileForWriting(std::string_view name, int charCode = GetProcessCharCode());
 
 // True on failure.

@@ -10,8 +10,7 @@ namespace velmora {
 
 namespace {
 
-std::string Trim(const std::string& text)
-{
+std::string Trim(const std::string& text) {
     const char* blanks = " \t\r\n";
     const auto first = text.find_first_not_of(blanks);
     if (first == std::string::npos)
@@ -23,8 +22,7 @@ std::string Trim(const std::string& text)
 } // namespace
 
 // text -> { blank | ';' comment LF | '[' section ']' | key '=' value LF }
-void CIni::Load(std::string_view text, int charCode)
-{
+void CIni::Load(std::string_view text, int charCode) {
     enum class EState { Between, Comment, Section, Key, Value };
     m_sections.clear();
 
@@ -35,7 +33,10 @@ void CIni::Load(std::string_view text, int charCode)
     std::string key;
 
     auto storePair = [&] { pairs[Trim(key)] = Trim(token); };
-    auto commitSection = [&] { m_sections[sectionName] = std::move(pairs); pairs.clear(); };
+    auto commitSection = [&] {
+        m_sections[sectionName] = std::move(pairs);
+        pairs.clear();
+    };
 
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -111,13 +112,11 @@ void CIni::Load(std::string_view text, int charCode)
     commitSection();
 }
 
-void CIni::LoadDetected(std::string_view text)
-{
+void CIni::LoadDetected(std::string_view text) {
     Load(text, DetectEncoding(text) == ETextEncoding::Utf8 ? kCharCodeUtf8 : kCharCodeShiftJis);
 }
 
-const std::string* CIni::Find(const std::string& section, const std::string& key) const
-{
+const std::string* CIni::Find(const std::string& section, const std::string& key) const {
     const auto s = m_sections.find(section);
     if (s == m_sections.end())
         return nullptr;
@@ -125,25 +124,21 @@ const std::string* CIni::Find(const std::string& section, const std::string& key
     return k == s->second.end() ? nullptr : &k->second;
 }
 
-std::string CIni::GetString(const std::string& section, const std::string& key) const
-{
+std::string CIni::GetString(const std::string& section, const std::string& key) const {
     return GetString(section, key, std::string());
 }
 
-std::string CIni::GetString(const std::string& section, const std::string& key, const std::string& def) const
-{
+std::string CIni::GetString(const std::string& section, const std::string& key, const std::string& def) const {
     const std::string* value = Find(section, key);
     return value ? *value : def;
 }
 
-int CIni::GetInt(const std::string& section, const std::string& key, int def) const
-{
+int CIni::GetInt(const std::string& section, const std::string& key, int def) const {
     const std::string* value = Find(section, key);
     return (value && !value->empty()) ? std::atoi(value->c_str()) : def;
 }
 
-bool CIni::GetBool(const std::string& section, const std::string& key, bool def) const
-{
+bool CIni::GetBool(const std::string& section, const std::string& key, bool def) const {
     const std::string* value = Find(section, key);
     return (value && !value->empty()) ? std::atoi(value->c_str()) != 0 : def;
 }

@@ -10,8 +10,7 @@
 namespace velmora {
 
 namespace pack {
-CPackState& State()
-{
+CPackState& State() {
     static CPackState state;
     return state;
 }
@@ -19,50 +18,54 @@ CPackState& State()
 
 using pack::State;
 
-void CPackFile::CFileInfo::Serialize(CSerializer& serializer) const
-{
+void CPackFile::CFileInfo::Serialize(CSerializer& serializer) const {
     serializer.Write(m_archivePath);
     serializer.Write(m_offset);
     serializer.Write(m_size);
 }
 
-void CPackFile::CFileInfo::Deserialize(CSerializer& serializer) { (void)ReadFrom(serializer); }
+void CPackFile::CFileInfo::Deserialize(CSerializer& serializer) {
+    (void)ReadFrom(serializer);
+}
 
-bool CPackFile::CFileInfo::ReadFrom(CSerializer& serializer)
-{
+bool CPackFile::CFileInfo::ReadFrom(CSerializer& serializer) {
     return serializer.Read(m_archivePath) || serializer.Read(m_offset) || serializer.Read(m_size);
 }
 
-const CPackFile::CPackFileInfo& CPackFile::CPackFileInfo::RecordFor(const std::string& archivePath) const
-{
+const CPackFile::CPackFileInfo& CPackFile::CPackFileInfo::RecordFor(const std::string& archivePath) const {
     for (const auto& patch : m_patches)
         if (patch->m_path == archivePath)
             return *patch;
     return *this;
 }
 
-void CPackFile::SetMainArchivePath(const std::string& path) { State().mainArchivePath = path; }
-std::string CPackFile::MainArchivePath() { return State().mainArchivePath; }
-void CPackFile::SetIndexKey(const TPackKey& key) { State().indexKey = key; }
-TPackKey CPackFile::IndexKey() { return State().indexKey; }
+void CPackFile::SetMainArchivePath(const std::string& path) {
+    State().mainArchivePath = path;
+}
+std::string CPackFile::MainArchivePath() {
+    return State().mainArchivePath;
+}
+void CPackFile::SetIndexKey(const TPackKey& key) {
+    State().indexKey = key;
+}
+TPackKey CPackFile::IndexKey() {
+    return State().indexKey;
+}
 
-void CPackFile::ClearCaches()
-{
+void CPackFile::ClearCaches() {
     State().mountCache.clear();
     State().missCache.clear();
     ClearDirectoryCache();
 }
 
-void CPackFile::ResetState()
-{
+void CPackFile::ResetState() {
     ClearCaches();
     State().aliases.clear();
     State().mainArchivePath.clear();
     State().indexKey = kDefaultPackIndexKey;
 }
 
-std::shared_ptr<CFile> CPackFile::Clone(bool copyState) const
-{
+std::shared_ptr<CFile> CPackFile::Clone(bool copyState) const {
     auto copy = std::make_shared<CPackFile>();
     if (copyState) {
         copy->CopyStateFrom(*this);
@@ -77,8 +80,7 @@ std::shared_ptr<CFile> CPackFile::Clone(bool copyState) const
 namespace {
 
 // The components of a name split at backslashes, scanned by character.
-std::vector<std::string> SplitComponents(const std::string& name, int charCode)
-{
+std::vector<std::string> SplitComponents(const std::string& name, int charCode) {
     std::vector<std::string> parts(1);
     for (std::size_t pos = 0; pos < name.size();) {
         const std::size_t length = CharLength(name, pos, charCode);
@@ -91,8 +93,7 @@ std::vector<std::string> SplitComponents(const std::string& name, int charCode)
     return parts;
 }
 
-std::string Join(const std::vector<std::string>& parts, std::size_t from, std::size_t to)
-{
+std::string Join(const std::vector<std::string>& parts, std::size_t from, std::size_t to) {
     std::string out;
     for (std::size_t i = from; i < to; ++i) {
         if (i > from)
@@ -102,16 +103,14 @@ std::string Join(const std::vector<std::string>& parts, std::size_t from, std::s
     return out;
 }
 
-const CPackFile::CFileInfo* FindEntry(const CPackFile::CPackFileInfo& archive, std::string_view name)
-{
+const CPackFile::CFileInfo* FindEntry(const CPackFile::CPackFileInfo& archive, std::string_view name) {
     const auto found = archive.m_entries.find(name);
     return found == archive.m_entries.end() ? nullptr : &found->second;
 }
 
 } // namespace
 
-bool CPackFile::Open(const std::string& name)
-{
+bool CPackFile::Open(const std::string& name) {
     Close();
     std::string normalised = name;
     std::replace(normalised.begin(), normalised.end(), '/', '\\');
@@ -145,8 +144,7 @@ bool CPackFile::Open(const std::string& name)
 }
 
 bool CPackFile::FindInFolderArchives(const std::string& name, CFileInfo& outInfo,
-                                     std::shared_ptr<CPackFileInfo>& outArchive)
-{
+                                     std::shared_ptr<CPackFileInfo>& outArchive) {
     const std::vector<std::string> parts = SplitComponents(name, m_charCode);
     // Archives already mounted are consulted first, so a folder archive found once is not searched for on disk.
     for (bool mountNew : {false, true}) {
@@ -179,8 +177,7 @@ bool CPackFile::FindInFolderArchives(const std::string& name, CFileInfo& outInfo
     return true;
 }
 
-bool CPackFile::OpenEntry(const std::shared_ptr<CPackFileInfo>& archive, const std::string& entryName)
-{
+bool CPackFile::OpenEntry(const std::shared_ptr<CPackFileInfo>& archive, const std::string& entryName) {
     Close();
     if (!archive)
         return true;
@@ -189,8 +186,7 @@ bool CPackFile::OpenEntry(const std::shared_ptr<CPackFileInfo>& archive, const s
 }
 
 bool CPackFile::OpenLocation(const CFileInfo& info, const std::shared_ptr<CPackFileInfo>& archive,
-                             const std::string& requestedName)
-{
+                             const std::string& requestedName) {
     if (CFile::Open(info.m_archivePath))
         return true;
     m_info = info;
@@ -204,8 +200,7 @@ bool CPackFile::OpenLocation(const CFileInfo& info, const std::shared_ptr<CPackF
     return false;
 }
 
-std::size_t CPackFile::Read(void* buffer, std::size_t length)
-{
+std::size_t CPackFile::Read(void* buffer, std::size_t length) {
     if (!m_stream)
         return 0;
     const std::int64_t position = Tell();
@@ -219,8 +214,7 @@ std::size_t CPackFile::Read(void* buffer, std::size_t length)
     return got;
 }
 
-int CPackFile::Seek(std::int64_t offset, int origin)
-{
+int CPackFile::Seek(std::int64_t offset, int origin) {
     if (!m_stream)
         return -1;
     const std::int64_t start = m_info.m_offset;
@@ -242,33 +236,31 @@ int CPackFile::Seek(std::int64_t offset, int origin)
     }
 }
 
-std::int64_t CPackFile::Tell()
-{
+std::int64_t CPackFile::Tell() {
     if (!m_stream)
         return -1;
     const std::int64_t position = CFile::Tell() - m_info.m_offset;
     return (position < 0 || position > m_info.m_size) ? -1 : position;
 }
 
-std::int64_t CPackFile::Size()
-{
+std::int64_t CPackFile::Size() {
     if (!m_stream)
         return -1;
     return m_info.m_size;
 }
 
-int CPackFile::Close()
-{
+int CPackFile::Close() {
     m_info = CFileInfo();
     m_archive.reset();
     m_keyRecord = nullptr;
     return CFile::Close();
 }
 
-std::string CPackFile::ArchiveName() const { return m_archive ? m_archive->m_path : std::string(); }
+std::string CPackFile::ArchiveName() const {
+    return m_archive ? m_archive->m_path : std::string();
+}
 
-bool CPackFile::List(const std::string& archivePath, std::vector<CFileInfo>& outList)
-{
+bool CPackFile::List(const std::string& archivePath, std::vector<CFileInfo>& outList) {
     const auto archive = Mount(archivePath);
     if (!archive)
         return true;

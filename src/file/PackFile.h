@@ -24,9 +24,7 @@ public:
     public:
         CFileInfo() = default;
         CFileInfo(std::string archivePath, std::int32_t offset, std::int32_t size)
-            : m_archivePath(std::move(archivePath)), m_offset(offset), m_size(size)
-        {
-        }
+            : m_archivePath(std::move(archivePath)), m_offset(offset), m_size(size) {}
         // Path string, offset, size, in order and without keys.
         void Serialize(CSerializer& serializer) const override;
         void Deserialize(CSerializer& serializer) override;

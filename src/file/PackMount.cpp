@@ -21,15 +21,15 @@ namespace {
 constexpr std::size_t kRecordSize = 268; // version 0: 260-byte name, offset, size
 constexpr std::size_t kRecordNameSize = 260;
 
-std::uint32_t Little32(const std::uint8_t* p)
-{
+std::uint32_t Little32(const std::uint8_t* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-[[nodiscard]] bool ReadExact(CFile& file, void* out, std::size_t length) { return file.Read(out, length) != length; }
+[[nodiscard]] bool ReadExact(CFile& file, void* out, std::size_t length) {
+    return file.Read(out, length) != length;
+}
 
-[[nodiscard]] bool Read32(CFile& file, std::uint32_t& out)
-{
+[[nodiscard]] bool Read32(CFile& file, std::uint32_t& out) {
     std::uint8_t bytes[4];
     if (ReadExact(file, bytes, 4))
         return true;
@@ -38,8 +38,7 @@ std::uint32_t Little32(const std::uint8_t* p)
 }
 
 // Finds the archive's start and leaves the file just after the version byte; true when it is no archive.
-[[nodiscard]] bool ReadHeader(CFile& file, std::int64_t& outStart, int& outVersion)
-{
+[[nodiscard]] bool ReadHeader(CFile& file, std::int64_t& outStart, int& outVersion) {
     std::uint8_t head[4];
     if (ReadExact(file, head, 3))
         return true;
@@ -69,15 +68,15 @@ std::uint32_t Little32(const std::uint8_t* p)
 }
 
 [[nodiscard]] bool ReadFixedRecords(CFile& file, const std::string& path, std::int64_t start,
-                                    CPackFile::CPackFileInfo& out)
-{
+                                    CPackFile::CPackFileInfo& out) {
     std::uint32_t count = 0;
     if (Read32(file, count))
         return true;
     const std::int64_t size = file.Size();
     const std::int64_t here = file.Tell();
     // A count that cannot fit in the file is a short read of some record.
-    if (size < 0 || here < 0 || static_cast<std::uint64_t>(count) * kRecordSize > static_cast<std::uint64_t>(size - here))
+    if (size < 0 || here < 0 ||
+        static_cast<std::uint64_t>(count) * kRecordSize > static_cast<std::uint64_t>(size - here))
         return true;
     std::vector<std::uint8_t> records(static_cast<std::size_t>(count) * kRecordSize);
     if (ReadExact(file, records.data(), records.size()))
@@ -92,14 +91,14 @@ std::uint32_t Little32(const std::uint8_t* p)
         // Offsets are kept as 32-bit values; one that does not fit cannot be read.
         if (offset > INT32_MAX)
             continue;
-        out.m_entries.insert_or_assign(entryName, CPackFile::CFileInfo(path, static_cast<std::int32_t>(offset), entrySize));
+        out.m_entries.insert_or_assign(entryName,
+                                       CPackFile::CFileInfo(path, static_cast<std::int32_t>(offset), entrySize));
     }
     return false;
 }
 
 // Reads the entries of a serializer index; a damaged index yields the entries read before the damage.
-void ReadIndexEntries(const CMemory& index, int version, const std::string& path, CPackFile::CPackFileInfo& out)
-{
+void ReadIndexEntries(const CMemory& index, int version, const std::string& path, CPackFile::CPackFileInfo& out) {
     CSerializer reader;
     if (reader.Attach(index, version <= 5 ? CSerializer::kModeLegacy : CSerializer::kModeKeyed))
         return;
@@ -129,8 +128,7 @@ void ReadIndexEntries(const CMemory& index, int version, const std::string& path
 }
 
 [[nodiscard]] bool ReadSerializedIndex(CFile& file, const std::string& path, int version,
-                                       CPackFile::CPackFileInfo& out)
-{
+                                       CPackFile::CPackFileInfo& out) {
     std::uint32_t length = 0;
     if (Read32(file, length))
         return true;
@@ -156,8 +154,7 @@ void ReadIndexEntries(const CMemory& index, int version, const std::string& path
     return false;
 }
 
-std::shared_ptr<CPackFile::CPackFileInfo> ReadArchive(const std::string& path)
-{
+std::shared_ptr<CPackFile::CPackFileInfo> ReadArchive(const std::string& path) {
     CFile file;
     if (file.Open(path))
         return nullptr;
@@ -174,8 +171,7 @@ std::shared_ptr<CPackFile::CPackFileInfo> ReadArchive(const std::string& path)
 
 // The numbers n for which "%s.%03d" may exist beside the archive, in ascending order. One folder listing
 // answers all thousand candidates; a name that matches is still mounted (and checked) through the usual open.
-std::vector<int> PatchNumbers(const std::string& archivePath)
-{
+std::vector<int> PatchNumbers(const std::string& archivePath) {
     std::string leaf;
     const std::vector<std::string> siblings = ListSiblings(archivePath, leaf);
     const auto lower = [](std::string text) {
@@ -201,8 +197,7 @@ std::vector<int> PatchNumbers(const std::string& archivePath)
 
 } // namespace
 
-std::shared_ptr<CPackFile::CPackFileInfo> CPackFile::Mount(const std::string& archivePath, bool isPatch)
-{
+std::shared_ptr<CPackFile::CPackFileInfo> CPackFile::Mount(const std::string& archivePath, bool isPatch) {
     auto& cache = State().mountCache;
     if (const auto cached = cache.find(archivePath); cached != cache.end())
         return cached->second;

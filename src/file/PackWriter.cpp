@@ -17,15 +17,13 @@ constexpr std::size_t kHeaderSize = 7;
 constexpr std::size_t kRecordSize = 268;
 constexpr std::size_t kRecordNameSize = 260;
 
-void Put32(std::string& out, std::uint32_t value)
-{
+void Put32(std::string& out, std::uint32_t value) {
     const char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
                            static_cast<char>(value >> 24)};
     out.append(bytes, 4);
 }
 
-void PutString(std::string& out, const std::string& text)
-{
+void PutString(std::string& out, const std::string& text) {
     Put32(out, static_cast<std::uint32_t>(text.size()));
     out += text;
 }
@@ -34,8 +32,7 @@ void PutString(std::string& out, const std::string& text)
 
 CPackWriter::CPackWriter(int version, const TPackKey& indexKey) : m_version(version), m_indexKey(indexKey) {}
 
-CMemory CPackWriter::BuildIndex(const std::map<std::string, std::int64_t>& offsets) const
-{
+CMemory CPackWriter::BuildIndex(const std::map<std::string, std::int64_t>& offsets) const {
     if (m_version <= 5) {
         // Legacy layout with keyless members: an empty root table, and each record's scope an inline table with
         // no entries (base 4: the data follows the entry count).
@@ -67,8 +64,7 @@ CMemory CPackWriter::BuildIndex(const std::map<std::string, std::int64_t>& offse
     return writer.Finish();
 }
 
-CMemory CPackWriter::Build(std::size_t start) const
-{
+CMemory CPackWriter::Build(std::size_t start) const {
     if (!IsValidVersion())
         return {};
     std::string out = "pf";
@@ -126,8 +122,7 @@ CMemory CPackWriter::Build(std::size_t start) const
     return CMemory::FromString(out);
 }
 
-bool CPackWriter::Write(const std::string& path) const
-{
+bool CPackWriter::Write(const std::string& path) const {
     const CMemory bytes = Build();
     if (bytes.Empty())
         return true;

@@ -8,17 +8,17 @@
 
 namespace velmora {
 
-CSerializer::CSerializer(std::size_t initialCapacity) : m_stream(initialCapacity) { m_writeStack.emplace_back(); }
+CSerializer::CSerializer(std::size_t initialCapacity) : m_stream(initialCapacity) {
+    m_writeStack.emplace_back();
+}
 
-void CSerializer::WriteRaw32(std::uint32_t value)
-{
+void CSerializer::WriteRaw32(std::uint32_t value) {
     const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
                                    static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
     m_stream.Write(bytes, 4);
 }
 
-bool CSerializer::ReadRaw32(std::uint32_t& out)
-{
+bool CSerializer::ReadRaw32(std::uint32_t& out) {
     std::uint8_t bytes[4];
     if (m_stream.Read(bytes, 4))
         return true;
@@ -26,23 +26,22 @@ bool CSerializer::ReadRaw32(std::uint32_t& out)
     return false;
 }
 
-void CSerializer::Write(std::int32_t value) { WriteRaw32(static_cast<std::uint32_t>(value)); }
+void CSerializer::Write(std::int32_t value) {
+    WriteRaw32(static_cast<std::uint32_t>(value));
+}
 
-void CSerializer::Write(float value)
-{
+void CSerializer::Write(float value) {
     std::uint32_t bits;
     std::memcpy(&bits, &value, 4);
     WriteRaw32(bits);
 }
 
-void CSerializer::Write(std::string_view value)
-{
+void CSerializer::Write(std::string_view value) {
     Write(static_cast<std::int32_t>(value.size()));
     m_stream.Write(value.data(), value.size());
 }
 
-bool CSerializer::Read(std::int32_t& out)
-{
+bool CSerializer::Read(std::int32_t& out) {
     std::uint32_t raw;
     if (ReadRaw32(raw))
         return true;
@@ -50,10 +49,11 @@ bool CSerializer::Read(std::int32_t& out)
     return false;
 }
 
-bool CSerializer::Read(std::uint8_t& out) { return m_stream.Read(&out, 1); }
+bool CSerializer::Read(std::uint8_t& out) {
+    return m_stream.Read(&out, 1);
+}
 
-bool CSerializer::Read(bool& out)
-{
+bool CSerializer::Read(bool& out) {
     std::uint8_t raw;
     if (Read(raw))
         return true;
@@ -61,8 +61,7 @@ bool CSerializer::Read(bool& out)
     return false;
 }
 
-bool CSerializer::Read(float& out)
-{
+bool CSerializer::Read(float& out) {
     std::uint32_t raw;
     if (ReadRaw32(raw))
         return true;
@@ -70,8 +69,7 @@ bool CSerializer::Read(float& out)
     return false;
 }
 
-bool CSerializer::Read(std::string& out)
-{
+bool CSerializer::Read(std::string& out) {
     const std::int64_t start = m_stream.Tell();
     std::int32_t length = 0;
     if (Read(length))
@@ -89,15 +87,13 @@ bool CSerializer::Read(std::string& out)
     return false;
 }
 
-void CSerializer::BeginField(std::int32_t key)
-{
+void CSerializer::BeginField(std::int32_t key) {
     if (m_plain || key == 0 || m_reading || m_writeStack.empty())
         return;
     m_writeStack.back().entries.emplace_back(key, static_cast<std::int64_t>(m_stream.Written()));
 }
 
-void CSerializer::BeginScope()
-{
+void CSerializer::BeginScope() {
     if (m_plain)
         return;
     if (!m_reading) {
@@ -111,8 +107,7 @@ void CSerializer::BeginScope()
     }
 }
 
-void CSerializer::EndScope()
-{
+void CSerializer::EndScope() {
     if (m_plain)
         return;
     if (!m_reading) {
@@ -142,8 +137,7 @@ void CSerializer::EndScope()
     m_readStack.pop_back();
 }
 
-CMemory CSerializer::Finish()
-{
+CMemory CSerializer::Finish() {
     if (m_reading)
         return m_stream.Buffer();
     if (m_plain)
@@ -169,8 +163,7 @@ CMemory CSerializer::Finish()
     return m_stream.Finish();
 }
 
-bool CSerializer::Attach(const CMemory& buffer, int mode)
-{
+bool CSerializer::Attach(const CMemory& buffer, int mode) {
     m_reading = true;
     m_mode = mode;
     m_stream.Attach(buffer);
@@ -201,8 +194,7 @@ bool CSerializer::Attach(const CMemory& buffer, int mode)
     return failed;
 }
 
-bool CSerializer::ReadTableSection()
-{
+bool CSerializer::ReadTableSection() {
     const std::size_t size = m_stream.Buffer().Size();
     if (size < 8)
         return true;
@@ -242,10 +234,11 @@ bool CSerializer::ReadTableSection()
     return false;
 }
 
-std::size_t CSerializer::ScopesLeft() const { return m_scopesLeft; }
+std::size_t CSerializer::ScopesLeft() const {
+    return m_scopesLeft;
+}
 
-void CSerializer::EnterTableScope()
-{
+void CSerializer::EnterTableScope() {
     // The scope that begins here, or failing that the next one not yet entered (the previous element may have
     // left members unread).
     const std::int64_t here = m_stream.Tell();
@@ -265,8 +258,7 @@ void CSerializer::EnterTableScope()
     m_stream.Seek(it->position);
 }
 
-bool CSerializer::ReadLegacyTable(std::int64_t base, CReadScope& out)
-{
+bool CSerializer::ReadLegacyTable(std::int64_t base, CReadScope& out) {
     std::int32_t count = 0;
     if (Read(count) || count < 0 || static_cast<std::size_t>(count) > m_stream.Remaining() / 8)
         return true;
@@ -279,8 +271,7 @@ bool CSerializer::ReadLegacyTable(std::int64_t base, CReadScope& out)
     return false;
 }
 
-void CSerializer::EnterLegacyScope()
-{
+void CSerializer::EnterLegacyScope() {
     // scope -> base count {key position} data; base and positions count from the byte after the base field.
     CReadScope& scope = m_ownedScopes.emplace_back();
     const std::int64_t start = m_stream.Tell();
@@ -297,8 +288,7 @@ void CSerializer::EnterLegacyScope()
     m_readStack.push_back(&scope);
 }
 
-bool CSerializer::SeekField(std::int32_t key)
-{
+bool CSerializer::SeekField(std::int32_t key) {
     if (m_plain || key == 0)
         return false;
     if (m_readStack.empty())
@@ -311,22 +301,19 @@ bool CSerializer::SeekField(std::int32_t key)
     return false;
 }
 
-void CSerializer::WriteObject(const ISerializable& object)
-{
+void CSerializer::WriteObject(const ISerializable& object) {
     BeginScope();
     object.Serialize(*this);
     EndScope();
 }
 
-void CSerializer::ReadObject(ISerializable& object)
-{
+void CSerializer::ReadObject(ISerializable& object) {
     BeginScope();
     object.Deserialize(*this);
     EndScope();
 }
 
-void CSerializer::WriteAny(const std::any& value)
-{
+void CSerializer::WriteAny(const std::any& value) {
     BeginScope();
     for (const auto& extension : ISerializerExtension::Registered()) {
         if (extension->Write(*this, value))
@@ -335,8 +322,7 @@ void CSerializer::WriteAny(const std::any& value)
     EndScope();
 }
 
-bool CSerializer::ReadAny(std::any& value)
-{
+bool CSerializer::ReadAny(std::any& value) {
     bool handled = false;
     BeginScope();
     for (const auto& extension : ISerializerExtension::Registered()) {

@@ -8,8 +8,7 @@
 namespace velmora {
 
 // h = h XOR (c + 0x9E3779B9 + h * 64 + h / 4) over the bytes taken as signed chars, in 32-bit arithmetic.
-constexpr std::uint32_t StringHash(std::string_view text)
-{
+constexpr std::uint32_t StringHash(std::string_view text) {
     std::uint32_t h = 0;
     for (char ch : text) {
         const auto c = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(ch)));

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <strings.h>
 #include <iconv.h>
+#include <strings.h>
 #include <uchardet/uchardet.h>
 
 namespace velmora {
@@ -17,8 +17,7 @@ namespace {
 class CIconv {
 public:
     CIconv(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-    ~CIconv()
-    {
+    ~CIconv() {
         if (Valid())
             iconv_close(m_cd);
     }
@@ -34,22 +33,27 @@ private:
 
 } // namespace
 
-const char* EncodingName(ETextEncoding encoding)
-{
+const char* EncodingName(ETextEncoding encoding) {
     switch (encoding) {
-    case ETextEncoding::ShiftJis: return "CP932";
-    case ETextEncoding::EucJp: return "EUC-JP";
-    case ETextEncoding::Iso2022Jp: return "ISO-2022-JP";
-    case ETextEncoding::Utf8: return "UTF-8";
-    case ETextEncoding::Utf16LE: return "UTF-16LE";
-    case ETextEncoding::Utf16BE: return "UTF-16BE";
-    case ETextEncoding::Unknown: break;
+    case ETextEncoding::ShiftJis:
+        return "CP932";
+    case ETextEncoding::EucJp:
+        return "EUC-JP";
+    case ETextEncoding::Iso2022Jp:
+        return "ISO-2022-JP";
+    case ETextEncoding::Utf8:
+        return "UTF-8";
+    case ETextEncoding::Utf16LE:
+        return "UTF-16LE";
+    case ETextEncoding::Utf16BE:
+        return "UTF-16BE";
+    case ETextEncoding::Unknown:
+        break;
     }
     return "";
 }
 
-bool ConvertText(std::string_view in, ETextEncoding from, ETextEncoding to, std::string& out)
-{
+bool ConvertText(std::string_view in, ETextEncoding from, ETextEncoding to, std::string& out) {
     out.clear();
     if (from == ETextEncoding::Unknown || to == ETextEncoding::Unknown)
         return true;
@@ -95,20 +99,17 @@ bool ConvertText(std::string_view in, ETextEncoding from, ETextEncoding to, std:
     return false;
 }
 
-std::string Utf8ToSjis(std::string_view utf8)
-{
+std::string Utf8ToSjis(std::string_view utf8) {
     std::string out;
     return ConvertText(utf8, ETextEncoding::Utf8, ETextEncoding::ShiftJis, out) ? std::string() : out;
 }
 
-std::string SjisToUtf8(std::string_view sjis)
-{
+std::string SjisToUtf8(std::string_view sjis) {
     std::string out;
     return ConvertText(sjis, ETextEncoding::ShiftJis, ETextEncoding::Utf8, out) ? std::string() : out;
 }
 
-std::string ToUtf8(std::string_view text, int charCode)
-{
+std::string ToUtf8(std::string_view text, int charCode) {
     if (charCode == kCharCodeUtf8)
         return std::string(text);
     std::string out;
@@ -116,8 +117,7 @@ std::string ToUtf8(std::string_view text, int charCode)
     return ConvertText(text, from, ETextEncoding::Utf8, out) ? std::string() : out;
 }
 
-std::string FromUtf8(std::string_view utf8, int charCode)
-{
+std::string FromUtf8(std::string_view utf8, int charCode) {
     if (charCode == kCharCodeUtf8)
         return std::string(utf8);
     std::string out;
@@ -125,8 +125,7 @@ std::string FromUtf8(std::string_view utf8, int charCode)
     return ConvertText(utf8, ETextEncoding::Utf8, to, out) ? std::string() : out;
 }
 
-bool IsValidUtf8(std::string_view text)
-{
+bool IsValidUtf8(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size()) {
         const auto lead = static_cast<unsigned char>(text[pos]);
@@ -152,8 +151,7 @@ bool IsValidUtf8(std::string_view text)
     return true;
 }
 
-ETextEncoding DetectEncoding(std::string_view text)
-{
+ETextEncoding DetectEncoding(std::string_view text) {
     // Well-formed UTF-8 with any multibyte character is UTF-8 whatever the detector says about short texts;
     // Shift_JIS text almost never is well-formed UTF-8.
     if (IsValidUtf8(text))
@@ -171,10 +169,14 @@ ETextEncoding DetectEncoding(std::string_view text)
             ETextEncoding encoding;
         };
         static const Known kKnown[] = {
-            {"SHIFT_JIS", ETextEncoding::ShiftJis}, {"EUC-JP", ETextEncoding::EucJp},
-            {"ISO-2022-JP", ETextEncoding::Iso2022Jp}, {"UTF-8", ETextEncoding::Utf8},
-            {"ASCII", ETextEncoding::Utf8}, {"UTF-16LE", ETextEncoding::Utf16LE},
-            {"UTF-16BE", ETextEncoding::Utf16BE}, {"UTF-16", ETextEncoding::Utf16LE},
+            {"SHIFT_JIS", ETextEncoding::ShiftJis},
+            {"EUC-JP", ETextEncoding::EucJp},
+            {"ISO-2022-JP", ETextEncoding::Iso2022Jp},
+            {"UTF-8", ETextEncoding::Utf8},
+            {"ASCII", ETextEncoding::Utf8},
+            {"UTF-16LE", ETextEncoding::Utf16LE},
+            {"UTF-16BE", ETextEncoding::Utf16BE},
+            {"UTF-16", ETextEncoding::Utf16LE},
         };
         for (const Known& known : kKnown) {
             if (name && strcasecmp(name, known.name) == 0)

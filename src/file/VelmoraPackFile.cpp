@@ -7,8 +7,7 @@ namespace velmora {
 
 using pack::State;
 
-std::shared_ptr<CFile> CVelmoraPackFile::Clone(bool copyState) const
-{
+std::shared_ptr<CFile> CVelmoraPackFile::Clone(bool copyState) const {
     auto copy = std::make_shared<CVelmoraPackFile>();
     if (copyState) {
         copy->CopyStateFrom(*this);
@@ -20,8 +19,7 @@ std::shared_ptr<CFile> CVelmoraPackFile::Clone(bool copyState) const
     return copy;
 }
 
-bool CVelmoraPackFile::Open(const std::string& name)
-{
+bool CVelmoraPackFile::Open(const std::string& name) {
     if (!name.starts_with(':'))
         return CPackFile::Open(name);
     Close();
@@ -39,18 +37,18 @@ bool CVelmoraPackFile::Open(const std::string& name)
     return CPackFile::Open(found->second + rest);
 }
 
-void CVelmoraPackFile::SetAlias(const std::string& alias, const std::string& path)
-{
+void CVelmoraPackFile::SetAlias(const std::string& alias, const std::string& path) {
     if (path.empty())
         State().aliases.erase(alias);
     else
         State().aliases.insert_or_assign(alias, path);
 }
 
-void CVelmoraPackFile::ClearAliases() { State().aliases.clear(); }
+void CVelmoraPackFile::ClearAliases() {
+    State().aliases.clear();
+}
 
-bool ReadWholeFile(const std::string& name, CMemory& out)
-{
+bool ReadWholeFile(const std::string& name, CMemory& out) {
     CVelmoraPackFile file;
     if (file.Open(name))
         return true;

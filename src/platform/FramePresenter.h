@@ -27,8 +27,7 @@ public:
     [[nodiscard]] virtual bool Present(const CFrameView& frame, PresentScale scale) = 0;
     // What the window shows now, read back from it: width × height 32-bit pixels (bytes B, G, R, A) in rows of
     // width × 4 bytes. True on failure or when the window cannot be read.
-    [[nodiscard]] virtual bool ReadBack(std::vector<std::uint8_t>& outPixels, int& outWidth, int& outHeight)
-    {
+    [[nodiscard]] virtual bool ReadBack(std::vector<std::uint8_t>& outPixels, int& outWidth, int& outHeight) {
         (void)outPixels, (void)outWidth, (void)outHeight;
         return true;
     }

@@ -10,13 +10,11 @@ namespace velmora {
 
 namespace {
 
-bool IsColour(const ISurface& surface)
-{
+bool IsColour(const ISurface& surface) {
     return surface.GetFormat() == kFormatOpaque || surface.GetFormat() == kFormatAlpha;
 }
 
-void Note(CImageDifference& result, int x, int y, int difference)
-{
+void Note(CImageDifference& result, int x, int y, int difference) {
     ++result.differingPixels;
     if (difference > result.largest) {
         result.largest = difference;
@@ -32,8 +30,7 @@ void Note(CImageDifference& result, int x, int y, int difference)
 } // namespace
 
 CImageDifference CompareImages(ISurface& expected, ISurface& actual, int tolerance,
-                               std::shared_ptr<ISurface> outDifference)
-{
+                               std::shared_ptr<ISurface> outDifference) {
     CImageDifference result;
     const int width = expected.GetWidth(), height = expected.GetHeight();
     if (!IsColour(expected) || !IsColour(actual) || width != actual.GetWidth() || height != actual.GetHeight()) {

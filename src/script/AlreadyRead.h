@@ -14,12 +14,10 @@ namespace velmora {
 // A set of block indexes kept as bits; scripts are dense, so this stays small and needs no hashing per block.
 class CReadSet {
 public:
-    bool Contains(std::int32_t index) const
-    {
+    bool Contains(std::int32_t index) const {
         return index >= 0 && static_cast<std::size_t>(index) < m_bits.size() && m_bits[static_cast<std::size_t>(index)];
     }
-    void Insert(std::int32_t index)
-    {
+    void Insert(std::int32_t index) {
         if (index < 0)
             return;
         const auto at = static_cast<std::size_t>(index);
@@ -27,8 +25,7 @@ public:
             m_bits.resize(at + 1 + at / 2, false);
         m_bits[at] = true;
     }
-    std::vector<std::int32_t> Indexes() const
-    {
+    std::vector<std::int32_t> Indexes() const {
         std::vector<std::int32_t> out;
         for (std::size_t i = 0; i < m_bits.size(); ++i)
             if (m_bits[i])

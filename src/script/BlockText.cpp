@@ -3,8 +3,7 @@
 
 namespace velmora {
 
-std::string ErrorBlockText(const CScriptBlock& block)
-{
+std::string ErrorBlockText(const CScriptBlock& block) {
     std::string text = "[" + block.Name();
     for (const auto& [name, value] : block.Params()) {
         text += ' ';
@@ -17,8 +16,7 @@ std::string ErrorBlockText(const CScriptBlock& block)
     return text;
 }
 
-std::string TraceParameterText(const CScriptBlock& written, const CScriptBlock* prepared)
-{
+std::string TraceParameterText(const CScriptBlock& written, const CScriptBlock* prepared) {
     std::string text;
     for (const auto& [name, value] : written.Params()) {
         if (!name.empty() && name[0] == '\x0B')

@@ -5,8 +5,7 @@
 
 namespace velmora {
 
-void CCaret::ClearWaitConditions()
-{
+void CCaret::ClearWaitConditions() {
     m_deadline = 0;
     m_timed = false;
     m_waitText = false;
@@ -15,14 +14,15 @@ void CCaret::ClearWaitConditions()
     m_waitVideo = false;
 }
 
-std::int32_t CCaret::ResumeStatus() const
-{
+std::int32_t CCaret::ResumeStatus() const {
     if (HasWaitCondition())
         return kStatusRunning;
     return m_status <= kStatusOwnWait ? m_status : m_previousStatus;
 }
 
-std::int32_t CCaret::ResumePreviousStatus() const { return HasWaitCondition() ? m_status : m_previousStatus; }
+std::int32_t CCaret::ResumePreviousStatus() const {
+    return HasWaitCondition() ? m_status : m_previousStatus;
+}
 
 namespace {
 enum : std::int32_t {
@@ -36,8 +36,7 @@ enum : std::int32_t {
 };
 } // namespace
 
-void CCaret::Serialize(CSerializer& serializer) const
-{
+void CCaret::Serialize(CSerializer& serializer) const {
     serializer.Put(kKeyStatus, ResumeStatus());
     serializer.Put(kKeyPreviousStatus, ResumePreviousStatus());
     serializer.Put(kKeyScript, m_script);
@@ -46,8 +45,7 @@ void CCaret::Serialize(CSerializer& serializer) const
     serializer.Put(kKeySavedBlock, m_savedBlock);
 }
 
-void CCaret::Deserialize(CSerializer& serializer)
-{
+void CCaret::Deserialize(CSerializer& serializer) {
     serializer.Get(kKeyStatus, m_status);
     serializer.Get(kKeyPreviousStatus, m_previousStatus);
     serializer.Get(kKeyScript, m_script);

@@ -9,22 +9,20 @@
 
 namespace velmora {
 
-void CVelmora::InstallScriptLoader()
-{
+void CVelmora::InstallScriptLoader() {
     m_scripts.SetReader([this](const std::string& name, std::string& outBytes) { return ReadFile(name, outBytes); });
     m_scripts.SetCompiler([](const std::string&, const std::string& bytes) {
-        return std::make_shared<CParsedScript>(LoadScriptBytes(bytes, GetProcessCharCode(), LoadTagSettings(GetProcessCharCode())));
+        return std::make_shared<CParsedScript>(
+            LoadScriptBytes(bytes, GetProcessCharCode(), LoadTagSettings(GetProcessCharCode())));
     });
 }
 
-bool CVelmora::FileOpens(const std::string& name) const
-{
+bool CVelmora::FileOpens(const std::string& name) const {
     CVelmoraPackFile file;
     return !name.empty() && !file.Open(name);
 }
 
-bool CVelmora::ReadFile(const std::string& name, std::string& outBytes) const
-{
+bool CVelmora::ReadFile(const std::string& name, std::string& outBytes) const {
     CMemory bytes;
     if (name.empty() || ReadWholeFile(name, bytes))
         return true;
@@ -32,6 +30,8 @@ bool CVelmora::ReadFile(const std::string& name, std::string& outBytes) const
     return false;
 }
 
-void CVelmora::ClearFileCaches() { CPackFile::ClearCaches(); }
+void CVelmora::ClearFileCaches() {
+    CPackFile::ClearCaches();
+}
 
 } // namespace velmora

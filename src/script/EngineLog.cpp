@@ -10,14 +10,12 @@
 
 namespace velmora {
 
-CEngineLog::~CEngineLog()
-{
+CEngineLog::~CEngineLog() {
     if (m_file)
         std::fclose(m_file);
 }
 
-bool CEngineLog::OpenFile(const std::string& path)
-{
+bool CEngineLog::OpenFile(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return true;
@@ -27,8 +25,7 @@ bool CEngineLog::OpenFile(const std::string& path)
     return false;
 }
 
-void CEngineLog::Write(int level, std::size_t depth, std::string_view text)
-{
+void CEngineLog::Write(int level, std::size_t depth, std::string_view text) {
     if (!IsEnabled(level))
         return;
     std::string line(depth * 2, ' ');
@@ -46,8 +43,7 @@ void CEngineLog::Write(int level, std::size_t depth, std::string_view text)
     Output(line);
 }
 
-void CEngineLog::Output(const std::string& line)
-{
+void CEngineLog::Output(const std::string& line) {
     if (m_mode == kModeLink) {
         m_linkBuffer += line;
         m_linkBuffer += '\n';
@@ -62,15 +58,13 @@ void CEngineLog::Output(const std::string& line)
     std::fflush(out);
 }
 
-std::string CEngineLog::TakeLinkBuffer()
-{
+std::string CEngineLog::TakeLinkBuffer() {
     std::string text;
     text.swap(m_linkBuffer);
     return text;
 }
 
-std::string CEngineLog::FormatV(const char* format, va_list args)
-{
+std::string CEngineLog::FormatV(const char* format, va_list args) {
     std::vector<char> buffer(kMaxMessage + 1);
     const int length = std::vsnprintf(buffer.data(), buffer.size(), format, args);
     if (length <= 0)
@@ -78,8 +72,7 @@ std::string CEngineLog::FormatV(const char* format, va_list args)
     return std::string(buffer.data(), std::min<std::size_t>(static_cast<std::size_t>(length), kMaxMessage));
 }
 
-std::string CEngineLog::Format(const char* format, ...)
-{
+std::string CEngineLog::Format(const char* format, ...) {
     va_list args;
     va_start(args, format);
     std::string text = FormatV(format, args);
@@ -87,8 +80,7 @@ std::string CEngineLog::Format(const char* format, ...)
     return text;
 }
 
-std::string CEngineLog::EngineText(const char* text)
-{
+std::string CEngineLog::EngineText(const char* text) {
     if (GetProcessCharCode() != kCharCodeShiftJis)
         return text;
     // The conversion runs once per message text; the engine is single-threaded but the table is shared.

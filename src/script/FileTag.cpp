@@ -14,8 +14,7 @@ namespace {
 
 constexpr std::size_t kChunk = 1048576;
 
-void CopyFile(CVelmora& engine, const CScriptBlock& block)
-{
+void CopyFile(CVelmora& engine, const CScriptBlock& block) {
     // Pack-file rules, so entries that exist only inside an archive are extracted.
     CPackFile source;
     if (ParamText(block, "src").empty() || source.Open(ParamText(block, "src"))) {
@@ -41,8 +40,7 @@ void CopyFile(CVelmora& engine, const CScriptBlock& block)
 
 } // namespace
 
-void RunFileTag(CVelmora& engine, const CScriptBlock& block)
-{
+void RunFileTag(CVelmora& engine, const CScriptBlock& block) {
     const std::string& command = ParamText(block, "command");
     if (command == "copy")
         CopyFile(engine, block);

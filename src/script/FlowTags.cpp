@@ -13,8 +13,7 @@ namespace {
 constexpr const char* kNotFound = "指定された場所は見つかりません。";
 
 // `tag`'s data: items separated by ",", a backslash taking the next byte (or multibyte character) literally.
-std::vector<std::string> SplitTagData(std::string_view data)
-{
+std::vector<std::string> SplitTagData(std::string_view data) {
     std::vector<std::string> items;
     if (data.empty())
         return items;
@@ -45,16 +44,14 @@ std::vector<std::string> SplitTagData(std::string_view data)
     return items;
 }
 
-void BranchUnlessTrue(CVelmora& engine, const CScriptBlock& block)
-{
+void BranchUnlessTrue(CVelmora& engine, const CScriptBlock& block) {
     if (ParamInt(block, "estimate") == 0)
         engine.Caret().m_index = ParamInt(block, "\x0Bindex");
 }
 
 } // namespace
 
-void RegisterFlowTags(CVelmora& engine)
-{
+void RegisterFlowTags(CVelmora& engine) {
     engine.Register("\x0Bgoto", [&engine](const CScriptBlock& block, bool) {
         engine.Caret().m_index = ParamInt(block, "\x0Bindex");
     });

@@ -13,8 +13,7 @@ class CHeadlessHost : public IEngineHost {
 public:
     void SetCaption(const std::string& utf8) override { m_caption = utf8; }
     bool OpenUrl(const std::string&) override { return true; }
-    void ShowMessage(const std::string& text, const std::string& caption) override
-    {
+    void ShowMessage(const std::string& text, const std::string& caption) override {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     }
     void ToggleFullScreen() override { m_fullScreen = !m_fullScreen; }

@@ -12,14 +12,12 @@ using CNativeDelete = void (*)(const char*);
 
 } // namespace
 
-CNativeLibraries& CNativeLibraries::Instance()
-{
+CNativeLibraries& CNativeLibraries::Instance() {
     static CNativeLibraries libraries;
     return libraries;
 }
 
-IDynamicLibrary* CNativeLibraries::Load(const std::string& module)
-{
+IDynamicLibrary* CNativeLibraries::Load(const std::string& module) {
     if (const auto it = m_libraries.find(module); it != m_libraries.end())
         return it->second.get();
     // Libraries stay loaded until the process ends, longer than any window's platform, so they are opened with the
@@ -42,8 +40,7 @@ IDynamicLibrary* CNativeLibraries::Load(const std::string& module)
     return loaded;
 }
 
-std::string CNativeLibraries::Call(const std::string& module, const std::string& method, const std::string& param)
-{
+std::string CNativeLibraries::Call(const std::string& module, const std::string& method, const std::string& param) {
     IDynamicLibrary* library = Load(module);
     if (!library || method.empty())
         return {};

@@ -18,8 +18,7 @@ public:
     explicit CReader(std::string_view bytes) : m_bytes(bytes), m_pos(kHeaderSize) {}
 
     // True when the value would run past the end; the value is then unchanged.
-    bool Int(std::int32_t& outValue)
-    {
+    bool Int(std::int32_t& outValue) {
         if (m_bytes.size() - m_pos < 4)
             return true;
         std::uint32_t value = 0;
@@ -30,8 +29,7 @@ public:
         return false;
     }
 
-    bool String(std::string& outValue)
-    {
+    bool String(std::string& outValue) {
         std::int32_t length = 0;
         const std::size_t start = m_pos;
         if (Int(length) || length < 0 || m_bytes.size() - m_pos < static_cast<std::size_t>(length) + 1) {
@@ -48,15 +46,13 @@ private:
     std::size_t m_pos;
 };
 
-void PutInt(std::string& out, std::int32_t value)
-{
+void PutInt(std::string& out, std::int32_t value) {
     const auto bits = static_cast<std::uint32_t>(value);
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
 }
 
-void PutString(std::string& out, std::string_view text)
-{
+void PutString(std::string& out, std::string_view text) {
     PutInt(out, static_cast<std::int32_t>(text.size()));
     out.append(text);
     out.push_back('\0');
@@ -64,13 +60,11 @@ void PutString(std::string& out, std::string_view text)
 
 } // namespace
 
-bool IsPrecompiledScript(std::string_view bytes)
-{
+bool IsPrecompiledScript(std::string_view bytes) {
     return bytes.size() >= kHeaderSize && bytes[0] == 'V' && bytes[1] == 'S' && bytes[2] == 'B' && bytes[4] == '\0';
 }
 
-void ReadPrecompiledScript(std::string_view bytes, CParsedScript& outScript)
-{
+void ReadPrecompiledScript(std::string_view bytes, CParsedScript& outScript) {
     if (!IsPrecompiledScript(bytes))
         return;
     CReader reader(bytes);
@@ -104,13 +98,13 @@ void ReadPrecompiledScript(std::string_view bytes, CParsedScript& outScript)
     }
 }
 
-std::string WritePrecompiledScript(const CParsedScript& script)
-{
+std::string WritePrecompiledScript(const CParsedScript& script) {
     std::vector<std::pair<int, const std::string*>> labels;
     for (const auto& [name, index] : script.m_labels)
         labels.emplace_back(std::clamp(index, 0, static_cast<int>(script.m_blocks.size())), &name);
-    std::sort(labels.begin(), labels.end(),
-              [](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : *a.second < *b.second; });
+    std::sort(labels.begin(), labels.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : *a.second < *b.second;
+    });
 
     std::string out("VSB\0\0", kHeaderSize);
     PutInt(out, static_cast<std::int32_t>(script.m_blocks.size() + labels.size()));

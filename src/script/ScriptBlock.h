@@ -26,9 +26,7 @@ public:
 
     CScriptBlock() = default;
     CScriptBlock(std::string name, CParams params, std::int32_t line)
-        : m_name(std::move(name)), m_params(std::move(params)), m_line(line)
-    {
-    }
+        : m_name(std::move(name)), m_params(std::move(params)), m_line(line) {}
     ~CScriptBlock() override = default;
     CScriptBlock(const CScriptBlock&) = default;
     CScriptBlock& operator=(const CScriptBlock&) = default;
@@ -58,8 +56,7 @@ public:
     void Deserialize(CSerializer& serializer) override;
 
     // Same line, name and parameters; the source file does not count (it finds a saved position again).
-    bool operator==(const CScriptBlock& other) const
-    {
+    bool operator==(const CScriptBlock& other) const {
         return m_line == other.m_line && m_name == other.m_name && m_params == other.m_params;
     }
 

@@ -7,8 +7,7 @@ namespace {
 constexpr std::string_view kScriptExtension = ".iet";
 }
 
-std::shared_ptr<const CCachedScript> CScriptCache::Find(std::string_view name) const
-{
+std::shared_ptr<const CCachedScript> CScriptCache::Find(std::string_view name) const {
     if (const auto it = m_scripts.find(name); it != m_scripts.end())
         return it->second;
     const std::string withExtension = std::string(name) + std::string(kScriptExtension);
@@ -17,8 +16,7 @@ std::shared_ptr<const CCachedScript> CScriptCache::Find(std::string_view name) c
     return nullptr;
 }
 
-std::shared_ptr<CCachedScript> CScriptCache::Load(const std::string& name, std::string& outName, bool& outFresh)
-{
+std::shared_ptr<CCachedScript> CScriptCache::Load(const std::string& name, std::string& outName, bool& outFresh) {
     outFresh = false;
     if (const auto it = m_scripts.find(name); it != m_scripts.end()) {
         outName = name;
@@ -47,8 +45,7 @@ std::shared_ptr<CCachedScript> CScriptCache::Load(const std::string& name, std::
     return script;
 }
 
-void CScriptCache::Store(const std::string& name, std::shared_ptr<CCachedScript> script)
-{
+void CScriptCache::Store(const std::string& name, std::shared_ptr<CCachedScript> script) {
     m_scripts[name] = std::move(script);
 }
 

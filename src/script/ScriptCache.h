@@ -17,8 +17,7 @@ namespace velmora {
 using CCachedScript = CParsedScript;
 
 // The block index of a label, or -1.
-inline std::int32_t FindLabel(const CParsedScript& script, std::string_view label)
-{
+inline std::int32_t FindLabel(const CParsedScript& script, std::string_view label) {
     const auto it = script.m_labels.find(label);
     return it == script.m_labels.end() ? -1 : it->second;
 }

@@ -8,8 +8,7 @@
 namespace velmora {
 
 CParsedScript LoadScriptBytes(std::string_view bytes, int charCode, std::shared_ptr<const CIni> tagSettings,
-                              IWarningSink* sink)
-{
+                              IWarningSink* sink) {
     if (IsPrecompiledScript(bytes)) {
         CParsedScript script;
         ReadPrecompiledScript(bytes, script);
@@ -18,8 +17,7 @@ CParsedScript LoadScriptBytes(std::string_view bytes, int charCode, std::shared_
     return CVelmoraParser::ParseText(bytes, charCode, std::move(tagSettings), sink);
 }
 
-std::shared_ptr<const CIni> LoadTagSettings(int charCode)
-{
+std::shared_ptr<const CIni> LoadTagSettings(int charCode) {
     CPackFile file;
     if (file.Open("tag.ini"))
         return nullptr;
@@ -32,8 +30,7 @@ std::shared_ptr<const CIni> LoadTagSettings(int charCode)
     return MakeTagSettings(text, charCode);
 }
 
-std::shared_ptr<const CIni> MakeTagSettings(std::string_view text, int charCode)
-{
+std::shared_ptr<const CIni> MakeTagSettings(std::string_view text, int charCode) {
     auto settings = std::make_shared<CIni>();
     settings->Load(text, charCode);
     return settings;

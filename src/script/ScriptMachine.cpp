@@ -5,15 +5,17 @@ namespace velmora {
 
 namespace {
 constexpr int kKeyF5 = 116;
-constexpr const char* kReloadMessage = "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\n"
-                                       "スクリプトを編集した場合は、\n実行位置がずれることによって、\n"
-                                       "異常な動作になることがあります。";
+constexpr const char* kReloadMessage =
+    "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\n"
+    "スクリプトを編集した場合は、\n実行位置がずれることによって、\n"
+    "異常な動作になることがあります。";
 } // namespace
 
-bool CVelmora::RoleFires(int role) const { return m_input && m_input->IsRoleDecided(role); }
+bool CVelmora::RoleFires(int role) const {
+    return m_input && m_input->IsRoleDecided(role);
+}
 
-void CVelmora::Step(std::uint32_t now)
-{
+void CVelmora::Step(std::uint32_t now) {
     m_now = now;
     if (m_display)
         m_display->AdvanceTweens(now);
@@ -70,8 +72,7 @@ void CVelmora::Step(std::uint32_t now)
     RunScriptMachine();
 }
 
-void CVelmora::RunScriptMachine()
-{
+void CVelmora::RunScriptMachine() {
     bool waitPolled = false;
     std::size_t executed = 0;
     for (;;) {
@@ -123,8 +124,7 @@ void CVelmora::RunScriptMachine()
     }
 }
 
-bool CVelmora::ExecuteNext()
-{
+bool CVelmora::ExecuteNext() {
     if (!m_caret.m_pending.empty()) {
         const CScriptBlock block = std::move(m_caret.m_pending.front());
         m_caret.m_pending.pop_front();
@@ -149,8 +149,7 @@ bool CVelmora::ExecuteNext()
     return false;
 }
 
-void CVelmora::MarkRead(const CScriptBlock& block)
-{
+void CVelmora::MarkRead(const CScriptBlock& block) {
     if (!m_switches.alreadyReadTracking || block.Name() == "alreadyread")
         return;
     if (!m_currentRead || m_currentReadName != m_caret.m_script) {
@@ -171,8 +170,7 @@ void CVelmora::MarkRead(const CScriptBlock& block)
     }
 }
 
-bool CVelmora::PollWait()
-{
+bool CVelmora::PollWait() {
     const std::int32_t status = m_caret.m_status;
     if (status == kStatusClickWait || status == kStatusStopped) {
         switch (PollWaitKeys()) {
@@ -234,8 +232,7 @@ bool CVelmora::PollWait()
     return false;
 }
 
-int CVelmora::PollWaitKeys()
-{
+int CVelmora::PollWaitKeys() {
     if (m_input) {
         for (bool repeating : {false, true}) {
             const CKeyHandlers handlers = repeating ? m_repeatKeyHandlers : m_keyHandlers;
@@ -298,15 +295,13 @@ int CVelmora::PollWaitKeys()
     return kKeysNone;
 }
 
-bool CVelmora::EndDebugSkip()
-{
+bool CVelmora::EndDebugSkip() {
     m_debugSkipTarget = 0;
     CallLuaHook(m_luaHooks.onDebugSkipOut, "luaOnDebugSkipOut");
     return true;
 }
 
-void CVelmora::PollEffectWait()
-{
+void CVelmora::PollEffectWait() {
     if (RoleFires(0) || IsSkipping()) {
         if (m_display)
             m_display->EndTransition();
@@ -318,8 +313,7 @@ void CVelmora::PollEffectWait()
     }
 }
 
-void CVelmora::PollHidden()
-{
+void CVelmora::PollHidden() {
     if (!RoleFires(4))
         return;
     RestoreStatus();

@@ -7,32 +7,32 @@
 
 namespace velmora {
 
-CScriptParser::CScriptParser(int charCode) : m_charCode(charCode) { RebuildClasses(); }
+CScriptParser::CScriptParser(int charCode) : m_charCode(charCode) {
+    RebuildClasses();
+}
 
-void CScriptParser::SetText(std::string text)
-{
+void CScriptParser::SetText(std::string text) {
     m_source = std::move(text);
     SetTextView(m_source);
 }
 
-void CScriptParser::SetTextView(std::string_view text)
-{
+void CScriptParser::SetTextView(std::string_view text) {
     m_text = text;
     m_pos = 0;
     m_line = 1;
     m_lineStart = 1;
 }
 
-void CScriptParser::SetCharCode(int charCode)
-{
+void CScriptParser::SetCharCode(int charCode) {
     m_charCode = charCode;
     RebuildClasses();
 }
 
-void CScriptParser::Parse() { RunLoop(); }
+void CScriptParser::Parse() {
+    RunLoop();
+}
 
-void CScriptParser::ParseSnippet(std::string_view text)
-{
+void CScriptParser::ParseSnippet(std::string_view text) {
     if (m_inSnippet || text.empty())
         return;
     // The insertion texts may be replaced by directives inside the snippet, so it is scanned from a copy.
@@ -52,8 +52,7 @@ void CScriptParser::ParseSnippet(std::string_view text)
     m_lineStart = savedLineStart;
 }
 
-void CScriptParser::Warning(std::string_view message)
-{
+void CScriptParser::Warning(std::string_view message) {
     std::string warning = "(" + std::to_string(m_line) + "): ";
     warning += message;
     if (m_sink)
@@ -61,20 +60,17 @@ void CScriptParser::Warning(std::string_view message)
     m_warnings.push_back(std::move(warning));
 }
 
-void CScriptParser::AddTagStart(char open, char close)
-{
+void CScriptParser::AddTagStart(char open, char close) {
     m_tagClose[static_cast<unsigned char>(open)] = close;
     RebuildClasses();
 }
 
-void CScriptParser::AddOneCharCommand(char command)
-{
+void CScriptParser::AddOneCharCommand(char command) {
     m_oneChar[static_cast<unsigned char>(command)] = true;
     RebuildClasses();
 }
 
-void CScriptParser::AddLineCommand(std::string_view command)
-{
+void CScriptParser::AddLineCommand(std::string_view command) {
     if (command.empty())
         return;
     for (const auto& known : m_lineCommands)
@@ -83,47 +79,45 @@ void CScriptParser::AddLineCommand(std::string_view command)
     m_lineCommands.emplace_back(command);
 }
 
-void CScriptParser::ResetLineCommands(std::string_view command)
-{
+void CScriptParser::ResetLineCommands(std::string_view command) {
     m_lineCommands.clear();
     AddLineCommand(command);
 }
 
-void CScriptParser::AddLineComment(std::string marker)
-{
+void CScriptParser::AddLineComment(std::string marker) {
     if (!marker.empty())
         m_lineComments.push_back(std::move(marker));
     RebuildClasses();
 }
 
-void CScriptParser::AddBlockComment(std::string start, std::string end)
-{
+void CScriptParser::AddBlockComment(std::string start, std::string end) {
     if (!start.empty() && !end.empty())
         m_blockComments.emplace_back(std::move(start), std::move(end));
     RebuildClasses();
 }
 
-void CScriptParser::SetEscapeChar(char escape)
-{
+void CScriptParser::SetEscapeChar(char escape) {
     m_escape = escape;
     m_hasEscape = true;
     RebuildClasses();
 }
 
-bool CScriptParser::IsTrailByte(unsigned char b) const
-{
+bool CScriptParser::IsTrailByte(unsigned char b) const {
     switch (m_charCode) {
-    case kCharCodeShiftJis: return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
-    case kCharCodeEucJp: return b >= 0xA1 && b <= 0xFE;
-    case kCharCodeUtf8: return b >= 0x80 && b <= 0xBF;
-    default: return false;
+    case kCharCodeShiftJis:
+        return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
+    case kCharCodeEucJp:
+        return b >= 0xA1 && b <= 0xFE;
+    case kCharCodeUtf8:
+        return b >= 0x80 && b <= 0xBF;
+    default:
+        return false;
     }
 }
 
 // A lead byte takes the trail bytes that can belong to it: a broken sequence never swallows a newline, a bracket
 // after an invalid UTF-8 lead, or bytes past the end of the text.
-std::size_t CScriptParser::CharSize(std::size_t pos) const
-{
+std::size_t CScriptParser::CharSize(std::size_t pos) const {
     const unsigned char lead = static_cast<unsigned char>(m_text[pos]);
     std::size_t length = 1;
     for (unsigned trail = m_trail[lead]; trail > 0 && pos + length < m_text.size(); --trail) {
@@ -135,8 +129,7 @@ std::size_t CScriptParser::CharSize(std::size_t pos) const
 }
 
 // Byte classes let the text-run loop copy plain spans without testing every rule on every byte.
-void CScriptParser::RebuildClasses()
-{
+void CScriptParser::RebuildClasses() {
     for (int b = 0; b < 256; ++b) {
         m_trail[b] = static_cast<unsigned char>(TrailByteCount(static_cast<unsigned char>(b), m_charCode));
         m_validTrail[b] = IsTrailByte(static_cast<unsigned char>(b));
@@ -156,8 +149,7 @@ void CScriptParser::RebuildClasses()
 }
 
 // script -> { skip ( '@' | '[' tag | newline | linecommand | linetag | text ) }
-void CScriptParser::RunLoop()
-{
+void CScriptParser::RunLoop() {
     while (!AtEnd()) {
         if (Skip(false, false).comment)
             m_lineStart = 0;
@@ -204,8 +196,7 @@ void CScriptParser::RunLoop()
 }
 
 // skip -> { tab | CR | [space] | [newline] | linecomment | blockcomment }
-CScriptParser::CSkipResult CScriptParser::Skip(bool spaces, bool newlines)
-{
+CScriptParser::CSkipResult CScriptParser::Skip(bool spaces, bool newlines) {
     CSkipResult result;
     while (!AtEnd()) {
         const char c = m_text[m_pos];
@@ -246,8 +237,7 @@ CScriptParser::CSkipResult CScriptParser::Skip(bool spaces, bool newlines)
     return result;
 }
 
-bool CScriptParser::WouldSkip(std::size_t pos) const
-{
+bool CScriptParser::WouldSkip(std::size_t pos) const {
     const char c = m_text[pos];
     if (c == '\t' || c == '\r')
         return true;
@@ -256,8 +246,7 @@ bool CScriptParser::WouldSkip(std::size_t pos) const
     return CommentAt(pos, block, index) != 0;
 }
 
-std::size_t CScriptParser::CommentAt(std::size_t pos, bool& outBlock, std::size_t& outIndex) const
-{
+std::size_t CScriptParser::CommentAt(std::size_t pos, bool& outBlock, std::size_t& outIndex) const {
     const std::string_view rest = m_text.substr(pos);
     for (const auto& marker : m_lineComments) {
         if (rest[0] == marker[0] && rest.starts_with(marker)) {
@@ -276,8 +265,7 @@ std::size_t CScriptParser::CommentAt(std::size_t pos, bool& outBlock, std::size_
 }
 
 // Copies one whole character (clipped at the end of the text), counting a newline.
-void CScriptParser::TakeChar(std::string& out)
-{
+void CScriptParser::TakeChar(std::string& out) {
     const unsigned char c = static_cast<unsigned char>(m_text[m_pos]);
     if (c == '\n')
         ++m_line;
@@ -287,8 +275,7 @@ void CScriptParser::TakeChar(std::string& out)
 }
 
 // token -> { escape byte | char } up to a terminator, the end, or anything skipping would remove
-void CScriptParser::ReadToken(std::string_view terminators, std::string& out)
-{
+void CScriptParser::ReadToken(std::string_view terminators, std::string& out) {
     while (!AtEnd()) {
         const unsigned char c = static_cast<unsigned char>(m_text[m_pos]);
         bool terminator = false;
@@ -307,8 +294,7 @@ void CScriptParser::ReadToken(std::string_view terminators, std::string& out)
 }
 
 // quoted -> { escape byte | char } closing; true when the closing byte was found (and consumed)
-bool CScriptParser::ReadUpTo(char closing, std::string& out)
-{
+bool CScriptParser::ReadUpTo(char closing, std::string& out) {
     while (!AtEnd()) {
         const unsigned char c = static_cast<unsigned char>(m_text[m_pos]);
         if (c == static_cast<unsigned char>(closing)) {
@@ -325,8 +311,7 @@ bool CScriptParser::ReadUpTo(char closing, std::string& out)
 }
 
 // tag -> '[' name { key ['=' ( '"' quoted '"' | value )] } ']'
-void CScriptParser::ParseBracketTag(char close)
-{
+void CScriptParser::ParseBracketTag(char close) {
     const char nameTerms[] = {' ', '\n', close};
     const char keyTerms[] = {' ', '\n', '=', close};
     const char valueTerms[] = {' ', '\n', close};
@@ -389,8 +374,7 @@ void CScriptParser::ParseBracketTag(char close)
 
 // The collected pairs as one sorted parameter map built with a single allocation; a repeated name keeps its last
 // value.
-CScriptParser::CParams CScriptParser::TakePairs()
-{
+CScriptParser::CParams CScriptParser::TakePairs() {
     // Insertion sort: stable, no temporary buffer, and tags have few parameters.
     for (std::size_t i = 1; i < m_pairs.size(); ++i) {
         for (std::size_t j = i; j > 0 && m_pairs[j].first < m_pairs[j - 1].first; --j)
@@ -409,8 +393,7 @@ CScriptParser::CParams CScriptParser::TakePairs()
     return params;
 }
 
-std::size_t CScriptParser::LineCommandAt(std::size_t pos, std::string_view& outCommand) const
-{
+std::size_t CScriptParser::LineCommandAt(std::size_t pos, std::string_view& outCommand) const {
     const std::string_view rest = m_text.substr(pos);
     for (const auto& command : m_lineCommands) {
         if (rest[0] == command[0] && rest.starts_with(command)) {
@@ -422,8 +405,7 @@ std::size_t CScriptParser::LineCommandAt(std::size_t pos, std::string_view& outC
 }
 
 // linecommand -> name [ ( ' ' | ',' ) item { ',' item } ] ; the newline is left for the main loop
-void CScriptParser::ParseLineCommand(std::string_view command)
-{
+void CScriptParser::ParseLineCommand(std::string_view command) {
     std::string name;
     ReadToken(" \n,", name);
     CItems items;
@@ -452,8 +434,7 @@ void CScriptParser::ParseLineCommand(std::string_view command)
 }
 
 // text -> { escape char | char } up to a tag start, a one-character command, a newline or the end
-void CScriptParser::ParseText()
-{
+void CScriptParser::ParseText() {
     const bool beginsLine = m_lineStart != 0;
     m_lineStart = 0;
     if (beginsLine)
@@ -519,8 +500,7 @@ void CScriptParser::ParseText()
     }
 }
 
-std::string CScriptParser::ReadRawUntil(std::string_view closing)
-{
+std::string CScriptParser::ReadRawUntil(std::string_view closing) {
     const std::size_t start = m_pos;
     while (!AtEnd()) {
         if (m_text.compare(m_pos, closing.size(), closing) == 0) {

@@ -14,12 +14,12 @@ namespace velmora {
 
 namespace {
 
-constexpr const char* kReloadMessage = "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\n"
-                                       "スクリプトを編集した場合は、\n実行位置がずれることによって、\n"
-                                       "異常な動作になることがあります。";
+constexpr const char* kReloadMessage =
+    "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\n"
+    "スクリプトを編集した場合は、\n実行位置がずれることによって、\n"
+    "異常な動作になることがあります。";
 
-void RunReset(CVelmora& engine, const CScriptBlock& block)
-{
+void RunReset(CVelmora& engine, const CScriptBlock& block) {
     if (ISaveService* saves = engine.Saves())
         saves->Save(std::string(), false, true);
     if (engine.Reset())
@@ -31,8 +31,7 @@ void RunReset(CVelmora& engine, const CScriptBlock& block)
     }
 }
 
-void RunDebug(CVelmora& engine, const CScriptBlock& block)
-{
+void RunDebug(CVelmora& engine, const CScriptBlock& block) {
     CEngineLog& log = engine.EngineLog();
     if (block.HasParam("mode")) {
         log.SetMode(ParamInt(block, "mode"));
@@ -48,17 +47,15 @@ void RunDebug(CVelmora& engine, const CScriptBlock& block)
     }
 }
 
-void RunCallNative(CVelmora& engine, const CScriptBlock& block)
-{
-    const std::string result = CNativeLibraries::Instance().Call(ParamText(block, "module"),
-                                                                 ParamText(block, "method"), ParamText(block, "param"));
+void RunCallNative(CVelmora& engine, const CScriptBlock& block) {
+    const std::string result = CNativeLibraries::Instance().Call(ParamText(block, "module"), ParamText(block, "method"),
+                                                                 ParamText(block, "param"));
     engine.Variables().SetString(ParamText(block, "result"), result);
 }
 
 } // namespace
 
-void RegisterSystemTags(CVelmora& engine)
-{
+void RegisterSystemTags(CVelmora& engine) {
     engine.Register("wait", [&engine](const CScriptBlock& block, bool) { RunWaitTag(engine, block); });
     engine.Register("exec", [&engine](const CScriptBlock& block, bool) { RunExecTag(engine, block); });
     engine.Register("rclick", [&engine](const CScriptBlock& block, bool) {

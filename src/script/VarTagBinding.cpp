@@ -6,8 +6,7 @@
 
 namespace velmora {
 
-void RegisterVarTag(CVelmora& engine)
-{
+void RegisterVarTag(CVelmora& engine) {
     engine.Register("var", [&engine](const CScriptBlock& block, bool) {
         // The plain assignment is by far the most frequent form.
         if (const std::string* data = block.FindParam("data")) {

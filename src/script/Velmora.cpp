@@ -9,8 +9,7 @@
 
 namespace velmora {
 
-CVelmora::CVelmora() : m_random(static_cast<std::uint32_t>(std::time(nullptr)))
-{
+CVelmora::CVelmora() : m_random(static_cast<std::uint32_t>(std::time(nullptr))) {
     m_variables.AddQuoteChar('\'');
     m_macroFiles = {"macro.iet"};
     InstallScriptLoader();
@@ -21,12 +20,15 @@ CVelmora::CVelmora() : m_random(static_cast<std::uint32_t>(std::time(nullptr)))
 
 CVelmora::~CVelmora() = default;
 
-void CVelmora::Register(std::string name, CTagHandler handler) { m_tags[std::move(name)] = std::move(handler); }
+void CVelmora::Register(std::string name, CTagHandler handler) {
+    m_tags[std::move(name)] = std::move(handler);
+}
 
-bool CVelmora::IsRegistered(std::string_view name) const { return m_tags.find(name) != m_tags.end(); }
+bool CVelmora::IsRegistered(std::string_view name) const {
+    return m_tags.find(name) != m_tags.end();
+}
 
-void CVelmora::Execute(const CScriptBlock& block, bool restoring)
-{
+void CVelmora::Execute(const CScriptBlock& block, bool restoring) {
     if (block.Name().empty())
         return;
     bool needsPreparing = false;
@@ -52,8 +54,7 @@ void CVelmora::Execute(const CScriptBlock& block, bool restoring)
     Dispatch(prepared, restoring);
 }
 
-void CVelmora::Trace(const CScriptBlock& block, const CScriptBlock* prepared)
-{
+void CVelmora::Trace(const CScriptBlock& block, const CScriptBlock* prepared) {
     if (!m_log.IsEnabled(3))
         return;
     const std::string params = TraceParameterText(block, prepared);
@@ -66,8 +67,7 @@ void CVelmora::Trace(const CScriptBlock& block, const CScriptBlock* prepared)
         Log(3, "[%s%s]", block.Name().c_str(), params.c_str());
 }
 
-void CVelmora::Dispatch(const CScriptBlock& block, bool restoring)
-{
+void CVelmora::Dispatch(const CScriptBlock& block, bool restoring) {
     if (m_lua && block.Line() >= 0) {
         bool drop = false;
         std::string error;
@@ -84,8 +84,7 @@ void CVelmora::Dispatch(const CScriptBlock& block, bool restoring)
     UnknownTag(block);
 }
 
-void CVelmora::UnknownTag(const CScriptBlock& block)
-{
+void CVelmora::UnknownTag(const CScriptBlock& block) {
     // The last macro file added wins, so a later macroadd hides a macro of the same name.
     const std::vector<std::string> files = m_macroFiles;
     for (auto it = files.rbegin(); it != files.rend(); ++it) {
@@ -100,8 +99,7 @@ void CVelmora::UnknownTag(const CScriptBlock& block)
     Error(1, block, "未知のタグ、または未定義のマクロです。");
 }
 
-void CVelmora::Log(int level, const char* format, ...)
-{
+void CVelmora::Log(int level, const char* format, ...) {
     if (!m_log.IsEnabled(level))
         return;
     va_list args;
@@ -111,10 +109,11 @@ void CVelmora::Log(int level, const char* format, ...)
     m_log.Write(level, m_callStack.size(), text);
 }
 
-void CVelmora::LogText(int level, std::string_view text) { m_log.Write(level, m_callStack.size(), text); }
+void CVelmora::LogText(int level, std::string_view text) {
+    m_log.Write(level, m_callStack.size(), text);
+}
 
-void CVelmora::Error(int level, const CScriptBlock& block, const char* format, ...)
-{
+void CVelmora::Error(int level, const CScriptBlock& block, const char* format, ...) {
     if (!m_log.IsEnabled(level))
         return;
     va_list args;
@@ -134,8 +133,7 @@ void CVelmora::Error(int level, const CScriptBlock& block, const char* format, .
     m_log.Write(level, m_callStack.size(), line);
 }
 
-std::int32_t CVelmora::NextRandom()
-{
+std::int32_t CVelmora::NextRandom() {
     // The high half of each 32-bit draw: uniform over 0 … 65535 and the same on every platform.
     return static_cast<std::int32_t>(m_random() >> 16);
 }

@@ -46,12 +46,10 @@ public:
     bool IsRegistered(std::string_view name) const;
     // Operations of the var tag that a subsystem answers (layers, fonts, message layers, ...); registering a name
     // again replaces it. Null when no subsystem answers the name.
-    void RegisterVarOperation(std::string name, CVarOperation operation)
-    {
+    void RegisterVarOperation(std::string name, CVarOperation operation) {
         m_varOperations[std::move(name)] = std::move(operation);
     }
-    const CVarOperation* FindVarOperation(const std::string& name) const
-    {
+    const CVarOperation* FindVarOperation(const std::string& name) const {
         const auto it = m_varOperations.find(name);
         return it == m_varOperations.end() ? nullptr : &it->second;
     }
@@ -133,8 +131,7 @@ public:
     std::vector<std::string>& MacroFiles() { return m_macroFiles; }
     CEngineSwitches& Switches() { return m_switches; }
     CLuaHooks& LuaHooks() { return m_luaHooks; }
-    CAlreadyReadTable& AlreadyRead()
-    {
+    CAlreadyReadTable& AlreadyRead() {
         m_currentRead = nullptr; // the caller may clear the table
         return m_alreadyRead;
     }

@@ -14,8 +14,9 @@ namespace {
 // Messages are kept here in UTF-8 and converted to the script's character code when reported.
 constexpr std::string_view kNoTagSettings =
     "スクリプト内にラインタグを見つけましたが、タグ設定ファイルが見つからないため、無視されます。";
-constexpr std::string_view kMissingTagSetting = "スクリプト内にラインタグを見つけましたが、"
-                                                "タグ設定ファイルに該当のタグの設定が見つからないか、不足しているため、無視されます。";
+constexpr std::string_view kMissingTagSetting =
+    "スクリプト内にラインタグを見つけましたが、"
+    "タグ設定ファイルに該当のタグの設定が見つからないか、不足しているため、無視されます。";
 constexpr std::string_view kBadScpMode = "&scpsupport modeパラメータが不正です。";
 constexpr std::string_view kUnknownDirectiveHead = "未知のプリプロセッサ ";
 constexpr std::string_view kUnknownDirectiveTail = " が見つかりました。無視されます。";
@@ -27,8 +28,7 @@ constexpr std::string_view kEndIfWithoutIf = "/if に対応する if が見つ�
 constexpr std::string_view kEndLoopWithoutLoop = "/loop に対応する loop が見つかりません。";
 constexpr std::string_view kLuaClose = "[/lua]";
 
-const std::string* Find(const CScriptParser::CParams& params, std::string_view name)
-{
+const std::string* Find(const CScriptParser::CParams& params, std::string_view name) {
     const auto it = params.find(name);
     return it == params.end() ? nullptr : &it->second;
 }
@@ -36,8 +36,7 @@ const std::string* Find(const CScriptParser::CParams& params, std::string_view n
 } // namespace
 
 CVelmoraParser::CVelmoraParser(int charCode, std::shared_ptr<const CIni> tagSettings)
-    : CScriptParser(charCode), m_tagSettings(std::move(tagSettings))
-{
+    : CScriptParser(charCode), m_tagSettings(std::move(tagSettings)) {
     AddTagStart('[', ']');
     AddOneCharCommand('@');
     ResetLineCommands("*");
@@ -48,8 +47,7 @@ CVelmoraParser::CVelmoraParser(int charCode, std::shared_ptr<const CIni> tagSett
     AddBlockComment("/*", "*/");
 }
 
-CParsedScript CVelmoraParser::TakeResult()
-{
+CParsedScript CVelmoraParser::TakeResult() {
     CParsedScript result = std::move(m_result);
     result.m_warnings = std::move(Warnings());
     m_result = {};
@@ -58,8 +56,7 @@ CParsedScript CVelmoraParser::TakeResult()
 }
 
 CParsedScript CVelmoraParser::ParseText(std::string_view text, int charCode, std::shared_ptr<const CIni> tagSettings,
-                                        IWarningSink* sink)
-{
+                                        IWarningSink* sink) {
     CVelmoraParser parser(charCode, std::move(tagSettings));
     parser.SetWarningSink(sink);
     // Most blocks start at a bracket, an "@" or a line, so their count bounds the block count closely enough to
@@ -73,36 +70,35 @@ CParsedScript CVelmoraParser::ParseText(std::string_view text, int charCode, std
     return parser.TakeResult();
 }
 
-void CVelmoraParser::WarnText(std::string_view utf8Message)
-{
+void CVelmoraParser::WarnText(std::string_view utf8Message) {
     Warning(CharCode() == kCharCodeUtf8 ? std::string(utf8Message) : FromUtf8(utf8Message, CharCode()));
 }
 
-void CVelmoraParser::Push(std::string name, CParams params, int line)
-{
+void CVelmoraParser::Push(std::string name, CParams params, int line) {
     m_result.m_blocks.emplace_back(std::move(name), std::move(params), line);
 }
 
-void CVelmoraParser::PushHiddenJump(int target)
-{
+void CVelmoraParser::PushHiddenJump(int target) {
     CParams params;
     if (target >= 0)
         params.emplace(std::string(kHiddenIndex), std::to_string(target));
     Push(std::string(kHiddenGoto), std::move(params), 0);
 }
 
-void CVelmoraParser::SetHiddenIndex(int block, int target)
-{
+void CVelmoraParser::SetHiddenIndex(int block, int target) {
     if (block >= 0 && block < Next())
         m_result.m_blocks[static_cast<std::size_t>(block)].SetParam(kHiddenIndex, std::to_string(target));
 }
 
-void CVelmoraParser::OnOneCharCommand(char command) { Push(std::string(1, command), {}, Line()); }
+void CVelmoraParser::OnOneCharCommand(char command) {
+    Push(std::string(1, command), {}, Line());
+}
 
-void CVelmoraParser::OnTag(std::string name, CParams params) { EmitTag(std::move(name), std::move(params)); }
+void CVelmoraParser::OnTag(std::string name, CParams params) {
+    EmitTag(std::move(name), std::move(params));
+}
 
-void CVelmoraParser::OnLineCommand(std::string_view command, std::string name, CItems items)
-{
+void CVelmoraParser::OnLineCommand(std::string_view command, std::string name, CItems items) {
     if (command == "*") {
         m_result.m_labels[name] = Next();
         return;
@@ -111,8 +107,7 @@ void CVelmoraParser::OnLineCommand(std::string_view command, std::string name, C
 }
 
 // A line tag's items become named parameters through the section of "tag.ini" named after the tag.
-void CVelmoraParser::OnLineTag(std::string name, CItems items)
-{
+void CVelmoraParser::OnLineTag(std::string name, CItems items) {
     if (name.empty())
         return;
     CParams params;
@@ -133,19 +128,21 @@ void CVelmoraParser::OnLineTag(std::string name, CItems items)
     EmitTag(std::move(name), std::move(params));
 }
 
-void CVelmoraParser::OnText(std::string text)
-{
+void CVelmoraParser::OnText(std::string text) {
     CParams params;
     params.emplace(std::string(kPrintData), std::move(text));
     Push(std::string(kPrintTag), std::move(params), Line());
 }
 
-void CVelmoraParser::OnBlankLine() { ParseSnippet(m_blankLineText); }
+void CVelmoraParser::OnBlankLine() {
+    ParseSnippet(m_blankLineText);
+}
 
-void CVelmoraParser::OnLineHead() { ParseSnippet(m_lineHeadText); }
+void CVelmoraParser::OnLineHead() {
+    ParseSnippet(m_lineHeadText);
+}
 
-void CVelmoraParser::OnLineEnd(std::string_view lastChar)
-{
+void CVelmoraParser::OnLineEnd(std::string_view lastChar) {
     auto entry = m_lineEndByChar.end();
     if (!lastChar.empty())
         entry = m_lineEndByChar.find(std::string(lastChar));
@@ -158,8 +155,7 @@ void CVelmoraParser::OnLineEnd(std::string_view lastChar)
     ParseSnippet(m_lineEndText);
 }
 
-void CVelmoraParser::EmitTag(std::string name, CParams params)
-{
+void CVelmoraParser::EmitTag(std::string name, CParams params) {
     if (!name.empty() && name[0] == '&') {
         Directive(name, params);
         return;
@@ -185,8 +181,7 @@ void CVelmoraParser::EmitTag(std::string name, CParams params)
     Push(std::move(name), std::move(params), Line());
 }
 
-void CVelmoraParser::Directive(const std::string& name, const CParams& params)
-{
+void CVelmoraParser::Directive(const std::string& name, const CParams& params) {
     if (name == "&linetag") {
         const std::string* allow = Find(params, "allow");
         const std::string* prefix = Find(params, "prefix");
@@ -205,7 +200,8 @@ void CVelmoraParser::Directive(const std::string& name, const CParams& params)
         } else if (mode && (*mode == "add" || *mode == "addsp")) {
             const std::string command = Find(params, "command") ? *Find(params, "command") : std::string();
             const std::string* character = Find(params, "char");
-            m_lineEndByChar[character ? *character : std::string()] += command.starts_with('@') ? "@" : "[" + command + "]";
+            m_lineEndByChar[character ? *character : std::string()] +=
+                command.starts_with('@') ? "@" : "[" + command + "]";
         } else {
             WarnText(kBadScpMode);
         }
@@ -229,15 +225,13 @@ void CVelmoraParser::Directive(const std::string& name, const CParams& params)
     }
 }
 
-void CVelmoraParser::If(CParams params)
-{
+void CVelmoraParser::If(CParams params) {
     m_ifStack.push_back(Next());
     m_endJumps.emplace_back();
     Push("if", std::move(params), Line());
 }
 
-void CVelmoraParser::ElseIf(CParams params)
-{
+void CVelmoraParser::ElseIf(CParams params) {
     if (m_ifStack.empty())
         return WarnText(kElseIfWithoutIf);
     if (m_ifStack.back() == -1)
@@ -250,8 +244,7 @@ void CVelmoraParser::ElseIf(CParams params)
     Push("elseif", std::move(params), Line());
 }
 
-void CVelmoraParser::Else()
-{
+void CVelmoraParser::Else() {
     if (m_ifStack.empty())
         return WarnText(kElseWithoutIf);
     if (m_ifStack.back() == -1)
@@ -263,8 +256,7 @@ void CVelmoraParser::Else()
     m_ifStack.back() = -1;
 }
 
-void CVelmoraParser::EndIf()
-{
+void CVelmoraParser::EndIf() {
     if (m_ifStack.empty())
         return WarnText(kEndIfWithoutIf);
     const int end = Next();
@@ -276,14 +268,12 @@ void CVelmoraParser::EndIf()
     m_endJumps.pop_back();
 }
 
-void CVelmoraParser::Loop(CParams params)
-{
+void CVelmoraParser::Loop(CParams params) {
     m_loopStack.push_back(Next());
     Push("loop", std::move(params), Line());
 }
 
-void CVelmoraParser::EndLoop()
-{
+void CVelmoraParser::EndLoop() {
     if (m_loopStack.empty())
         return WarnText(kEndLoopWithoutLoop);
     const int jump = Next();

@@ -23,8 +23,8 @@ public:
     CParsedScript TakeResult();
 
     // Parses `text` into a fresh result (the convenience form of SetTextView, Parse and TakeResult).
-    static CParsedScript ParseText(std::string_view text, int charCode, std::shared_ptr<const CIni> tagSettings = nullptr,
-                                   IWarningSink* sink = nullptr);
+    static CParsedScript ParseText(std::string_view text, int charCode,
+                                   std::shared_ptr<const CIni> tagSettings = nullptr, IWarningSink* sink = nullptr);
 
 protected:
     void OnOneCharCommand(char command) override;

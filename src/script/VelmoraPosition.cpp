@@ -8,8 +8,7 @@ namespace {
 constexpr std::size_t kMaxCallDepth = 10000;
 } // namespace
 
-bool CVelmora::LoadScript(const std::string& name)
-{
+bool CVelmora::LoadScript(const std::string& name) {
     std::string resolved;
     bool fresh = false;
     const std::shared_ptr<CCachedScript> script = m_scripts.Load(name, resolved, fresh);
@@ -35,8 +34,7 @@ bool CVelmora::LoadScript(const std::string& name)
 }
 
 bool CVelmora::Locate(const std::string& script, const std::string& label, std::string& outName,
-                      std::int32_t& outIndex)
-{
+                      std::int32_t& outIndex) {
     const std::string& wanted = script.empty() ? m_caret.m_script : script;
     if (wanted.empty() || LoadScript(wanted))
         return true;
@@ -56,8 +54,7 @@ bool CVelmora::Locate(const std::string& script, const std::string& label, std::
     return false;
 }
 
-bool CVelmora::Jump(const std::string& script, const std::string& label)
-{
+bool CVelmora::Jump(const std::string& script, const std::string& label) {
     std::string name;
     std::int32_t index = 0;
     if (Locate(script, label, name, index))
@@ -68,8 +65,7 @@ bool CVelmora::Jump(const std::string& script, const std::string& label)
     return false;
 }
 
-bool CVelmora::Call(const std::string& script, const std::string& label)
-{
+bool CVelmora::Call(const std::string& script, const std::string& label) {
     if (m_callStack.size() >= kMaxCallDepth) {
         Log(1, "呼び出しの入れ子が深すぎるため、%s の %s は呼び出せません。", script.c_str(), label.c_str());
         return true;
@@ -85,8 +81,7 @@ bool CVelmora::Call(const std::string& script, const std::string& label)
     return false;
 }
 
-bool CVelmora::Return()
-{
+bool CVelmora::Return() {
     if (m_callStack.empty())
         return true;
     m_caret = std::move(m_callStack.back());
@@ -105,8 +100,7 @@ bool CVelmora::Return()
     return false;
 }
 
-std::shared_ptr<const CCachedScript> CVelmora::CurrentScript() const
-{
+std::shared_ptr<const CCachedScript> CVelmora::CurrentScript() const {
     if (m_caret.m_script.empty())
         return nullptr;
     if (m_current && m_currentName == m_caret.m_script)
@@ -116,8 +110,7 @@ std::shared_ptr<const CCachedScript> CVelmora::CurrentScript() const
     return m_current;
 }
 
-void CVelmora::ReloadScripts()
-{
+void CVelmora::ReloadScripts() {
     m_scripts.Clear();
     m_current.reset();
     m_currentName.clear();

@@ -16,8 +16,7 @@ constexpr const char* kCopyright =
     "libvorbis, libtheora, SDL2 and Boost under their own licences.";
 
 // Major and minor version of the running kernel, "major.minor".
-std::string SystemVersion()
-{
+std::string SystemVersion() {
     utsname name{};
     if (uname(&name) != 0)
         return "0.0";
@@ -30,8 +29,7 @@ std::string SystemVersion()
 
 } // namespace
 
-bool CVelmora::Start()
-{
+bool CVelmora::Start() {
     ResetState(true);
     std::string name;
     std::int32_t index = 0;
@@ -42,8 +40,7 @@ bool CVelmora::Start()
     return false;
 }
 
-bool CVelmora::Reset()
-{
+bool CVelmora::Reset() {
     ResetState(false);
     std::string name;
     std::int32_t index = 0;
@@ -54,8 +51,7 @@ bool CVelmora::Reset()
     return false;
 }
 
-void CVelmora::ResetState(bool firstStart)
-{
+void CVelmora::ResetState(bool firstStart) {
     const CDynamicVariables& settings = CDynamicVariables::Instance();
     const std::string boot = settings.GetString("ini.Boot");
 
@@ -117,8 +113,7 @@ void CVelmora::ResetState(bool firstStart)
         m_saves->ClearReplay();
 }
 
-void CVelmora::SetSystemVariables()
-{
+void CVelmora::SetSystemVariables() {
     const CDynamicVariables& settings = CDynamicVariables::Instance();
     m_variables.SetInteger("s.engineversion", 2395);
     m_variables.SetInteger("s.minimumsupportversion", 1103);
@@ -126,8 +121,8 @@ void CVelmora::SetSystemVariables()
     m_variables.SetString("s.datapath", settings.GetString("GameDataPath"));
     m_variables.SetString("s.savepath", settings.GetString("SaveDataPath"));
     m_variables.SetString("s.copyright", kCopyright);
-    for (const char* flag :
-         {"s.status.automode", "s.status.commandskip", "s.status.controlskip", "s.status.alreadyread", "s.status.avoid"})
+    for (const char* flag : {"s.status.automode", "s.status.commandskip", "s.status.controlskip",
+                             "s.status.alreadyread", "s.status.avoid"})
         m_variables.SetInteger(flag, 0);
     m_variables.SetString("s.builddate", "Fri Sep 15 05:42:36 2017");
     m_variables.SetString("s.windowsversion", SystemVersion());

@@ -3,14 +3,12 @@
 
 namespace velmora {
 
-void CVelmora::SetLongPress(std::int32_t status)
-{
+void CVelmora::SetLongPress(std::int32_t status) {
     if (m_input)
         m_input->SetLongPressDetection(m_switches.autoModeAllowed && status == kStatusClickWait);
 }
 
-void CVelmora::CallLuaHook(std::string& hook, const char* what)
-{
+void CVelmora::CallLuaHook(std::string& hook, const char* what) {
     if (hook.empty())
         return;
     std::string error;
@@ -22,26 +20,22 @@ void CVelmora::CallLuaHook(std::string& hook, const char* what)
     hook.clear();
 }
 
-void CVelmora::WriteGlobal(bool forced)
-{
+void CVelmora::WriteGlobal(bool forced) {
     if (m_saves)
         m_saves->Save(std::string(), false, forced);
 }
 
-void CVelmora::AutosaveStep()
-{
+void CVelmora::AutosaveStep() {
     if (!IsSkipping() && m_saves)
         m_saves->Save(m_switches.autosaveMode == 2 ? "autosave.dat" : std::string(), false, false);
 }
 
-void CVelmora::FinalSave()
-{
+void CVelmora::FinalSave() {
     if (m_saves)
         m_saves->Save(m_switches.autosaveMode != 0 ? "autosave.dat" : std::string(), true, true);
 }
 
-void CVelmora::SetStatus(std::int32_t status)
-{
+void CVelmora::SetStatus(std::int32_t status) {
     if (m_caret.m_status == kStatusLoading)
         return;
     const std::int32_t previous = m_caret.m_status;
@@ -77,8 +71,7 @@ void CVelmora::SetStatus(std::int32_t status)
     }
 }
 
-void CVelmora::EnterWait(std::int32_t status)
-{
+void CVelmora::EnterWait(std::int32_t status) {
     if (m_caret.m_status == kStatusLoading)
         return;
     m_caret.m_previousStatus = m_caret.m_status;
@@ -87,8 +80,7 @@ void CVelmora::EnterWait(std::int32_t status)
         m_input->SetLongPressDetection(false);
 }
 
-void CVelmora::RestoreStatus()
-{
+void CVelmora::RestoreStatus() {
     const std::int32_t leaving = m_caret.m_status;
     m_caret.m_status = m_caret.m_previousStatus;
     SetLongPress(m_caret.m_status);
@@ -99,24 +91,21 @@ void CVelmora::RestoreStatus()
         RunEngineEvent(kEventBacklogOut);
 }
 
-void CVelmora::RunDeferredEvents()
-{
+void CVelmora::RunDeferredEvents() {
     std::vector<CScriptBlock> events;
     events.swap(m_deferredEvents);
     for (auto it = events.rbegin(); it != events.rend(); ++it)
         (void)RunEventHandler(*it);
 }
 
-void CVelmora::RunEngineEvent(EEngineEvent event)
-{
+void CVelmora::RunEngineEvent(EEngineEvent event) {
     if (!m_eventHandlers[event].Name().empty()) {
         const CScriptBlock handler = m_eventHandlers[event];
         (void)RunEventHandler(handler);
     }
 }
 
-bool CVelmora::RunEventHandler(const CScriptBlock& handler)
-{
+bool CVelmora::RunEventHandler(const CScriptBlock& handler) {
     if (handler.Name().empty())
         return true;
     const std::string* file = handler.FindParam("file");
@@ -145,8 +134,7 @@ bool CVelmora::RunEventHandler(const CScriptBlock& handler)
     return false;
 }
 
-void CVelmora::DeliverLayerEvent(int kind, bool penetrating, const CScriptBlock& handler)
-{
+void CVelmora::DeliverLayerEvent(int kind, bool penetrating, const CScriptBlock& handler) {
     if (m_switches.avoidShown)
         return;
     if (!penetrating && (kind == 0 || kind == 1)) {
@@ -168,8 +156,7 @@ void CVelmora::DeliverLayerEvent(int kind, bool penetrating, const CScriptBlock&
     }
 }
 
-bool CVelmora::WindowButtonRequest(int request)
-{
+bool CVelmora::WindowButtonRequest(int request) {
     if (m_eventHandlers[kEventWindowButton].Name().empty())
         return false;
     if (m_switches.avoidShown) {
@@ -205,13 +192,11 @@ bool CVelmora::WindowButtonRequest(int request)
     return !RunEventHandler(handler);
 }
 
-bool CVelmora::IsSkipping() const
-{
+bool CVelmora::IsSkipping() const {
     return (m_switches.skipAllowed && (m_switches.commandSkip || m_switches.controlSkip)) || m_debugSkipTarget != 0;
 }
 
-void CVelmora::SetAutoMode(bool on, bool forced)
-{
+void CVelmora::SetAutoMode(bool on, bool forced) {
     if (on && !forced && !m_switches.autoModeAllowed)
         return;
     if (m_switches.autoMode == on)
@@ -225,8 +210,7 @@ void CVelmora::SetAutoMode(bool on, bool forced)
     RunEngineEvent(on ? kEventAutoModeIn : kEventAutoModeOut);
 }
 
-void CVelmora::SetCommandSkip(bool on, bool forced)
-{
+void CVelmora::SetCommandSkip(bool on, bool forced) {
     if (on && !forced && !m_switches.skipAllowed)
         return;
     if (m_switches.commandSkip == on)
@@ -236,8 +220,7 @@ void CVelmora::SetCommandSkip(bool on, bool forced)
     RunEngineEvent(on ? kEventCommandSkipIn : kEventCommandSkipOut);
 }
 
-void CVelmora::SetControlSkip(bool on)
-{
+void CVelmora::SetControlSkip(bool on) {
     if (on && !m_switches.skipAllowed)
         return;
     if (m_switches.controlSkip == on)
@@ -247,8 +230,7 @@ void CVelmora::SetControlSkip(bool on)
     RunEngineEvent(on ? kEventControlSkipIn : kEventControlSkipOut);
 }
 
-void CVelmora::SetSkipAllowed(bool allowed)
-{
+void CVelmora::SetSkipAllowed(bool allowed) {
     m_switches.skipAllowed = allowed;
     if (!allowed) {
         SetCommandSkip(false, true);
@@ -256,8 +238,7 @@ void CVelmora::SetSkipAllowed(bool allowed)
     }
 }
 
-void CVelmora::SetAvoid(bool on)
-{
+void CVelmora::SetAvoid(bool on) {
     if (m_switches.avoidShown == on)
         return;
     m_switches.avoidShown = on;

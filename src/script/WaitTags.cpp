@@ -10,8 +10,7 @@ namespace velmora {
 
 namespace {
 
-std::uint32_t DeadlineAfter(std::uint32_t now, std::int32_t milliseconds)
-{
+std::uint32_t DeadlineAfter(std::uint32_t now, std::int32_t milliseconds) {
     // A negative time is a wait of none; 0 means "no deadline", so the earliest deadline is 1.
     const std::uint32_t deadline = now + static_cast<std::uint32_t>(std::max(0, milliseconds));
     return std::max<std::uint32_t>(deadline, 1);
@@ -19,8 +18,7 @@ std::uint32_t DeadlineAfter(std::uint32_t now, std::int32_t milliseconds)
 
 } // namespace
 
-void RunWaitTag(CVelmora& engine, const CScriptBlock& block)
-{
+void RunWaitTag(CVelmora& engine, const CScriptBlock& block) {
     const std::int32_t input = ParamInt(block, "input");
     if (input == 2 && engine.IsSkipping())
         return;
@@ -72,8 +70,7 @@ void RunWaitTag(CVelmora& engine, const CScriptBlock& block)
         engine.EnterWait(kStatusOwnWait);
 }
 
-void RunExecTag(CVelmora& engine, const CScriptBlock& block)
-{
+void RunExecTag(CVelmora& engine, const CScriptBlock& block) {
     const std::string& command = ParamText(block, "command");
     const std::string* mode = block.FindParam("mode");
     CEngineSwitches& switches = engine.Switches();

@@ -9,8 +9,7 @@
 
 namespace velmora {
 
-bool DecodeGlyphImage(const std::uint8_t* data, std::size_t size, CDecodedImage& out)
-{
+bool DecodeGlyphImage(const std::uint8_t* data, std::size_t size, CDecodedImage& out) {
     if (!data || size == 0)
         return true;
     // The chain needs no file reader here: entries arrive as bytes.
@@ -45,8 +44,7 @@ bool DecodeGlyphImage(const std::uint8_t* data, std::size_t size, CDecodedImage&
     return false;
 }
 
-bool EncodePng(ISurface& surface, std::vector<std::uint8_t>& out)
-{
+bool EncodePng(ISurface& surface, std::vector<std::uint8_t>& out) {
     return surface.GetBytesPerPixel() != 4 || CPng::Save(surface, out);
 }
 

@@ -62,7 +62,8 @@ void RegisterMessageVarOperations(CMessageLayers& messages) {
         m->Engine().Variables().SetInteger(ParamText(block, "name"),
                                            static_cast<std::int32_t>(m->Current().layer->GetTextHeight()));
     });
-    engine.RegisterVarOperation("get_message_tags", [m](const CScriptBlock& block, const std::string&) { MessageTags(*m, block); });
+    engine.RegisterVarOperation("get_message_tags",
+                                [m](const CScriptBlock& block, const std::string&) { MessageTags(*m, block); });
 }
 
 } // namespace velmora

@@ -14,8 +14,8 @@ CTextLayer::CTweenHooks MakeTextTweenHooks(CTweenManager& tweens) {
                             int delay) {
         IDisplayObject* object = &target;
         auto tween = std::make_shared<TTween<float>>(
-            [object, property](float value) { CTextLayer::SetTweenTarget(*object, property, value); }, from, to,
-            time, delay, easing);
+            [object, property](float value) { CTextLayer::SetTweenTarget(*object, property, value); }, from, to, time,
+            delay, easing);
         return tweens.Register(std::move(tween));
     };
     hooks.finish = [&tweens](int id) { tweens.Finish(id); };

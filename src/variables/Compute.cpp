@@ -16,49 +16,98 @@ enum class EOperator { Mul, Div, Mod, Add, Sub, Less, Greater, LessEqual, Greate
 // Deeper nesting than this is refused instead of exhausting the stack on hostile input.
 constexpr int kMaxDepth = 200;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsHexDigit(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 // Length of the operator at text[pos] (two-character forms first), 0 when none starts there.
-std::size_t OperatorAt(std::string_view text, std::size_t pos, EOperator& outOperator)
-{
+std::size_t OperatorAt(std::string_view text, std::size_t pos, EOperator& outOperator) {
     const char c = text[pos];
     const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
-    if (c == '<' && next == '=') { outOperator = EOperator::LessEqual; return 2; }
-    if (c == '>' && next == '=') { outOperator = EOperator::GreaterEqual; return 2; }
-    if (c == '=' && next == '=') { outOperator = EOperator::Equal; return 2; }
-    if (c == '!' && next == '=') { outOperator = EOperator::NotEqual; return 2; }
-    if (c == '&' && next == '&') { outOperator = EOperator::And; return 2; }
-    if (c == '|' && next == '|') { outOperator = EOperator::Or; return 2; }
+    if (c == '<' && next == '=') {
+        outOperator = EOperator::LessEqual;
+        return 2;
+    }
+    if (c == '>' && next == '=') {
+        outOperator = EOperator::GreaterEqual;
+        return 2;
+    }
+    if (c == '=' && next == '=') {
+        outOperator = EOperator::Equal;
+        return 2;
+    }
+    if (c == '!' && next == '=') {
+        outOperator = EOperator::NotEqual;
+        return 2;
+    }
+    if (c == '&' && next == '&') {
+        outOperator = EOperator::And;
+        return 2;
+    }
+    if (c == '|' && next == '|') {
+        outOperator = EOperator::Or;
+        return 2;
+    }
     switch (c) {
-    case '*': outOperator = EOperator::Mul; return 1;
-    case '/': outOperator = EOperator::Div; return 1;
-    case '%': outOperator = EOperator::Mod; return 1;
-    case '+': outOperator = EOperator::Add; return 1;
-    case '-': outOperator = EOperator::Sub; return 1;
-    case '<': outOperator = EOperator::Less; return 1;
-    case '>': outOperator = EOperator::Greater; return 1;
-    default: return 0;
+    case '*':
+        outOperator = EOperator::Mul;
+        return 1;
+    case '/':
+        outOperator = EOperator::Div;
+        return 1;
+    case '%':
+        outOperator = EOperator::Mod;
+        return 1;
+    case '+':
+        outOperator = EOperator::Add;
+        return 1;
+    case '-':
+        outOperator = EOperator::Sub;
+        return 1;
+    case '<':
+        outOperator = EOperator::Less;
+        return 1;
+    case '>':
+        outOperator = EOperator::Greater;
+        return 1;
+    default:
+        return 0;
     }
 }
 
-int PassOf(EOperator op)
-{
+int PassOf(EOperator op) {
     switch (op) {
-    case EOperator::Mul: case EOperator::Div: case EOperator::Mod: return 1;
-    case EOperator::Add: case EOperator::Sub: return 2;
-    case EOperator::Less: case EOperator::Greater: case EOperator::LessEqual: case EOperator::GreaterEqual: return 3;
-    case EOperator::Equal: case EOperator::NotEqual: return 4;
-    case EOperator::And: return 5;
-    case EOperator::Or: return 6;
+    case EOperator::Mul:
+    case EOperator::Div:
+    case EOperator::Mod:
+        return 1;
+    case EOperator::Add:
+    case EOperator::Sub:
+        return 2;
+    case EOperator::Less:
+    case EOperator::Greater:
+    case EOperator::LessEqual:
+    case EOperator::GreaterEqual:
+        return 3;
+    case EOperator::Equal:
+    case EOperator::NotEqual:
+        return 4;
+    case EOperator::And:
+        return 5;
+    case EOperator::Or:
+        return 6;
     }
     return 6;
 }
 
 // Digits only, or "0x" and hex digits only.
-bool IsIntegerLiteral(std::string_view run)
-{
+bool IsIntegerLiteral(std::string_view run) {
     if (run.empty())
         return false;
     if (run.size() > 2 && run[0] == '0' && (run[1] == 'x' || run[1] == 'X')) {
@@ -74,8 +123,7 @@ bool IsIntegerLiteral(std::string_view run)
 }
 
 // A literal read as a signed 32-bit value that saturates at both ends.
-std::int32_t LiteralValue(std::string_view run, bool negative)
-{
+std::int32_t LiteralValue(std::string_view run, bool negative) {
     int base = 10;
     if (run.size() > 2 && run[0] == '0' && (run[1] == 'x' || run[1] == 'X')) {
         base = 16;
@@ -89,18 +137,22 @@ std::int32_t LiteralValue(std::string_view run, bool negative)
         if (value > limit)
             value = limit;
     }
-    return static_cast<std::int32_t>(negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value));
+    return static_cast<std::int32_t>(negative ? 0u - static_cast<std::uint32_t>(value)
+                                              : static_cast<std::uint32_t>(value));
 }
 
-std::int32_t Wrap(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+std::int32_t Wrap(std::int64_t value) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
 
 // Combines two operands; true on failure (a zero divisor).
-bool Apply(EOperator op, const CVariant& left, const CVariant& right, CVariant& outValue)
-{
+bool Apply(EOperator op, const CVariant& left, const CVariant& right, CVariant& outValue) {
     const auto a = [&] { return static_cast<std::int64_t>(left.AsInteger()); };
     const auto b = [&] { return static_cast<std::int64_t>(right.AsInteger()); };
     switch (op) {
-    case EOperator::Mul: outValue.SetInteger(Wrap(a() * b())); return false;
+    case EOperator::Mul:
+        outValue.SetInteger(Wrap(a() * b()));
+        return false;
     case EOperator::Div:
     case EOperator::Mod:
         if (b() == 0)
@@ -114,19 +166,33 @@ bool Apply(EOperator op, const CVariant& left, const CVariant& right, CVariant& 
         else
             outValue.SetString(left.AsString() + right.AsString());
         return false;
-    case EOperator::Sub: outValue.SetInteger(Wrap(a() - b())); return false;
-    case EOperator::Less: outValue.SetInteger(a() < b()); return false;
-    case EOperator::Greater: outValue.SetInteger(a() > b()); return false;
-    case EOperator::LessEqual: outValue.SetInteger(a() <= b()); return false;
-    case EOperator::GreaterEqual: outValue.SetInteger(a() >= b()); return false;
+    case EOperator::Sub:
+        outValue.SetInteger(Wrap(a() - b()));
+        return false;
+    case EOperator::Less:
+        outValue.SetInteger(a() < b());
+        return false;
+    case EOperator::Greater:
+        outValue.SetInteger(a() > b());
+        return false;
+    case EOperator::LessEqual:
+        outValue.SetInteger(a() <= b());
+        return false;
+    case EOperator::GreaterEqual:
+        outValue.SetInteger(a() >= b());
+        return false;
     case EOperator::Equal:
     case EOperator::NotEqual: {
         const bool equal = (!left.IsString() && !right.IsString()) ? a() == b() : left.AsString() == right.AsString();
         outValue.SetInteger(equal == (op == EOperator::Equal));
         return false;
     }
-    case EOperator::And: outValue.SetInteger(a() != 0 && b() != 0); return false;
-    case EOperator::Or: outValue.SetInteger(a() != 0 || b() != 0); return false;
+    case EOperator::And:
+        outValue.SetInteger(a() != 0 && b() != 0);
+        return false;
+    case EOperator::Or:
+        outValue.SetInteger(a() != 0 || b() != 0);
+        return false;
     }
     return true;
 }
@@ -139,8 +205,7 @@ public:
     CEvaluation(CCompute& owner, std::string_view text) : m_owner(owner), m_text(text) {}
 
     // expression -> operand {operator operand}; stops at the end or, when nested, after the closing ")"
-    bool Sequence(int depth, bool nested, CVariant& outValue)
-    {
+    bool Sequence(int depth, bool nested, CVariant& outValue) {
         if (depth > kMaxDepth)
             return true;
         std::vector<CVariant> values;
@@ -189,8 +254,7 @@ public:
 
 private:
     // operand -> '(' expression ')' | quote string quote | [sign] literal | name {'(' expression ')' | name}
-    bool Operand(int depth, CVariant& outValue, bool& outDropped)
-    {
+    bool Operand(int depth, CVariant& outValue, bool& outDropped) {
         const char c = m_text[m_pos];
         if (c == '(') {
             ++m_pos;
@@ -216,8 +280,7 @@ private:
         return NameOrLiteral(depth, outValue);
     }
 
-    bool StringLiteral(CVariant& outValue, bool& outDropped)
-    {
+    bool StringLiteral(CVariant& outValue, bool& outDropped) {
         const char quote = m_text[m_pos++];
         std::string text;
         while (m_pos < m_text.size() && m_text[m_pos] != quote) {
@@ -240,16 +303,14 @@ private:
         return false;
     }
 
-    bool EndsName(std::size_t pos) const
-    {
+    bool EndsName(std::size_t pos) const {
         const char c = m_text[pos];
         EOperator op;
         return IsBlank(c) || c == '(' || c == ')' || m_owner.m_quoteChars[static_cast<unsigned char>(c)] ||
                OperatorAt(m_text, pos, op) != 0;
     }
 
-    bool NameOrLiteral(int depth, CVariant& outValue)
-    {
+    bool NameOrLiteral(int depth, CVariant& outValue) {
         std::string name;
         bool computed = false;
         while (m_pos < m_text.size()) {
@@ -282,8 +343,7 @@ private:
         return false;
     }
 
-    static bool Reduce(std::vector<CVariant>& values, std::vector<EOperator>& operators, CVariant& outValue)
-    {
+    static bool Reduce(std::vector<CVariant>& values, std::vector<EOperator>& operators, CVariant& outValue) {
         for (int pass = 1; pass <= 6 && !operators.empty(); ++pass) {
             std::vector<CVariant> nextValues;
             std::vector<EOperator> nextOperators;
@@ -315,10 +375,11 @@ private:
 
 CCompute::CCompute() : m_charCode(GetProcessCharCode()) {}
 
-void CCompute::AddQuoteChar(char quote) { m_quoteChars[static_cast<unsigned char>(quote)] = true; }
+void CCompute::AddQuoteChar(char quote) {
+    m_quoteChars[static_cast<unsigned char>(quote)] = true;
+}
 
-bool CCompute::Evaluate(std::string_view text, CVariant& outValue)
-{
+bool CCompute::Evaluate(std::string_view text, CVariant& outValue) {
     CEvaluation evaluation(*this, text);
     CVariant value;
     if (evaluation.Sequence(0, false, value))
@@ -327,16 +388,14 @@ bool CCompute::Evaluate(std::string_view text, CVariant& outValue)
     return false;
 }
 
-std::string CCompute::Evaluate(std::string_view text)
-{
+std::string CCompute::Evaluate(std::string_view text) {
     CVariant value;
     if (Evaluate(text, value))
         return {};
     return value.AsString();
 }
 
-std::string CCompute::EvaluateParameter(std::string_view value)
-{
+std::string CCompute::EvaluateParameter(std::string_view value) {
     std::size_t count = 0;
     while (count < value.size() && value[count] == '$')
         ++count;

@@ -5,8 +5,7 @@
 
 namespace velmora {
 
-std::int32_t ParseDecimal(std::string_view text)
-{
+std::int32_t ParseDecimal(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size() && (text[pos] == ' ' || (text[pos] >= '\t' && text[pos] <= '\r')))
         ++pos;

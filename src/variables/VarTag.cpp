@@ -14,10 +14,11 @@ namespace velmora {
 
 namespace {
 
-std::int32_t Decimal(const std::string& text) { return ParseDecimal(text); }
+std::int32_t Decimal(const std::string& text) {
+    return ParseDecimal(text);
+}
 
-void OpVarExist(const CVarArgs& args)
-{
+void OpVarExist(const CVarArgs& args) {
     CVelmoraVariables& variables = args.context.variables;
     const std::string target = args.Text("target");
     bool exists = false;
@@ -30,12 +31,15 @@ void OpVarExist(const CVarArgs& args)
     variables.SetInteger(args.name, exists ? 1 : 0);
 }
 
-void OpDelete(const CVarArgs& args) { args.context.variables.Erase(args.name); }
+void OpDelete(const CVarArgs& args) {
+    args.context.variables.Erase(args.name);
+}
 
-void OpArray(const CVarArgs& args) { args.context.variables.SetInteger(args.name + ".size", 0); }
+void OpArray(const CVarArgs& args) {
+    args.context.variables.SetInteger(args.name + ".size", 0);
+}
 
-void OpRandom(const CVarArgs& args)
-{
+void OpRandom(const CVarArgs& args) {
     const std::string* min = args.Find("min");
     const std::string* max = args.Find("max");
     if (!min && !max) {
@@ -52,19 +56,16 @@ void OpRandom(const CVarArgs& args)
     args.context.variables.SetInteger(args.name, static_cast<std::int32_t>(low + r % (high - low + 1)));
 }
 
-void OpLength(const CVarArgs& args)
-{
+void OpLength(const CVarArgs& args) {
     args.context.variables.SetInteger(args.name, static_cast<std::int32_t>(args.Text("source").size()));
 }
 
-void OpFind(const CVarArgs& args)
-{
+void OpFind(const CVarArgs& args) {
     const std::size_t at = args.Text("source").find(args.Text("string"));
     args.context.variables.SetInteger(args.name, at == std::string::npos ? -1 : static_cast<std::int32_t>(at));
 }
 
-void OpSubstr(const CVarArgs& args)
-{
+void OpSubstr(const CVarArgs& args) {
     const std::string source = args.Text("source");
     const std::int64_t position = Decimal(args.Text("position"));
     const std::int64_t length = Decimal(args.Text("length"));
@@ -77,43 +78,50 @@ void OpSubstr(const CVarArgs& args)
         return;
     }
     args.context.variables.SetString(args.name, std::string_view(source).substr(static_cast<std::size_t>(position),
-                                                                                 static_cast<std::size_t>(length)));
+                                                                                static_cast<std::size_t>(length)));
 }
 
-void OpToUtf8(const CVarArgs& args) { args.context.variables.SetString(args.name, SjisToUtf8(args.Text("source"))); }
+void OpToUtf8(const CVarArgs& args) {
+    args.context.variables.SetString(args.name, SjisToUtf8(args.Text("source")));
+}
 
-void OpToSjis(const CVarArgs& args) { args.context.variables.SetString(args.name, Utf8ToSjis(args.Text("source"))); }
+void OpToSjis(const CVarArgs& args) {
+    args.context.variables.SetString(args.name, Utf8ToSjis(args.Text("source")));
+}
 
-void OpCharacterReference(const CVarArgs& args)
-{
+void OpCharacterReference(const CVarArgs& args) {
     args.context.variables.SetString(args.name, CharacterReferencesToUtf8(args.Text("source")));
 }
 
-void OpUrlEncode(const CVarArgs& args) { args.context.variables.SetString(args.name, UrlEncode(args.Text("source"))); }
+void OpUrlEncode(const CVarArgs& args) {
+    args.context.variables.SetString(args.name, UrlEncode(args.Text("source")));
+}
 
-void OpUrlDecode(const CVarArgs& args) { args.context.variables.SetString(args.name, UrlDecode(args.Text("source"))); }
+void OpUrlDecode(const CVarArgs& args) {
+    args.context.variables.SetString(args.name, UrlDecode(args.Text("source")));
+}
 
-void OpBase64(const CVarArgs& args) { args.context.variables.SetString(args.name, Base64Encode(args.Text("source"))); }
+void OpBase64(const CVarArgs& args) {
+    args.context.variables.SetString(args.name, Base64Encode(args.Text("source")));
+}
 
-void OpHmac(const CVarArgs& args)
-{
+void OpHmac(const CVarArgs& args) {
     args.context.variables.SetString(args.name, HmacSha1Base64(args.Text("message"), args.Text("key")));
 }
 
-void OpOs(const CVarArgs& args) { args.context.variables.SetString(args.name, "linux"); }
+void OpOs(const CVarArgs& args) {
+    args.context.variables.SetString(args.name, "linux");
+}
 
-void OpScreenWidth(const CVarArgs& args)
-{
+void OpScreenWidth(const CVarArgs& args) {
     args.context.variables.SetInteger(args.name, args.context.settings.GetInt("ini.Width"));
 }
 
-void OpScreenHeight(const CVarArgs& args)
-{
+void OpScreenHeight(const CVarArgs& args) {
     args.context.variables.SetInteger(args.name, args.context.settings.GetInt("ini.Height"));
 }
 
-void OpExeParameter(const CVarArgs& args)
-{
+void OpExeParameter(const CVarArgs& args) {
     for (const auto& [key, value] : args.context.settings.GetStringMap("ApplicationArguments"))
         args.context.variables.SetString(args.name + "." + key, value);
 }
@@ -156,15 +164,13 @@ constexpr COperation kOperations[] = {
 
 // Operations on the window, layers, message layers, sounds, the backlog and fonts: their subsystems answer them.
 constexpr std::string_view kSubsystemOperations[] = {
-    "fullscreen",        "minimize",         "get_message_layer_width", "get_message_layer_height",
-    "get_message_tags",  "get_backlog_size", "get_backlog_tags",        "get_layer_info",
-    "get_sound_info",    "get_font",
+    "fullscreen",       "minimize",         "get_message_layer_width", "get_message_layer_height", "get_message_tags",
+    "get_backlog_size", "get_backlog_tags", "get_layer_info",          "get_sound_info",           "get_font",
 };
 
 } // namespace
 
-void RunVarTag(const CVarParams& params, CVarTagContext& context)
-{
+void RunVarTag(const CVarParams& params, CVarTagContext& context) {
     const auto nameIt = params.find("name");
     const std::string name = nameIt == params.end() ? std::string() : nameIt->second;
     if (const auto data = params.find("data"); data != params.end()) {

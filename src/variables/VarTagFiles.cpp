@@ -22,11 +22,12 @@ namespace {
 constexpr std::size_t kChunk = 1048576;
 
 // A file name of the game's character code as the system takes it.
-std::string SystemPath(const std::string& name) { return ToUtf8(name, GetProcessCharCode()); }
+std::string SystemPath(const std::string& name) {
+    return ToUtf8(name, GetProcessCharCode());
+}
 
 // Replaces every occurrence of `token` that starts on a character boundary.
-std::string ReplaceAll(const std::string& text, std::string_view token, const std::string& value, int charCode)
-{
+std::string ReplaceAll(const std::string& text, std::string_view token, const std::string& value, int charCode) {
     std::string out;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -42,8 +43,7 @@ std::string ReplaceAll(const std::string& text, std::string_view token, const st
     return out;
 }
 
-bool Contains(const std::string& text, std::string_view token, int charCode)
-{
+bool Contains(const std::string& text, std::string_view token, int charCode) {
     for (std::size_t pos = 0; pos < text.size(); pos += CharLength(text, pos, charCode)) {
         if (text.compare(pos, token.size(), token) == 0)
             return true;
@@ -51,20 +51,20 @@ bool Contains(const std::string& text, std::string_view token, int charCode)
     return false;
 }
 
-std::string TwoDigits(int value)
-{
+std::string TwoDigits(int value) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%02d", value);
     return buffer;
 }
 
-bool LocalTime(std::time_t when, std::tm& out) { return localtime_r(&when, &out) == nullptr; }
+bool LocalTime(std::time_t when, std::tm& out) {
+    return localtime_r(&when, &out) == nullptr;
+}
 
 } // namespace
 
 std::string FormatFileTime(std::string format, int year, int month, int day, int hour, int minute, int second,
-                           int charCode)
-{
+                           int charCode) {
     if (Contains(format, "yyyy", charCode)) {
         char buffer[16];
         std::snprintf(buffer, sizeof buffer, "%04d", year);
@@ -86,9 +86,8 @@ std::string FormatFileTime(std::string format, int year, int month, int day, int
     return format;
 }
 
-std::string FileCrcText(const std::string& path, bool zerox, bool caps)
-{
-    struct stat info{};
+std::string FileCrcText(const std::string& path, bool zerox, bool caps) {
+    struct stat info {};
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return {};
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
@@ -108,8 +107,7 @@ std::string FileCrcText(const std::string& path, bool zerox, bool caps)
     return text;
 }
 
-void OpDate(const CVarArgs& args)
-{
+void OpDate(const CVarArgs& args) {
     std::tm now{};
     if (LocalTime(std::time(nullptr), now))
         return;
@@ -122,13 +120,11 @@ void OpDate(const CVarArgs& args)
     variables.SetInteger(args.name + ".second", now.tm_sec);
 }
 
-void OpUnixtime(const CVarArgs& args)
-{
+void OpUnixtime(const CVarArgs& args) {
     args.context.variables.SetInteger(args.name, static_cast<std::int32_t>(std::time(nullptr)));
 }
 
-void OpFileExists(const CVarArgs& args)
-{
+void OpFileExists(const CVarArgs& args) {
     const std::string file = args.Text("file");
     bool exists = false;
     if (args.context.fileOpens) {
@@ -145,13 +141,12 @@ void OpFileExists(const CVarArgs& args)
     args.context.variables.SetInteger(args.name, exists ? 1 : 0);
 }
 
-void OpFileUpdateTime(const CVarArgs& args)
-{
+void OpFileUpdateTime(const CVarArgs& args) {
     // Relative names are looked up in the save folder.
     std::filesystem::path path(SystemPath(args.Text("file")));
     if (path.is_relative())
         path = std::filesystem::path(SystemPath(args.context.settings.GetString("SaveDataPath"))) / path;
-    struct stat info{};
+    struct stat info {};
     std::tm when{};
     if (args.Text("file").empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
         LocalTime(info.st_mtime, when)) {
@@ -166,11 +161,10 @@ void OpFileUpdateTime(const CVarArgs& args)
                                                     when.tm_hour, when.tm_min, when.tm_sec, GetProcessCharCode()));
 }
 
-void OpFileCrc(const CVarArgs& args)
-{
+void OpFileCrc(const CVarArgs& args) {
     const std::string file = args.Text("file");
-    const std::string crc = file.empty() ? std::string() : FileCrcText(OsPath(file), args.Flag("zerox"),
-                                                                       args.Flag("caps"));
+    const std::string crc =
+        file.empty() ? std::string() : FileCrcText(OsPath(file), args.Flag("zerox"), args.Flag("caps"));
     args.context.variables.SetString(args.name, crc);
 }
 

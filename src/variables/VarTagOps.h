@@ -15,18 +15,15 @@ struct CVarArgs {
     CVarTagContext& context;
     const std::string& name;
 
-    const std::string* Find(std::string_view key) const
-    {
+    const std::string* Find(std::string_view key) const {
         const auto it = params.find(key);
         return it == params.end() ? nullptr : &it->second;
     }
-    std::string Text(std::string_view key, std::string_view fallback = {}) const
-    {
+    std::string Text(std::string_view key, std::string_view fallback = {}) const {
         const std::string* value = Find(key);
         return value ? *value : std::string(fallback);
     }
-    bool Flag(std::string_view key) const
-    {
+    bool Flag(std::string_view key) const {
         const std::string* value = Find(key);
         return value && *value != "0";
     }

@@ -14,8 +14,7 @@ namespace velmora {
 namespace {
 
 // Bytes that follow a lead byte under the explode rules of each character code.
-std::size_t ExplodeTrailBytes(unsigned char lead, int charCode)
-{
+std::size_t ExplodeTrailBytes(unsigned char lead, int charCode) {
     switch (charCode) {
     case kCharCodeShiftJis:
         return (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 1 : 0;
@@ -30,8 +29,7 @@ std::size_t ExplodeTrailBytes(unsigned char lead, int charCode)
     }
 }
 
-void AppendUtf8(std::string& out, unsigned unit)
-{
+void AppendUtf8(std::string& out, unsigned unit) {
     if (unit < 0x80) {
         out += static_cast<char>(unit);
     } else if (unit < 0x800) {
@@ -44,8 +42,7 @@ void AppendUtf8(std::string& out, unsigned unit)
     }
 }
 
-int HexValue(char c)
-{
+int HexValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -55,8 +52,7 @@ int HexValue(char c)
     return -1;
 }
 
-ETextEncoding EncodingWord(const std::string& word)
-{
+ETextEncoding EncodingWord(const std::string& word) {
     if (word == "sjis")
         return ETextEncoding::ShiftJis;
     if (word == "euc")
@@ -71,8 +67,7 @@ ETextEncoding EncodingWord(const std::string& word)
 } // namespace
 
 std::vector<std::string> ExplodeFields(std::string_view source, std::string_view delimiter, std::string_view escape,
-                                       int charCode)
-{
+                                       int charCode) {
     std::vector<std::string> fields(1);
     constexpr std::size_t kNone = std::string_view::npos;
     std::size_t run = kNone;
@@ -107,8 +102,7 @@ std::vector<std::string> ExplodeFields(std::string_view source, std::string_view
     return fields;
 }
 
-void OpExplode(const CVarArgs& args)
-{
+void OpExplode(const CVarArgs& args) {
     const std::string* source = args.Find("source");
     if (!source)
         return;
@@ -120,8 +114,7 @@ void OpExplode(const CVarArgs& args)
         variables.SetString(args.name + "." + std::to_string(i), fields[i]);
 }
 
-void OpImplode(const CVarArgs& args)
-{
+void OpImplode(const CVarArgs& args) {
     CVelmoraVariables& variables = args.context.variables;
     const std::string source = args.Text("source");
     const std::string delimiter = args.Text("delimiter", ",");
@@ -135,8 +128,7 @@ void OpImplode(const CVarArgs& args)
     variables.SetString(args.name, joined);
 }
 
-void OpConvertEncoding(const CVarArgs& args)
-{
+void OpConvertEncoding(const CVarArgs& args) {
     const std::string* to = args.Find("to");
     if (!to) {
         args.context.report("変換先文字コード(to)の指定がありません。");
@@ -166,8 +158,7 @@ void OpConvertEncoding(const CVarArgs& args)
     args.context.variables.SetString(args.name, converted);
 }
 
-std::string CharacterReferencesToUtf8(std::string_view source)
-{
+std::string CharacterReferencesToUtf8(std::string_view source) {
     std::string out;
     std::size_t pos = 0;
     while (pos < source.size()) {
@@ -182,7 +173,8 @@ std::string CharacterReferencesToUtf8(std::string_view source)
         const std::size_t digitsStart = at;
         std::uint32_t value = 0;
         while (at < source.size()) {
-            const int digit = hex ? HexValue(source[at]) : (source[at] >= '0' && source[at] <= '9' ? source[at] - '0' : -1);
+            const int digit =
+                hex ? HexValue(source[at]) : (source[at] >= '0' && source[at] <= '9' ? source[at] - '0' : -1);
             if (digit < 0)
                 break;
             value = value * (hex ? 16u : 10u) + static_cast<std::uint32_t>(digit);
@@ -201,8 +193,7 @@ std::string CharacterReferencesToUtf8(std::string_view source)
     return out;
 }
 
-std::string UrlEncode(std::string_view source)
-{
+std::string UrlEncode(std::string_view source) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (const char c : source) {
@@ -219,8 +210,7 @@ std::string UrlEncode(std::string_view source)
     return out;
 }
 
-std::string UrlDecode(std::string_view source)
-{
+std::string UrlDecode(std::string_view source) {
     std::string out;
     std::size_t pos = 0;
     while (pos < source.size()) {
@@ -248,8 +238,7 @@ std::string UrlDecode(std::string_view source)
     return out;
 }
 
-std::string Base64Encode(std::string_view bytes)
-{
+std::string Base64Encode(std::string_view bytes) {
     static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
@@ -277,8 +266,7 @@ std::string Base64Encode(std::string_view bytes)
     return out;
 }
 
-std::string HmacSha1Base64(std::string_view message, std::string_view key)
-{
+std::string HmacSha1Base64(std::string_view message, std::string_view key) {
     if (key.size() < 20)
         return {};
     hmac_sha1_ctx context;

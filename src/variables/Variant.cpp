@@ -5,8 +5,7 @@ namespace velmora {
 
 namespace {
 
-int DigitValue(char c)
-{
+int DigitValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -16,15 +15,13 @@ int DigitValue(char c)
     return 99;
 }
 
-bool HasHexPrefix(std::string_view text)
-{
+bool HasHexPrefix(std::string_view text) {
     return text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
 }
 
 } // namespace
 
-const std::string& CVariant::AsString() const
-{
+const std::string& CVariant::AsString() const {
     if (!m_isString && !m_cached) {
         m_string = std::to_string(m_integer);
         m_cached = true;
@@ -32,8 +29,7 @@ const std::string& CVariant::AsString() const
     return m_string;
 }
 
-std::int32_t CVariant::AsInteger() const
-{
+std::int32_t CVariant::AsInteger() const {
     if (m_isString && !m_cached) {
         m_integer = ParseInteger(m_string);
         m_cached = true;
@@ -41,25 +37,24 @@ std::int32_t CVariant::AsInteger() const
     return m_integer;
 }
 
-void CVariant::SetString(std::string value)
-{
+void CVariant::SetString(std::string value) {
     m_string = std::move(value);
     m_isString = true;
     m_cached = false;
 }
 
-void CVariant::SetInteger(std::int32_t value)
-{
+void CVariant::SetInteger(std::int32_t value) {
     m_integer = value;
     m_isString = false;
     m_cached = false;
 }
 
-bool CVariant::IsNumeric() const { return !m_isString || IsNumericText(m_string); }
+bool CVariant::IsNumeric() const {
+    return !m_isString || IsNumericText(m_string);
+}
 
 // Behaves as an unsigned 32-bit strtoul: leading white space, an optional sign (negation wraps), saturation.
-std::int32_t CVariant::ParseInteger(std::string_view text)
-{
+std::int32_t CVariant::ParseInteger(std::string_view text) {
     // The base is chosen from the text's first bytes, so a sign or a blank before "0x" means decimal.
     const bool hex = HasHexPrefix(text);
     std::size_t pos = 0;
@@ -88,8 +83,7 @@ std::int32_t CVariant::ParseInteger(std::string_view text)
     return static_cast<std::int32_t>(result);
 }
 
-bool CVariant::IsNumericText(std::string_view text)
-{
+bool CVariant::IsNumericText(std::string_view text) {
     if (HasHexPrefix(text)) {
         if (text.size() == 2)
             return false;

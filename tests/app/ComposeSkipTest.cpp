@@ -29,8 +29,7 @@ constexpr int kHeight = 270;
 // The largest difference of one channel. The frame buffer is not cleared between frames, so composing an unchanged
 // scene once more can move a pixel by one or two steps (a layer with alpha 255 keeps 1/256 of what was under it);
 // a change that was not drawn moves far more.
-int LargestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b)
-{
+int LargestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
     if (a.size() != b.size())
         return 256;
     int largest = 0;
@@ -42,8 +41,7 @@ int LargestDifference(const std::vector<std::uint8_t>& a, const std::vector<std:
 // Runs `script` in the demo game's folder (its pictures) on a small screen for `frames` frames of the fixed clock,
 // handing each frame to `seen`; the number of frames presented.
 int RunScene(const std::string& script, int frames, bool alwaysCompose,
-             const std::function<void(int frame, const std::vector<std::uint8_t>&)>& seen)
-{
+             const std::function<void(int frame, const std::vector<std::uint8_t>&)>& seen) {
     int presents = 0;
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(SourceRoot() / "games" / "demo");
@@ -56,12 +54,12 @@ int RunScene(const std::string& script, int frames, bool alwaysCompose,
         engine.SetHost(&host);
         engine.SeedRandom(1);
         auto output = std::make_shared<CMemoryFrameOutput>(kWidth, kHeight);
-        const auto display = CEngineDisplay::Create(
-            engine, output, CStageSettings::FromVariables(CDynamicVariables::Instance(), false));
+        const auto display =
+            CEngineDisplay::Create(engine, output, CStageSettings::FromVariables(CDynamicVariables::Instance(), false));
         if (display) {
             display->Stage().SetAlwaysCompose(alwaysCompose);
-            engine.Scripts().Store("scene.iet", std::make_shared<CParsedScript>(
-                                                    CVelmoraParser::ParseText(script, kCharCodeUtf8)));
+            engine.Scripts().Store("scene.iet",
+                                   std::make_shared<CParsedScript>(CVelmoraParser::ParseText(script, kCharCodeUtf8)));
             if (!engine.Jump("scene.iet", "")) {
                 for (int frame = 0; frame < frames; ++frame) {
                     engine.Step(FixedClockTime(frame));
@@ -108,8 +106,7 @@ constexpr const char* kScene = R"([lyc id=bg file=image/bg_park]
 [wait time=300]
 )";
 
-TEST(ComposeSkip, SkippedFramesShowWhatComposingWouldShow)
-{
+TEST(ComposeSkip, SkippedFramesShowWhatComposingWouldShow) {
     SetProcessCharCode(kCharCodeUtf8);
     constexpr int kFrames = 200;
     std::vector<std::vector<std::uint8_t>> composed;

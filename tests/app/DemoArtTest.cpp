@@ -16,18 +16,15 @@ namespace velmora::test {
 namespace {
 
 // True on failure.
-bool LoadImage(const std::filesystem::path& path, CSurface& out)
-{
+bool LoadImage(const std::filesystem::path& path, CSurface& out) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return bytes.empty() || CImageLoaders::MakeDefault()->Load(out, bytes);
 }
 
-TEST(DemoArt, CommittedPicturesMatchTheGenerator)
-{
+TEST(DemoArt, CommittedPicturesMatchTheGenerator) {
     ScratchDir dir;
-    const std::string command =
-        Quote(BinaryRoot() / "velmora-demo-art") + " " + Quote(dir.Path()) + " 2>&1";
+    const std::string command = Quote(BinaryRoot() / "velmora-demo-art") + " " + Quote(dir.Path()) + " 2>&1";
     ASSERT_EQ(RunShellCommand(command).status, 0);
     int compared = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {

@@ -24,13 +24,18 @@ namespace fs = std::filesystem;
 // glyph one pixel off moves far more.
 constexpr int kTolerance = 2;
 
-fs::path ReferenceDir() { return SourceRoot() / "tests" / "app" / "reference"; }
-fs::path SourceDemo() { return SourceRoot() / "games" / "demo"; }
-fs::path PackedDemo() { return BinaryRoot() / "packed" / "demo"; }
+fs::path ReferenceDir() {
+    return SourceRoot() / "tests" / "app" / "reference";
+}
+fs::path SourceDemo() {
+    return SourceRoot() / "games" / "demo";
+}
+fs::path PackedDemo() {
+    return BinaryRoot() / "packed" / "demo";
+}
 
 // True on failure.
-bool LoadPicture(const fs::path& path, CSurface& out)
-{
+bool LoadPicture(const fs::path& path, CSurface& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return true;
@@ -39,8 +44,7 @@ bool LoadPicture(const fs::path& path, CSurface& out)
 }
 
 // Runs the game headless with the reference player up to `frames` and returns the last frame's file.
-fs::path PlayTo(const ScratchDir& dir, const fs::path& game, int frames, const std::string& name)
-{
+fs::path PlayTo(const ScratchDir& dir, const fs::path& game, int frames, const std::string& name) {
     const fs::path shot = dir / (name + ".png");
     const int status = RunVelmora({game.string(), "-headless", "-clock", "fixed", "-frames", std::to_string(frames),
                                    "-input", (ReferenceDir() / "demo_play.txt").string(), "-log",
@@ -51,8 +55,7 @@ fs::path PlayTo(const ScratchDir& dir, const fs::path& game, int frames, const s
 
 // Compares with the stored picture; with VELMORA_UPDATE_REFERENCES=1 stores the picture instead. A mismatch
 // leaves a picture of the differences beside the frame.
-void ExpectMatchesReference(const fs::path& shot, const std::string& name)
-{
+void ExpectMatchesReference(const fs::path& shot, const std::string& name) {
     const fs::path reference = ReferenceDir() / (name + ".png");
     if (std::getenv("VELMORA_UPDATE_REFERENCES")) {
         fs::copy_file(shot, reference, fs::copy_options::overwrite_existing);
@@ -63,9 +66,9 @@ void ExpectMatchesReference(const fs::path& shot, const std::string& name)
     ASSERT_FALSE(LoadPicture(shot, actual)) << shot;
     const auto differences = std::make_shared<CSurface>();
     const CImageDifference d = CompareImages(expected, actual, kTolerance, differences);
-    EXPECT_TRUE(d.Matches()) << name << ": " << d.differingPixels << " pixels differ, by up to " << d.largest
-                             << " at (" << d.largestX << ", " << d.largestY << "), within (" << d.left << ", "
-                             << d.top << ")-(" << d.right << ", " << d.bottom << ")";
+    EXPECT_TRUE(d.Matches()) << name << ": " << d.differingPixels << " pixels differ, by up to " << d.largest << " at ("
+                             << d.largestX << ", " << d.largestY << "), within (" << d.left << ", " << d.top << ")-("
+                             << d.right << ", " << d.bottom << ")";
 }
 
 struct CMoment {
@@ -81,8 +84,7 @@ constexpr CMoment kMoments[] = {
 
 class DemoMoment : public testing::TestWithParam<CMoment> {};
 
-TEST_P(DemoMoment, FrameMatchesTheReferencePicture)
-{
+TEST_P(DemoMoment, FrameMatchesTheReferencePicture) {
     ScratchDir dir;
     const CMoment& moment = GetParam();
     ExpectMatchesReference(PlayTo(dir, SourceDemo(), moment.frame, moment.name), moment.name);
@@ -91,20 +93,18 @@ TEST_P(DemoMoment, FrameMatchesTheReferencePicture)
 INSTANTIATE_TEST_SUITE_P(DemoPlaythrough, DemoMoment, testing::ValuesIn(kMoments),
                          [](const testing::TestParamInfo<CMoment>& info) { return std::string(info.param.name); });
 
-TEST(DemoPlaythrough, PackedGameShowsTheSameFrames)
-{
+TEST(DemoPlaythrough, PackedGameShowsTheSameFrames) {
     ASSERT_TRUE(fs::exists(PackedDemo() / "root.pfs"));
     ScratchDir dir;
     const CMoment& moment = kMoments[2];
     ExpectMatchesReference(PlayTo(dir, PackedDemo(), moment.frame, moment.name), moment.name);
 }
 
-TEST(DemoPlaythrough, AutomaticClicksPlayFromStartToEndWithoutErrors)
-{
+TEST(DemoPlaythrough, AutomaticClicksPlayFromStartToEndWithoutErrors) {
     ScratchDir dir;
     const fs::path log = dir / "auto.log";
-    ASSERT_EQ(RunVelmora({SourceDemo().string(), "-headless", "-clock", "fixed", "-frames", "1000", "-autoclick",
-                          "10", "-debuglevel", "2", "-log", log.string()}),
+    ASSERT_EQ(RunVelmora({SourceDemo().string(), "-headless", "-clock", "fixed", "-frames", "1000", "-autoclick", "10",
+                          "-debuglevel", "2", "-log", log.string()}),
               0);
     const std::string text = ScratchDir::Read(log);
     EXPECT_NE(text.find("demo: the end"), std::string::npos) << text;
@@ -112,8 +112,7 @@ TEST(DemoPlaythrough, AutomaticClicksPlayFromStartToEndWithoutErrors)
     EXPECT_EQ(text.find("): ["), std::string::npos) << text;
 }
 
-TEST(DemoPlaythrough, RealWindowShowsWhatTheHeadlessRunDraws)
-{
+TEST(DemoPlaythrough, RealWindowShowsWhatTheHeadlessRunDraws) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
     // The title, which needs no input: the X server decides when a real window gets the focus, and a busy machine
@@ -129,8 +128,8 @@ TEST(DemoPlaythrough, RealWindowShowsWhatTheHeadlessRunDraws)
     ASSERT_FALSE(LoadPicture(ReferenceDir() / (std::string(moment.name) + ".png"), expected));
     ASSERT_FALSE(LoadPicture(window, actual));
     const CImageDifference d = CompareImages(expected, actual, 1);
-    EXPECT_TRUE(d.Matches()) << d.differingPixels << " pixels differ, by up to " << d.largest << " at ("
-                             << d.largestX << ", " << d.largestY << ")";
+    EXPECT_TRUE(d.Matches()) << d.differingPixels << " pixels differ, by up to " << d.largest << " at (" << d.largestX
+                             << ", " << d.largestY << ")";
 }
 
 } // namespace

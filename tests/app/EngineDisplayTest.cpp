@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -30,10 +29,8 @@ namespace velmora::test {
 
 namespace {
 
-
 // 0xRRGGBB of a pixel of a decoded frame.
-std::uint32_t Rgb(CSurface& frame, int x, int y)
-{
+std::uint32_t Rgb(CSurface& frame, int x, int y) {
     frame.Lock();
     const std::uint8_t* p = frame.GetLine(y) + std::size_t(x) * std::size_t(frame.GetBytesPerPixel());
     const std::uint32_t rgb = std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
@@ -46,8 +43,7 @@ constexpr const char* kSmallGame = "[WINDOWS]\nWIDTH=64\nHEIGHT=48\nCHARSET=UTF-
 constexpr const char* kBlueBox = "[lyc id=box width=16 height=8 color=0x3366CC]\n[lyprop id=box left=20 top=10]\n"
                                  "[wait time=100000]\n";
 
-TEST(EngineDisplay, CommittedColourLayerIsDrawnOverTheBackground)
-{
+TEST(EngineDisplay, CommittedColourLayerIsDrawnOverTheBackground) {
     SetProcessCharCode(kCharCodeUtf8);
     CVelmora engine;
     auto output = std::make_shared<CMemoryFrameOutput>(64, 48);
@@ -58,7 +54,8 @@ TEST(EngineDisplay, CommittedColourLayerIsDrawnOverTheBackground)
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(engine.Display(), display.get());
     EXPECT_TRUE(engine.IsRegistered("lyc"));
-    engine.Scripts().Store("box.iet", std::make_shared<CParsedScript>(CVelmoraParser::ParseText(kBlueBox, kCharCodeUtf8)));
+    engine.Scripts().Store("box.iet",
+                           std::make_shared<CParsedScript>(CVelmoraParser::ParseText(kBlueBox, kCharCodeUtf8)));
     ASSERT_FALSE(engine.Jump("box.iet", ""));
     engine.Step(1);
     // Layer changes go to the edit page; flip shows them.
@@ -81,15 +78,14 @@ TEST(EngineDisplay, CommittedColourLayerIsDrawnOverTheBackground)
     EXPECT_EQ(Rgb(frame, 27, 13), 0x000000u);
 }
 
-TEST(EngineDisplay, HeadlessRunWritesTheLastFrameAtTheScreenSize)
-{
+TEST(EngineDisplay, HeadlessRunWritesTheLastFrameAtTheScreenSize) {
     ScratchDir dir;
     dir.Write("system.ini", kSmallGame);
     dir.Write("main.iet", kBlueBox);
     const auto shot = dir / "shot.png";
-    ASSERT_EQ(RunVelmora({dir.Path().string(), "-headless", "-clock", "fixed", "-frames", "5", "-screenshot",
-                          shot.string()}),
-              0);
+    ASSERT_EQ(
+        RunVelmora({dir.Path().string(), "-headless", "-clock", "fixed", "-frames", "5", "-screenshot", shot.string()}),
+        0);
     const std::string bytes = ScratchDir::Read(shot);
     ASSERT_FALSE(bytes.empty());
     CSurface frame;
@@ -99,16 +95,15 @@ TEST(EngineDisplay, HeadlessRunWritesTheLastFrameAtTheScreenSize)
     EXPECT_EQ(frame.GetHeight(), 48);
 }
 
-TEST(EngineDisplay, FlipShowsScriptLayersInTheHeadlessScreenshot)
-{
+TEST(EngineDisplay, FlipShowsScriptLayersInTheHeadlessScreenshot) {
     ScratchDir dir;
     dir.Write("system.ini", kSmallGame);
     dir.Write("main.iet", "[lyc id=box width=16 height=8 color=0x3366CC]\n[lyprop id=box left=20 top=10]\n"
                           "[flip]\n[wait time=100000]\n");
     const auto shot = dir / "shot.png";
-    ASSERT_EQ(RunVelmora({dir.Path().string(), "-headless", "-clock", "fixed", "-frames", "5", "-screenshot",
-                          shot.string()}),
-              0);
+    ASSERT_EQ(
+        RunVelmora({dir.Path().string(), "-headless", "-clock", "fixed", "-frames", "5", "-screenshot", shot.string()}),
+        0);
     const std::string bytes = ScratchDir::Read(shot);
     CSurface frame;
     CPng png;
@@ -119,8 +114,7 @@ TEST(EngineDisplay, FlipShowsScriptLayersInTheHeadlessScreenshot)
         EXPECT_EQ(Rgb(frame, x, y), 0x000000u) << x << "," << y;
 }
 
-TEST(EngineDisplay, RelativeScreenshotNameIsTakenFromTheStartingDirectory)
-{
+TEST(EngineDisplay, RelativeScreenshotNameIsTakenFromTheStartingDirectory) {
     ScratchDir dir;
     dir.Write("game/system.ini", kSmallGame);
     dir.Write("game/main.iet", kBlueBox);
@@ -132,8 +126,7 @@ TEST(EngineDisplay, RelativeScreenshotNameIsTakenFromTheStartingDirectory)
     EXPECT_FALSE(std::filesystem::exists(dir / "game" / "shot.png"));
 }
 
-TEST(EngineDisplay, UnwritableScreenshotFailsTheRun)
-{
+TEST(EngineDisplay, UnwritableScreenshotFailsTheRun) {
     ScratchDir dir;
     dir.Write("system.ini", kSmallGame);
     dir.Write("main.iet", kBlueBox);
@@ -142,8 +135,7 @@ TEST(EngineDisplay, UnwritableScreenshotFailsTheRun)
               1);
 }
 
-TEST(EngineDisplay, MainWindowPresentsOnlyChangedOrLostPicturesAtItsClientSize)
-{
+TEST(EngineDisplay, MainWindowPresentsOnlyChangedOrLostPicturesAtItsClientSize) {
     const std::filesystem::path previous = std::filesystem::current_path();
     ScratchDir dir;
     dir.Write("main.iet", kBlueBox);
@@ -159,8 +151,8 @@ TEST(EngineDisplay, MainWindowPresentsOnlyChangedOrLostPicturesAtItsClientSize)
         auto client = std::make_shared<CVelmoraFrameClient>(platform);
         CMainWindow window{platform, [&client](CMainWindow&) { return client; }};
         EXPECT_TRUE(client->UsesSoftwareRenderer());
-        ASSERT_FALSE(window.Create(kWindowCentred, kWindowCentred, 64, 48, "Velmora", "", kStyleOverlappedWindow,
-                                   kShowNormal));
+        ASSERT_FALSE(
+            window.Create(kWindowCentred, kWindowCentred, 64, 48, "Velmora", "", kStyleOverlappedWindow, kShowNormal));
         for (int i = 0; i < 3; ++i)
             ASSERT_EQ(window.RunOnce(), PumpResult::Continue);
         ASSERT_NE(platform.Window(), nullptr);
@@ -184,8 +176,7 @@ TEST(EngineDisplay, MainWindowPresentsOnlyChangedOrLostPicturesAtItsClientSize)
     CDynamicVariables::Release();
 }
 
-TEST(EngineDisplay, WindowedRunEndsAfterItsFramesWithLogAndScreenshot)
-{
+TEST(EngineDisplay, WindowedRunEndsAfterItsFramesWithLogAndScreenshot) {
     const std::filesystem::path previous = std::filesystem::current_path();
     ScratchDir dir;
     dir.Write("main.iet", std::string("[debugprint level=1 data=hello]\n") + kBlueBox);
@@ -207,8 +198,8 @@ TEST(EngineDisplay, WindowedRunEndsAfterItsFramesWithLogAndScreenshot)
         auto client = std::make_shared<CVelmoraFrameClient>(platform);
         client->SetRunOptions(options);
         CMainWindow window{platform, [&client](CMainWindow&) { return client; }};
-        ASSERT_FALSE(window.Create(kWindowCentred, kWindowCentred, 64, 48, "Velmora", "", kStyleOverlappedWindow,
-                                   kShowNormal));
+        ASSERT_FALSE(
+            window.Create(kWindowCentred, kWindowCentred, 64, 48, "Velmora", "", kStyleOverlappedWindow, kShowNormal));
         int pumps = 0;
         while (pumps < 50 && window.RunOnce() == PumpResult::Continue)
             ++pumps;

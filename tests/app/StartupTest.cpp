@@ -1,8 +1,8 @@
 // Start-up: settings, screen-saver mode, the save directory and the boot failure report.
+#include "app/Startup.h"
 #include "app/BootReport.h"
 #include "app/SaveDirectory.h"
 #include "app/Settings.h"
-#include "app/Startup.h"
 #include "file/CharCode.h"
 #include "file/DynamicVariables.h"
 #include "file/Ini.h"
@@ -16,8 +16,7 @@
 namespace velmora {
 namespace {
 
-CDynamicVariables Apply(const std::string& text)
-{
+CDynamicVariables Apply(const std::string& text) {
     CIni ini;
     ini.LoadDetected(text);
     CDynamicVariables store;
@@ -25,8 +24,7 @@ CDynamicVariables Apply(const std::string& text)
     return store;
 }
 
-TEST(Settings, DefaultsWithoutSystemIni)
-{
+TEST(Settings, DefaultsWithoutSystemIni) {
     const CDynamicVariables store = Apply("");
     EXPECT_EQ(store.GetInt("ini.Width"), 800);
     EXPECT_EQ(store.GetInt("ini.Height"), 600);
@@ -38,8 +36,7 @@ TEST(Settings, DefaultsWithoutSystemIni)
     EXPECT_EQ(GetProcessCharCode(), kCharCodeShiftJis);
 }
 
-TEST(Settings, KeyTableRules)
-{
+TEST(Settings, KeyTableRules) {
     struct Case {
         const char* ini;
         const char* key;
@@ -71,24 +68,21 @@ TEST(Settings, KeyTableRules)
     }
 }
 
-TEST(Settings, CharsetChoosesProcessCode)
-{
+TEST(Settings, CharsetChoosesProcessCode) {
     Apply("[WINDOWS]\nCHARSET=utf-8\n");
     EXPECT_EQ(GetProcessCharCode(), kCharCodeUtf8);
     Apply("[WINDOWS]\nCHARSET=UTF8\n");
     EXPECT_EQ(GetProcessCharCode(), kCharCodeShiftJis);
 }
 
-TEST(Settings, ReadingAStoredKeyAsAnotherTypeIsAProgrammingError)
-{
+TEST(Settings, ReadingAStoredKeyAsAnotherTypeIsAProgrammingError) {
     const CDynamicVariables store = Apply("");
     EXPECT_THROW(store.GetString("ini.Width"), CTypeMismatch);
     EXPECT_EQ(store.GetString("absent"), "");
     EXPECT_EQ(store.GetInt("absent"), 0);
 }
 
-TEST(Startup, ScreenSaverRequests)
-{
+TEST(Startup, ScreenSaverRequests) {
     EXPECT_EQ(ScreenSaverOutcome({{"s", ""}}), EStartupOutcome::Run);
     EXPECT_EQ(ScreenSaverOutcome({{"S", ""}}), EStartupOutcome::Run);
     EXPECT_EQ(ScreenSaverOutcome({{"p", "1234"}}), EStartupOutcome::Exit);
@@ -97,8 +91,7 @@ TEST(Startup, ScreenSaverRequests)
     EXPECT_EQ(ScreenSaverOutcome({}), EStartupOutcome::ShowSaverTitle);
 }
 
-TEST(Startup, BootFailureReportListsArchiveAndPatches)
-{
+TEST(Startup, BootFailureReportListsArchiveAndPatches) {
     CBootState state{"/g/root.pfs", "/g", "/g/save", "main.iet"};
     auto canOpen = [](const std::string& path) {
         return path == "/g/root.pfs" || path == "/g/root.pfs.000" || path == "/g/root.pfs.012";
@@ -111,8 +104,7 @@ TEST(Startup, BootFailureReportListsArchiveAndPatches)
               std::string::npos);
 }
 
-TEST(SaveDirectory, BaseFolderFollowsCsidl)
-{
+TEST(SaveDirectory, BaseFolderFollowsCsidl) {
     test::ScratchDir scratch;
     setenv("HOME", scratch.Path().c_str(), 1);
     setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);

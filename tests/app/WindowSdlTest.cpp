@@ -3,8 +3,8 @@
 #include "app/WindowStyle.h"
 #include "file/DynamicVariables.h"
 #include "platform/PlatformFactory.h"
-#include "platform/sdl2/SdlPlatform.h"
 #include "platform/SystemLibraryLeaks.h"
+#include "platform/sdl2/SdlPlatform.h"
 
 #include <gtest/gtest.h>
 

@@ -13,14 +13,12 @@ namespace velmora {
 namespace {
 
 // Runs the engine with standard error folded into the output.
-test::CProcessRun RunEngine(const std::string& prefix, const test::ScratchDir& game)
-{
+test::CProcessRun RunEngine(const std::string& prefix, const test::ScratchDir& game) {
     return test::RunShellCommand(prefix + " timeout 60 " + test::Quote(test::BinaryRoot() / "velmora") + " " +
                                  test::Quote(game.Path()) + " 2>&1");
 }
 
-TEST(WindowedRun, BootScriptRunsInAWindowAndEndsTheProcess)
-{
+TEST(WindowedRun, BootScriptRunsInAWindowAndEndsTheProcess) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs an X display (the test suite runs under xvfb-run)";
     test::ScratchDir game;
@@ -30,8 +28,7 @@ TEST(WindowedRun, BootScriptRunsInAWindowAndEndsTheProcess)
     EXPECT_EQ(run.status, 0) << run.out;
 }
 
-TEST(WindowedRun, WithoutADisplayOneLineAndStatusOne)
-{
+TEST(WindowedRun, WithoutADisplayOneLineAndStatusOne) {
     test::ScratchDir game;
     game.Write("main.iet", "[exit]\n");
     const test::CProcessRun run = RunEngine("env -u DISPLAY -u WAYLAND_DISPLAY -u VELMORA_HEADLESS", game);

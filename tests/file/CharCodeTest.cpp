@@ -8,8 +8,7 @@
 namespace velmora {
 namespace {
 
-TEST(CharCode, TrailByteCountsFollowEachCode)
-{
+TEST(CharCode, TrailByteCountsFollowEachCode) {
     struct Case {
         unsigned char lead;
         int code;
@@ -27,8 +26,7 @@ TEST(CharCode, TrailByteCountsFollowEachCode)
         EXPECT_EQ(TrailByteCount(c.lead, c.code), c.trail) << std::hex << int(c.lead) << " code " << c.code;
 }
 
-TEST(CharCode, LastSeparatorSkipsTrailBytes)
-{
+TEST(CharCode, LastSeparatorSkipsTrailBytes) {
     // 0x95 0x5C ("表" in Shift_JIS) ends in a byte equal to a backslash.
     const std::string name = "dir\\\x95\\file";
     EXPECT_EQ(FindLastSingleByte(name, '\\', kCharCodeShiftJis), 3u);
@@ -36,8 +34,7 @@ TEST(CharCode, LastSeparatorSkipsTrailBytes)
     EXPECT_EQ(CharLength("\x95", 0, kCharCodeShiftJis), 1u); // a lead byte cut off at the end
 }
 
-TEST(StringHash, MatchesTheFormulaOverSignedBytes)
-{
+TEST(StringHash, MatchesTheFormulaOverSignedBytes) {
     auto reference = [](const std::string& text) {
         std::uint32_t h = 0;
         for (char ch : text) {
@@ -52,8 +49,7 @@ TEST(StringHash, MatchesTheFormulaOverSignedBytes)
     EXPECT_EQ(StringHash("a"), 0x9E3779B9u + 97u);
 }
 
-TEST(TextConvert, RoundTripsJapaneseThroughEveryCode)
-{
+TEST(TextConvert, RoundTripsJapaneseThroughEveryCode) {
     struct Case {
         ETextEncoding encoding;
         std::string utf8;
@@ -61,8 +57,10 @@ TEST(TextConvert, RoundTripsJapaneseThroughEveryCode)
     const std::string withExtension = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E text \xE2\x91\xA0"; // 日本語 text ①
     const std::string plain = "\xE6\x97\xA5\xE6\x9C\xAC text";                                  // 日本 text
     // ① is a code page 932 extension, absent from EUC-JP and ISO-2022-JP.
-    const Case cases[] = {{ETextEncoding::ShiftJis, withExtension}, {ETextEncoding::Utf16LE, withExtension},
-                          {ETextEncoding::Utf16BE, withExtension},  {ETextEncoding::EucJp, plain},
+    const Case cases[] = {{ETextEncoding::ShiftJis, withExtension},
+                          {ETextEncoding::Utf16LE, withExtension},
+                          {ETextEncoding::Utf16BE, withExtension},
+                          {ETextEncoding::EucJp, plain},
                           {ETextEncoding::Iso2022Jp, plain}};
     for (const Case& c : cases) {
         std::string there;
@@ -76,8 +74,7 @@ TEST(TextConvert, RoundTripsJapaneseThroughEveryCode)
     EXPECT_EQ(SjisToUtf8("\x93\xFA"), "\xE6\x97\xA5");
 }
 
-TEST(TextConvert, BadInputFailsWithoutOutput)
-{
+TEST(TextConvert, BadInputFailsWithoutOutput) {
     std::string out = "stale";
     EXPECT_TRUE(ConvertText("\xFF\xFF", ETextEncoding::Utf8, ETextEncoding::ShiftJis, out));
     EXPECT_TRUE(out.empty());
@@ -85,8 +82,7 @@ TEST(TextConvert, BadInputFailsWithoutOutput)
     EXPECT_EQ(SjisToUtf8("\x82"), "");
 }
 
-TEST(TextConvert, DetectsUtf8AndNotShiftJis)
-{
+TEST(TextConvert, DetectsUtf8AndNotShiftJis) {
     const std::string japanese =
         "\xE3\x81\x93\xE3\x82\x93\xE3\x81\xAB\xE3\x81\xA1\xE3\x81\xAF\xE4\xB8\x96\xE7\x95\x8C"; // こんにちは世界
     EXPECT_EQ(DetectEncoding(japanese), ETextEncoding::Utf8);

@@ -10,8 +10,7 @@
 namespace velmora::test {
 namespace {
 
-TEST(FileName, SplitsPathsAtTheLastSeparator)
-{
+TEST(FileName, SplitsPathsAtTheLastSeparator) {
     struct Case {
         const char* path;
         const char* directory;
@@ -42,16 +41,14 @@ TEST(FileName, SplitsPathsAtTheLastSeparator)
     EXPECT_EQ(url.Stem(), "c");
 }
 
-TEST(FileName, ShiftJisTrailBytesAreNotSeparators)
-{
+TEST(FileName, ShiftJisTrailBytesAreNotSeparators) {
     // "表\file.txt": the second byte of 表 (0x95 0x5C) is a backslash byte but no separator.
     const CFileName name("dir\\\x95\x5c.txt", '\\', kCharCodeShiftJis);
     EXPECT_EQ(name.Directory(), "dir");
     EXPECT_EQ(name.Stem(), "\x95\x5c");
 }
 
-TEST(FileSystem, CreatesMissingFoldersAndRemovesFiles)
-{
+TEST(FileSystem, CreatesMissingFoldersAndRemovesFiles) {
     ScratchDir dir;
     const std::string name = (dir / "save").string() + "\\deep/er\\file.dat";
     FilePtr stream;
@@ -70,8 +67,7 @@ TEST(FileSystem, CreatesMissingFoldersAndRemovesFiles)
     EXPECT_TRUE(CreateFileForWriting((dir / "blocker").string() + "\\x.dat"));
 }
 
-TEST(FileSystem, ChangesTheCurrentDirectory)
-{
+TEST(FileSystem, ChangesTheCurrentDirectory) {
     ScratchDir dir;
     std::filesystem::create_directories(dir / "Game" / "data");
     const auto previous = std::filesystem::current_path();

@@ -1,6 +1,6 @@
 // The system.ini reader.
-#include "file/CharCode.h"
 #include "file/Ini.h"
+#include "file/CharCode.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,13 @@ struct IniCase {
     const char* expected; // nullptr: the key is absent
 };
 
-void PrintTo(const IniCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const IniCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class IniCases : public ::testing::TestWithParam<IniCase> {};
 
-TEST_P(IniCases, ReadsValue)
-{
+TEST_P(IniCases, ReadsValue) {
     const IniCase& c = GetParam();
     CIni ini;
     ini.Load(c.text, kCharCodeShiftJis);
@@ -54,8 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         IniCase{"ShiftJisTrailBracketIsText", "[W\x81]]\nK=1\n", "W\x81]", "K", "1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Ini, IntAndBoolFollowAtoiAndKeepDefaultWhenEmpty)
-{
+TEST(Ini, IntAndBoolFollowAtoiAndKeepDefaultWhenEmpty) {
     CIni ini;
     ini.Load("[W]\nA=12px\nB=\nC=true\nD=1\nE= -3\n", kCharCodeShiftJis);
     EXPECT_EQ(ini.GetInt("W", "A", 7), 12);
@@ -67,8 +67,7 @@ TEST(Ini, IntAndBoolFollowAtoiAndKeepDefaultWhenEmpty)
     EXPECT_TRUE(ini.GetBool("W", "B", true));
 }
 
-TEST(Ini, DetectedUtf8ScansUtf8Characters)
-{
+TEST(Ini, DetectedUtf8ScansUtf8Characters) {
     // "キー" in UTF-8: E3 82 AD E3 83 BC. Scanned as Shift_JIS, 0xE3 would swallow the next byte as a trail.
     const std::string text = "[W]\n\xE3\x82\xAD\xE3\x83\xBC=\xE5\x80\xA4\n";
     CIni ini;

@@ -20,8 +20,7 @@ const std::map<std::string, std::string> kEntries = {
     {"empty", ""},
 };
 
-TEST_F(PackFile, EveryVersionRoundTripsThroughTheWriter)
-{
+TEST_F(PackFile, EveryVersionRoundTripsThroughTheWriter) {
     for (int version = 0; version <= 9; ++version) {
         SCOPED_TRACE(version);
         CPackFile::ClearCaches();
@@ -48,8 +47,7 @@ TEST_F(PackFile, EveryVersionRoundTripsThroughTheWriter)
     }
 }
 
-TEST_F(PackFile, LooseFileWinsOverArchiveEntry)
-{
+TEST_F(PackFile, LooseFileWinsOverArchiveEntry) {
     WriteArchive("root.pfs", {{"image\\bg01.png", "packed"}});
     m_dir.Write("image/bg01.png", "loose");
     CPackFile::SetMainArchivePath("root.pfs");
@@ -59,8 +57,7 @@ TEST_F(PackFile, LooseFileWinsOverArchiveEntry)
     EXPECT_EQ(file.Location().m_archivePath, "");
 }
 
-TEST_F(PackFile, FolderArchivesResolveNamesByPrefix)
-{
+TEST_F(PackFile, FolderArchivesResolveNamesByPrefix) {
     WriteArchive("image.pfs", {{"bg01.png", "from pfs"}, {"bg02.png", "only pfs"}});
     EXPECT_EQ(ReadAll("image/bg01.png"), "from pfs");
 
@@ -76,8 +73,7 @@ TEST_F(PackFile, FolderArchivesResolveNamesByPrefix)
     EXPECT_EQ(ReadAll("deep/er/x/y.txt"), "nested");
 }
 
-TEST_F(PackFile, NamesFoundNowhereAreAnsweredFromTheMissCache)
-{
+TEST_F(PackFile, NamesFoundNowhereAreAnsweredFromTheMissCache) {
     EXPECT_EQ(ReadAll("late/x.txt"), "<missing>");
     WriteArchive("late.pfs", {{"x.txt", "now here"}});
     EXPECT_EQ(ReadAll("late/x.txt"), "<missing>");
@@ -91,8 +87,7 @@ TEST_F(PackFile, NamesFoundNowhereAreAnsweredFromTheMissCache)
     EXPECT_EQ(ReadAll("late/x.txt"), "now here");
 }
 
-TEST_F(PackFile, AliasesMapColonNamesToFolders)
-{
+TEST_F(PackFile, AliasesMapColonNamesToFolders) {
     m_dir.Write("assets/se/click.wav", "wave");
     CVelmoraPackFile::SetAlias("snd", "assets\\se");
     CVelmoraPackFile file;
@@ -109,8 +104,7 @@ TEST_F(PackFile, AliasesMapColonNamesToFolders)
     EXPECT_EQ(ReadAll(file, ":snd/click.wav"), "<missing>");
 }
 
-TEST_F(PackFile, SeekAndReadStayInsideTheEntry)
-{
+TEST_F(PackFile, SeekAndReadStayInsideTheEntry) {
     WriteArchive("root.pfs", {{"first", "0123456789"}, {"second", "SECOND"}}, 0);
     CPackFile::SetMainArchivePath("root.pfs");
     CPackFile file;
@@ -131,8 +125,7 @@ TEST_F(PackFile, SeekAndReadStayInsideTheEntry)
     EXPECT_EQ(file.Close(), -1);
 }
 
-TEST_F(PackFile, ScrambledReadsUseThePositionWithinTheEntry)
-{
+TEST_F(PackFile, ScrambledReadsUseThePositionWithinTheEntry) {
     const std::string bytes = Pattern(300, 3);
     WriteArchive("root.pfs", {{"a", Pattern(33, 4)}, {"b", bytes}}, 5);
     CPackFile::SetMainArchivePath("root.pfs");
@@ -164,8 +157,7 @@ TEST_F(PackFile, ScrambledReadsUseThePositionWithinTheEntry)
     EXPECT_EQ(raw ^ key[5], static_cast<std::uint8_t>(bytes[25]));
 }
 
-TEST_F(PackFile, IndexKeyCanBeReplaced)
-{
+TEST_F(PackFile, IndexKeyCanBeReplaced) {
     TPackKey other{};
     for (std::size_t i = 0; i < other.size(); ++i)
         other[i] = static_cast<std::uint8_t>(0xA0 + i);
@@ -177,8 +169,7 @@ TEST_F(PackFile, IndexKeyCanBeReplaced)
     EXPECT_EQ(ReadAll("dir\\x"), "secret");
 }
 
-TEST_F(PackFile, PatchArchivesReplaceEntriesInNumberOrder)
-{
+TEST_F(PackFile, PatchArchivesReplaceEntriesInNumberOrder) {
     WriteArchive("root.pfs", {{"x", "base x"}, {"y", "base y"}, {"z", "base z"}}, 6);
     WriteArchive("root.pfs.000", {{"x", "p0 x"}, {"y", "p0 y"}}, 4);
     WriteArchive("root.pfs.002", {{"x", "p2 x"}, {"new", "p2 new"}}, 9);
@@ -193,8 +184,7 @@ TEST_F(PackFile, PatchArchivesReplaceEntriesInNumberOrder)
     EXPECT_EQ(file.Location().m_archivePath, "root.pfs.002");
 }
 
-TEST_F(PackFile, MountingTheSamePathTwiceReadsItOnce)
-{
+TEST_F(PackFile, MountingTheSamePathTwiceReadsItOnce) {
     WriteArchive("root.pfs", {{"x", "first"}});
     CPackFile file;
     const auto first = file.Mount("root.pfs");
@@ -205,8 +195,7 @@ TEST_F(PackFile, MountingTheSamePathTwiceReadsItOnce)
     EXPECT_FALSE(file.Mount("missing.pfs"));
 }
 
-TEST_F(PackFile, ArchivesAppendedToExecutablesMount)
-{
+TEST_F(PackFile, ArchivesAppendedToExecutablesMount) {
     for (int version : {0, 2, 8}) {
         SCOPED_TRACE(version);
         const std::map<std::string, std::string> entries = {{"main.iet", "script"}, {"dir\\a", Pattern(50)}};
@@ -221,7 +210,9 @@ TEST_F(PackFile, ArchivesAppendedToExecutablesMount)
         exeTail += Build(entries, version, kDefaultPackIndexKey, tailStart).ToString();
         exeTail.append(reinterpret_cast<const char*>(&tailStart), 4);
         // ELF executable: always the last four bytes.
-        std::string elf = "\x7f" "ELF" + std::string(200, '\x01');
+        std::string elf = "\x7f"
+                          "ELF" +
+                          std::string(200, '\x01');
         const auto elfStart = static_cast<std::uint32_t>(elf.size());
         elf += Build(entries, version, kDefaultPackIndexKey, elfStart).ToString();
         elf.append(reinterpret_cast<const char*>(&elfStart), 4);
@@ -236,8 +227,7 @@ TEST_F(PackFile, ArchivesAppendedToExecutablesMount)
     }
 }
 
-TEST_F(PackFile, FilesThatAreNoArchiveAreRejected)
-{
+TEST_F(PackFile, FilesThatAreNoArchiveAreRejected) {
     CPackFile file;
     const std::string archive = Build({{"x", "y"}}).ToString();
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -246,7 +236,9 @@ TEST_F(PackFile, FilesThatAreNoArchiveAreRejected)
         {"version", "pfA" + archive.substr(3)},
         {"short", "p"},
         {"empty", ""},
-        {"elfish", "\x7f" "ELX" + archive},
+        {"elfish", "\x7f"
+                   "ELX" +
+                       archive},
     };
     for (const auto& [name, bytes] : cases) {
         m_dir.Write(name, bytes);
@@ -256,8 +248,7 @@ TEST_F(PackFile, FilesThatAreNoArchiveAreRejected)
     EXPECT_FALSE(file.Mount("folder"));
 }
 
-TEST_F(PackFile, DamagedArchivesFailOrYieldWhatCouldBeRead)
-{
+TEST_F(PackFile, DamagedArchivesFailOrYieldWhatCouldBeRead) {
     std::map<std::string, std::string> entries;
     for (int i = 0; i < 6; ++i)
         entries["dir\\entry" + std::to_string(i)] = Pattern(40 + static_cast<std::size_t>(i) * 13, i);
@@ -301,8 +292,7 @@ TEST_F(PackFile, DamagedArchivesFailOrYieldWhatCouldBeRead)
     }
 }
 
-TEST_F(PackFile, LooseNamesIgnoreLetterCaseButExactNamesWin)
-{
+TEST_F(PackFile, LooseNamesIgnoreLetterCaseButExactNamesWin) {
     m_dir.Write("Image/BG01.png", "mixed");
     m_dir.Write("data/a.txt", "lower");
     m_dir.Write("data/A.txt", "upper");
@@ -319,8 +309,7 @@ TEST_F(PackFile, LooseNamesIgnoreLetterCaseButExactNamesWin)
     EXPECT_EQ(ReadAll("x"), "in archive");
 }
 
-TEST_F(PackFile, CloneWithStateSharesTheOpenEntry)
-{
+TEST_F(PackFile, CloneWithStateSharesTheOpenEntry) {
     WriteArchive("root.pfs", {{"x", "0123456789"}}, 8);
     CPackFile::SetMainArchivePath("root.pfs");
     CVelmoraPackFile file;
@@ -339,8 +328,7 @@ TEST_F(PackFile, CloneWithStateSharesTheOpenEntry)
     EXPECT_EQ(fresh->Name(), "");
 }
 
-TEST_F(PackFile, ReadWholeFileReadsThroughTheArchives)
-{
+TEST_F(PackFile, ReadWholeFileReadsThroughTheArchives) {
     WriteArchive("root.pfs", {{"script\\main.iet", Pattern(5000)}}, 9);
     CPackFile::SetMainArchivePath("root.pfs");
     CMemory data;

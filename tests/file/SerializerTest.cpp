@@ -18,13 +18,11 @@ struct CPoint : ISerializable {
     CPoint(std::int32_t x_, std::string label_) : x(x_), label(std::move(label_)) {}
     std::int32_t x = 0;
     std::string label;
-    void Serialize(CSerializer& s) const override
-    {
+    void Serialize(CSerializer& s) const override {
         s.Put(1, x);
         s.Put(2, label);
     }
-    void Deserialize(CSerializer& s) override
-    {
+    void Deserialize(CSerializer& s) override {
         s.Get(1, x);
         s.Get(2, label);
     }
@@ -46,8 +44,7 @@ struct CRecord : ISerializable {
     std::unordered_map<std::string, std::vector<CPoint>> groups;
     std::set<std::int32_t> read;
 
-    void Serialize(CSerializer& s) const override
-    {
+    void Serialize(CSerializer& s) const override {
         s.Put(1, number);
         s.Put(2, byte);
         s.Put(3, flag);
@@ -62,8 +59,7 @@ struct CRecord : ISerializable {
         s.Put(12, groups);
         s.Put(13, read);
     }
-    void Deserialize(CSerializer& s) override
-    {
+    void Deserialize(CSerializer& s) override {
         s.Get(1, number);
         s.Get(2, byte);
         s.Get(3, flag);
@@ -80,8 +76,7 @@ struct CRecord : ISerializable {
     }
 };
 
-CRecord SampleRecord()
-{
+CRecord SampleRecord() {
     CRecord r;
     r.number = -123456;
     r.byte = 200;
@@ -99,8 +94,7 @@ CRecord SampleRecord()
     return r;
 }
 
-void ExpectSame(const CRecord& a, const CRecord& b)
-{
+void ExpectSame(const CRecord& a, const CRecord& b) {
     EXPECT_EQ(a.number, b.number);
     EXPECT_EQ(a.byte, b.byte);
     EXPECT_EQ(a.flag, b.flag);
@@ -118,16 +112,14 @@ void ExpectSame(const CRecord& a, const CRecord& b)
     EXPECT_EQ(a.read, b.read);
 }
 
-CMemory Write(const ISerializable& object, bool plain = false)
-{
+CMemory Write(const ISerializable& object, bool plain = false) {
     CSerializer writer(16);
     writer.SetPlain(plain);
     object.Serialize(writer);
     return writer.Finish();
 }
 
-TEST(Serializer, EveryEncodingRoundTrips)
-{
+TEST(Serializer, EveryEncodingRoundTrips) {
     for (bool plain : {false, true}) {
         const CRecord original = SampleRecord();
         CSerializer reader;
@@ -139,8 +131,7 @@ TEST(Serializer, EveryEncodingRoundTrips)
     }
 }
 
-TEST(Serializer, EncodingsHaveTheDocumentedBytes)
-{
+TEST(Serializer, EncodingsHaveTheDocumentedBytes) {
     CSerializer writer;
     writer.SetPlain(true);
     writer.Write(std::int32_t{0x01020304});
@@ -154,8 +145,7 @@ TEST(Serializer, EncodingsHaveTheDocumentedBytes)
     EXPECT_EQ(out.ToString(), expected);
 }
 
-TEST(Serializer, TableSectionEndsWithItsOffset)
-{
+TEST(Serializer, TableSectionEndsWithItsOffset) {
     CSerializer writer;
     writer.Put(7, std::int32_t{42});
     const CMemory out = writer.Finish();
@@ -173,8 +163,7 @@ struct CPointV2 : ISerializable {
     std::int32_t x = 0;
     CPoint extra;
     std::string label;
-    void Serialize(CSerializer& s) const override
-    {
+    void Serialize(CSerializer& s) const override {
         s.Put(1, x);
         s.Put(3, extra);
         s.Put(2, label);
@@ -182,8 +171,7 @@ struct CPointV2 : ISerializable {
     void Deserialize(CSerializer&) override {}
 };
 
-TEST(Serializer, UnknownKeysAreSkippedAndMissingKeysKeepValues)
-{
+TEST(Serializer, UnknownKeysAreSkippedAndMissingKeysKeepValues) {
     std::vector<CPointV2> newer(3);
     for (int i = 0; i < 3; ++i) {
         newer[i].x = i + 1;
@@ -216,20 +204,17 @@ TEST(Serializer, UnknownKeysAreSkippedAndMissingKeysKeepValues)
 struct CNested : ISerializable {
     CPoint first;
     std::int32_t after = 0;
-    void Serialize(CSerializer& s) const override
-    {
+    void Serialize(CSerializer& s) const override {
         s.Put(1, first);
         s.Put(2, after);
     }
-    void Deserialize(CSerializer& s) override
-    {
+    void Deserialize(CSerializer& s) override {
         s.Get(1, first);
         s.Get(2, after);
     }
 };
 
-TEST(Serializer, ScopesBeginningAtTheSameByteAreEnteredOutermostFirst)
-{
+TEST(Serializer, ScopesBeginningAtTheSameByteAreEnteredOutermostFirst) {
     std::vector<CNested> values(3);
     for (int i = 0; i < 3; ++i) {
         values[i].first = CPoint(i, "n" + std::to_string(i));
@@ -248,8 +233,7 @@ TEST(Serializer, ScopesBeginningAtTheSameByteAreEnteredOutermostFirst)
     }
 }
 
-TEST(Serializer, LegacyLayoutReadsInlineTables)
-{
+TEST(Serializer, LegacyLayoutReadsInlineTables) {
     // root table: 2 entries (key 1 -> 20, key 2 -> 24) | int 1234 | scope: base 12, 1 entry (key 5 -> 12) | "hi"
     std::string buffer;
     auto put32 = [&buffer](std::int32_t v) { buffer.append(reinterpret_cast<const char*>(&v), 4); };
@@ -286,8 +270,7 @@ TEST(Serializer, LegacyLayoutReadsInlineTables)
     EXPECT_EQ(label.text, "hi");
 }
 
-TEST(Serializer, ReadsPastTheEndKeepTheTarget)
-{
+TEST(Serializer, ReadsPastTheEndKeepTheTarget) {
     CSerializer writer;
     writer.SetPlain(true);
     writer.Write(std::int32_t{5});
@@ -309,8 +292,7 @@ TEST(Serializer, ReadsPastTheEndKeepTheTarget)
     EXPECT_EQ(tail, -9);
 }
 
-TEST(Serializer, DamagedBuffersNeverReadOutside)
-{
+TEST(Serializer, DamagedBuffersNeverReadOutside) {
     const CMemory good = Write(SampleRecord());
     // Every truncation, then hostile table offsets and counts.
     std::vector<std::string> cases;
@@ -326,9 +308,9 @@ TEST(Serializer, DamagedBuffersNeverReadOutside)
     std::memcpy(&tableOffset, good.Data() + size - 4, 4);
     for (std::int32_t hostile : {-1, 0x7fffffff, static_cast<std::int32_t>(size), 0x40000000}) {
         cases.push_back(patched(size - 4, hostile));
-        cases.push_back(patched(static_cast<std::size_t>(tableOffset), hostile)); // scope count
+        cases.push_back(patched(static_cast<std::size_t>(tableOffset), hostile));     // scope count
         cases.push_back(patched(static_cast<std::size_t>(tableOffset) + 8, hostile)); // root entry count
-        cases.push_back(patched(0, hostile)); // first member
+        cases.push_back(patched(0, hostile));                                         // first member
         cases.push_back(patched(5 + 4 + 4 + 4 + 4, hostile));
     }
     for (const std::string& bytes : cases) {
@@ -348,16 +330,14 @@ struct CTagged {
 };
 
 struct CTaggedExtension : ISerializerExtension {
-    bool Write(CSerializer& s, const std::any& value) override
-    {
+    bool Write(CSerializer& s, const std::any& value) override {
         const auto* tagged = std::any_cast<CTagged>(&value);
         if (!tagged)
             return false;
         s.Put(1, tagged->value);
         return true;
     }
-    bool Read(CSerializer& s, std::any& value) override
-    {
+    bool Read(CSerializer& s, std::any& value) override {
         auto* tagged = std::any_cast<CTagged>(&value);
         if (!tagged)
             return false;
@@ -366,8 +346,7 @@ struct CTaggedExtension : ISerializerExtension {
     }
 };
 
-TEST(Serializer, TypeErasedValuesGoThroughRegisteredExtensions)
-{
+TEST(Serializer, TypeErasedValuesGoThroughRegisteredExtensions) {
     auto extension = std::make_shared<CTaggedExtension>();
     ISerializerExtension::Register(extension);
     CSerializer writer;
@@ -384,8 +363,7 @@ TEST(Serializer, TypeErasedValuesGoThroughRegisteredExtensions)
     EXPECT_TRUE(ISerializerExtension::Registered().empty());
 }
 
-TEST(BinaryStream, GrowsAcrossChunksAndJoinsInOrder)
-{
+TEST(BinaryStream, GrowsAcrossChunksAndJoinsInOrder) {
     CBinaryStream stream(3);
     std::string expected;
     for (int i = 0; i < 50; ++i) {

@@ -17,15 +17,13 @@ namespace {
 using CRun = CProcessRun;
 
 // Runs the tool with `arguments` (already quoted), capturing standard output; standard error goes to `errFile`.
-CRun RunTool(const std::string& arguments, const std::filesystem::path& errFile)
-{
+CRun RunTool(const std::string& arguments, const std::filesystem::path& errFile) {
     const std::string command =
         "\"" + (BinaryRoot() / "velmora-tool").string() + "\" " + arguments + " 2>\"" + errFile.string() + "\"";
     return RunShellCommand(command);
 }
 
-TEST(Tool, PacksListsAndExtractsWithPatchesApplied)
-{
+TEST(Tool, PacksListsAndExtractsWithPatchesApplied) {
     ScratchDir dir;
     const auto err = dir / "err.txt";
     std::string binary(70000, '\0');
@@ -38,11 +36,10 @@ TEST(Tool, PacksListsAndExtractsWithPatchesApplied)
     for (int version : {0, 5, 8}) {
         SCOPED_TRACE(version);
         const auto archive = dir / ("game" + std::to_string(version) + ".pfs");
-        ASSERT_EQ(RunTool("pack --version " + std::to_string(version) + " " + Quote(archive) + " " +
-                              Quote(dir / "src"),
-                          err)
-                      .status,
-                  0)
+        ASSERT_EQ(
+            RunTool("pack --version " + std::to_string(version) + " " + Quote(archive) + " " + Quote(dir / "src"), err)
+                .status,
+            0)
             << ScratchDir::Read(err);
         const CRun list = RunTool("list " + Quote(archive), err);
         ASSERT_EQ(list.status, 0);
@@ -66,8 +63,7 @@ TEST(Tool, PacksListsAndExtractsWithPatchesApplied)
     }
 }
 
-TEST(Tool, ExtractTakesAnotherIndexKey)
-{
+TEST(Tool, ExtractTakesAnotherIndexKey) {
     ScratchDir dir;
     const auto err = dir / "err.txt";
     dir.Write("src/x.txt", "keyed");
@@ -79,8 +75,7 @@ TEST(Tool, ExtractTakesAnotherIndexKey)
     EXPECT_EQ(RunTool("extract " + Quote(archive) + " x.txt", err).status, 1);
 }
 
-TEST(Tool, ErrorsPrintOneLineAndExitWithOne)
-{
+TEST(Tool, ErrorsPrintOneLineAndExitWithOne) {
     ScratchDir dir;
     const auto err = dir / "err.txt";
     dir.Write("src/a", "a");

@@ -16,17 +16,17 @@ namespace {
 
 using Pixel = std::array<int, 4>; // B, G, R, A
 
-int sat(int x) { return std::min(x, 255); }
+int sat(int x) {
+    return std::min(x, 255);
+}
 
-int DivAlpha(int x, int na)
-{
+int DivAlpha(int x, int na) {
     const float v = float(x) / (float(na) / 255.0f);
     return std::min(255, int(v));
 }
 
 // Target format 1: the destination alpha byte changes only in the plain copy.
-Pixel ReferenceFormat1(int mode, bool alphaSource, int h, Pixel d, Pixel s, std::uint32_t key)
-{
+Pixel ReferenceFormat1(int mode, bool alphaSource, int h, Pixel d, Pixel s, std::uint32_t key) {
     const int sa = s[3];
     const bool full = h == 255;
     const bool matches = (std::uint32_t(s[0]) | std::uint32_t(s[1]) << 8 | std::uint32_t(s[2]) << 16) == key;
@@ -83,8 +83,7 @@ Pixel ReferenceFormat1(int mode, bool alphaSource, int h, Pixel d, Pixel s, std:
 }
 
 // Target format 2: the destination alpha is computed.
-Pixel ReferenceFormat2(int mode, bool alphaSource, int h, Pixel d, Pixel s, std::uint32_t key)
-{
+Pixel ReferenceFormat2(int mode, bool alphaSource, int h, Pixel d, Pixel s, std::uint32_t key) {
     const int sa = s[3], da = d[3];
     const bool full = h == 255;
     if (mode == 3) {
@@ -98,10 +97,10 @@ Pixel ReferenceFormat2(int mode, bool alphaSource, int h, Pixel d, Pixel s, std:
     if (!alphaSource && full) {
         for (int c = 0; c < 3; ++c) {
             const int sc = s[c], dc = d[c], sd = dc * da / 256;
-            r[c] = mode == 0 ? sc
-                 : mode == 1 ? (da * sat(sc + dc) >> 8) + (sc * (255 - da) >> 8)
-                 : mode == 2 ? sd * sc / 256 + (sc * (255 - da) >> 8)
-                             : sat(sd + (sc * (255 - sd) >> 8));
+            r[c] = mode == 0   ? sc
+                   : mode == 1 ? (da * sat(sc + dc) >> 8) + (sc * (255 - da) >> 8)
+                   : mode == 2 ? sd * sc / 256 + (sc * (255 - da) >> 8)
+                               : sat(sd + (sc * (255 - sd) >> 8));
         }
         r[3] = 255;
         return r;
@@ -145,8 +144,7 @@ struct Rows {
 
 // Every combination of the edge values for source colour, destination colour, source alpha and destination alpha,
 // then random pixels; an odd count leaves a scalar tail after the vector path.
-Rows MakeRows(std::uint32_t key)
-{
+Rows MakeRows(std::uint32_t key) {
     const int edges[] = {0, 1, 127, 128, 254, 255};
     Rows rows;
     auto push = [](std::vector<std::uint8_t>& v, int b, int g, int r, int a) {
@@ -178,8 +176,7 @@ struct LoopCase {
     bool alphaSource;
 };
 
-std::string CaseName(const ::testing::TestParamInfo<LoopCase>& info)
-{
+std::string CaseName(const ::testing::TestParamInfo<LoopCase>& info) {
     static const char* kModes[] = {"Normal", "Add", "Multiply", "ColorKey", "Screen"};
     return "Format" + std::to_string(info.param.format) + kModes[info.param.mode] +
            (info.param.alphaSource ? "Alpha" : "Opaque");
@@ -187,45 +184,44 @@ std::string CaseName(const ::testing::TestParamInfo<LoopCase>& info)
 
 class BlendLoop : public ::testing::TestWithParam<LoopCase> {};
 
-TEST_P(BlendLoop, MatchesFormulaForEveryOpacityClass)
-{
+TEST_P(BlendLoop, MatchesFormulaForEveryOpacityClass) {
     const LoopCase& c = GetParam();
     const std::uint32_t key = 0x80FF01;
     for (int h : {255, 254, 128, 1, 0})
         for (bool baseline : {false, true}) {
-        // The baseline loops are the SSE2 forms when the processor would get wider ones.
-        const BlendRowFunction loop = baseline && c.format == 1
-                                          ? BlendLoopFormat1Baseline(c.mode, c.alphaSource ? 1 : 0, h == 255 ? 1 : 0)
+            // The baseline loops are the SSE2 forms when the processor would get wider ones.
+            const BlendRowFunction loop =
+                baseline && c.format == 1 ? BlendLoopFormat1Baseline(c.mode, c.alphaSource ? 1 : 0, h == 255 ? 1 : 0)
                                           : SelectBlendLoop(c.format, c.mode, c.alphaSource, h);
-        ASSERT_NE(loop, nullptr);
-        Rows rows = MakeRows(key);
-        const Rows before = rows;
-        const int count = int(rows.source.size() / 4);
-        loop(rows.destination.data(), rows.source.data(), count, h, key);
-        int failures = 0;
-        for (int i = 0; i < count && failures < 5; ++i) {
-            Pixel d, s, got;
-            for (int k = 0; k < 4; ++k) {
-                d[k] = before.destination[4 * i + k];
-                s[k] = before.source[4 * i + k];
-                got[k] = rows.destination[4 * i + k];
+            ASSERT_NE(loop, nullptr);
+            Rows rows = MakeRows(key);
+            const Rows before = rows;
+            const int count = int(rows.source.size() / 4);
+            loop(rows.destination.data(), rows.source.data(), count, h, key);
+            int failures = 0;
+            for (int i = 0; i < count && failures < 5; ++i) {
+                Pixel d, s, got;
+                for (int k = 0; k < 4; ++k) {
+                    d[k] = before.destination[4 * i + k];
+                    s[k] = before.source[4 * i + k];
+                    got[k] = rows.destination[4 * i + k];
+                }
+                const Pixel want = c.format == 1 ? ReferenceFormat1(c.mode, c.alphaSource, h, d, s, key)
+                                                 : ReferenceFormat2(c.mode, c.alphaSource, h, d, s, key);
+                if (got != want) {
+                    ++failures;
+                    ADD_FAILURE() << (baseline ? "baseline " : "") << "h=" << h << " pixel " << i << " d=(" << d[0]
+                                  << "," << d[1] << "," << d[2] << "," << d[3] << ") s=(" << s[0] << "," << s[1] << ","
+                                  << s[2] << "," << s[3] << ") got (" << got[0] << "," << got[1] << "," << got[2] << ","
+                                  << got[3] << ") want (" << want[0] << "," << want[1] << "," << want[2] << ","
+                                  << want[3] << ")";
+                }
             }
-            const Pixel want = c.format == 1 ? ReferenceFormat1(c.mode, c.alphaSource, h, d, s, key)
-                                             : ReferenceFormat2(c.mode, c.alphaSource, h, d, s, key);
-            if (got != want) {
-                ++failures;
-                ADD_FAILURE() << (baseline ? "baseline " : "") << "h=" << h << " pixel " << i << " d=(" << d[0] << "," << d[1] << "," << d[2] << ","
-                              << d[3] << ") s=(" << s[0] << "," << s[1] << "," << s[2] << "," << s[3] << ") got ("
-                              << got[0] << "," << got[1] << "," << got[2] << "," << got[3] << ") want (" << want[0]
-                              << "," << want[1] << "," << want[2] << "," << want[3] << ")";
-            }
+            EXPECT_EQ(rows.source, before.source);
         }
-        EXPECT_EQ(rows.source, before.source);
-    }
 }
 
-std::vector<LoopCase> AllLoops()
-{
+std::vector<LoopCase> AllLoops() {
     std::vector<LoopCase> cases;
     for (int format : {1, 2})
         for (int mode = 0; mode < 5; ++mode)
@@ -247,8 +243,7 @@ struct HandCase {
 
 class BlendLoopByHand : public ::testing::TestWithParam<HandCase> {};
 
-TEST_P(BlendLoopByHand, GivesWorkedResult)
-{
+TEST_P(BlendLoopByHand, GivesWorkedResult) {
     const HandCase& c = GetParam();
     std::uint8_t d[32], s[32];
     for (int p = 0; p < 8; ++p)
@@ -290,8 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
         HandCase{"AlphaTargetCopyIsOpaque", 2, 0, false, 255, {50, 60, 70, 0}, {1, 2, 3, 4}, {1, 2, 3, 255}}),
     [](const ::testing::TestParamInfo<HandCase>& info) { return std::string(info.param.name); });
 
-TEST(BlendLoop, UnknownTargetFormatOrModeDrawsNothing)
-{
+TEST(BlendLoop, UnknownTargetFormatOrModeDrawsNothing) {
     EXPECT_EQ(SelectBlendLoop(0, 0, false, 255), nullptr);
     EXPECT_EQ(SelectBlendLoop(1, 5, false, 255), nullptr);
     EXPECT_EQ(SelectBlendLoop(2, -1, true, 10), nullptr);

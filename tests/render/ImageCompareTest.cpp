@@ -10,23 +10,20 @@ namespace velmora {
 namespace {
 
 // A 4 x 3 picture of one colour (bytes B, G, R, A).
-std::unique_ptr<CSurface> Picture(std::uint32_t bgra, int width = 4, int height = 3)
-{
+std::unique_ptr<CSurface> Picture(std::uint32_t bgra, int width = 4, int height = 3) {
     auto surface = std::make_unique<CSurface>();
     EXPECT_FALSE(surface->Create(width, height, kFormatAlpha, false));
     surface->Fill(bgra);
     return surface;
 }
 
-void SetPixel(CSurface& surface, int x, int y, std::uint32_t bgra)
-{
+void SetPixel(CSurface& surface, int x, int y, std::uint32_t bgra) {
     std::uint8_t* p = surface.GetLine(y) + x * 4;
     for (int i = 0; i < 4; ++i)
         p[i] = std::uint8_t(bgra >> (8 * i));
 }
 
-TEST(ImageCompare, DifferencesBeyondTheToleranceAreCountedAndLocated)
-{
+TEST(ImageCompare, DifferencesBeyondTheToleranceAreCountedAndLocated) {
     struct CCase {
         const char* what;
         std::uint32_t changed; // written at (1, 2) and (3, 0) of the actual picture
@@ -35,10 +32,8 @@ TEST(ImageCompare, DifferencesBeyondTheToleranceAreCountedAndLocated)
         int largest;
     };
     const CCase cases[] = {
-        {"identical", 0xFF102030, 0, 0, 0},
-        {"within tolerance", 0xFF122030, 2, 0, 0}, // red
-        {"one step beyond", 0xFF102033, 2, 2, 3},
-        {"blue channel", 0xFF102090, 10, 2, 0x60},
+        {"identical", 0xFF102030, 0, 0, 0},        {"within tolerance", 0xFF122030, 2, 0, 0}, // red
+        {"one step beyond", 0xFF102033, 2, 2, 3},  {"blue channel", 0xFF102090, 10, 2, 0x60},
         {"alpha is ignored", 0x00102030, 0, 0, 0},
     };
     for (const CCase& c : cases) {
@@ -60,8 +55,7 @@ TEST(ImageCompare, DifferencesBeyondTheToleranceAreCountedAndLocated)
     }
 }
 
-TEST(ImageCompare, PicturesOfAnotherSizeDiffer)
-{
+TEST(ImageCompare, PicturesOfAnotherSizeDiffer) {
     auto expected = Picture(0xFF000000);
     auto actual = Picture(0xFF000000, 4, 4);
     const CImageDifference d = CompareImages(*expected, *actual, 255);
@@ -69,8 +63,7 @@ TEST(ImageCompare, PicturesOfAnotherSizeDiffer)
     EXPECT_FALSE(d.Matches());
 }
 
-TEST(ImageCompare, DifferencePictureMarksDifferingPixelsInRed)
-{
+TEST(ImageCompare, DifferencePictureMarksDifferingPixelsInRed) {
     auto expected = Picture(0xFF404040);
     auto actual = Picture(0xFF404040);
     SetPixel(*actual, 2, 1, 0xFF404080);

@@ -18,8 +18,8 @@
 #include "script/EngineServices.h"
 #include "script/Velmora.h"
 #include "script/VelmoraParser.h"
-#include "support/ScratchDir.h"
 #include "support/EngineCapture.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 

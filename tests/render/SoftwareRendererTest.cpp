@@ -10,33 +10,31 @@
 namespace velmora {
 namespace {
 
-std::shared_ptr<CSurface> MakeSurface(int w, int h, int format, std::uint32_t fill)
-{
+std::shared_ptr<CSurface> MakeSurface(int w, int h, int format, std::uint32_t fill) {
     auto s = std::make_shared<CSurface>();
     EXPECT_FALSE(s->Create(w, h, format, false));
     s->Fill(fill);
     return s;
 }
 
-void SetPixel(ISurface& s, int x, int y, std::uint32_t value)
-{
+void SetPixel(ISurface& s, int x, int y, std::uint32_t value) {
     std::uint8_t* p = s.GetLine(y) + x * 4;
     for (int k = 0; k < 4; ++k)
         p[k] = std::uint8_t(value >> (8 * k));
 }
 
-std::uint32_t PixelAt(ISurface& s, int x, int y) { return std::uint32_t(s.GetPixel({x, y})); }
+std::uint32_t PixelAt(ISurface& s, int x, int y) {
+    return std::uint32_t(s.GetPixel({x, y}));
+}
 
 class SoftwareRenderer : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         output = std::make_shared<CMemoryFrameOutput>(16, 8);
         renderer = std::make_shared<CGdiRenderer>(output);
         ASSERT_FALSE(renderer->Init(nullptr));
     }
-    std::shared_ptr<CLayer> Layer(const std::shared_ptr<ISurface>& surface)
-    {
+    std::shared_ptr<CLayer> Layer(const std::shared_ptr<ISurface>& surface) {
         auto layer = std::dynamic_pointer_cast<CLayer>(renderer->CreateLayer());
         EXPECT_NE(layer, nullptr);
         layer->SetSurface(surface);
@@ -48,23 +46,20 @@ protected:
     std::shared_ptr<CGdiRenderer> renderer;
 };
 
-TEST_F(SoftwareRenderer, FrameBufferTakesClientSize)
-{
+TEST_F(SoftwareRenderer, FrameBufferTakesClientSize) {
     EXPECT_EQ(renderer->GetWidth(), 16);
     EXPECT_EQ(renderer->GetHeight(), 8);
     EXPECT_EQ(renderer->GetFormat(), kFormatOpaque);
     EXPECT_EQ(renderer->GetRenderTarget().get(), static_cast<ISurface*>(renderer.get()));
 }
 
-TEST(SoftwareRendererInit, EmptyClientAreaFails)
-{
+TEST(SoftwareRendererInit, EmptyClientAreaFails) {
     auto renderer = std::make_shared<CGdiRenderer>(std::make_shared<CMemoryFrameOutput>(0, 10));
     EXPECT_TRUE(renderer->Init(nullptr));
     EXPECT_TRUE(std::make_shared<CGdiRenderer>(nullptr)->Init(nullptr));
 }
 
-TEST_F(SoftwareRenderer, FractionalPositionStartsAtNextPixel)
-{
+TEST_F(SoftwareRenderer, FractionalPositionStartsAtNextPixel) {
     auto layer = Layer(MakeSurface(2, 1, kFormatOpaque, 0xFFFF0000));
     layer->SetLeft(10.6f);
     Draw(layer);
@@ -75,8 +70,7 @@ TEST_F(SoftwareRenderer, FractionalPositionStartsAtNextPixel)
     EXPECT_EQ(PixelAt(*renderer, 13, 0), 0u);
 }
 
-TEST_F(SoftwareRenderer, TranslatedLayerBlendsStraightFromItsSurface)
-{
+TEST_F(SoftwareRenderer, TranslatedLayerBlendsStraightFromItsSurface) {
     auto surface = MakeSurface(3, 3, kFormatAlpha, 0x80FFFFFF);
     auto layer = Layer(surface);
     layer->SetLeft(2);
@@ -88,8 +82,7 @@ TEST_F(SoftwareRenderer, TranslatedLayerBlendsStraightFromItsSurface)
     EXPECT_EQ(layer->GetRenderCopy()->GetWidth(), 2);
 }
 
-TEST_F(SoftwareRenderer, HalfOpacityBlendsWithH128)
-{
+TEST_F(SoftwareRenderer, HalfOpacityBlendsWithH128) {
     auto layer = Layer(MakeSurface(1, 1, kFormatOpaque, 0xFFFFFFFF));
     layer->SetAlpha(0.5f);
     Draw(layer);
@@ -97,8 +90,7 @@ TEST_F(SoftwareRenderer, HalfOpacityBlendsWithH128)
     EXPECT_EQ(PixelAt(*renderer, 0, 0), 0x007F7F7Fu);
 }
 
-TEST_F(SoftwareRenderer, ClearPendingReplacesTargetThenLaterLayersBlend)
-{
+TEST_F(SoftwareRenderer, ClearPendingReplacesTargetThenLaterLayersBlend) {
     auto target = MakeSurface(4, 4, kFormatOpaque, 0x11223344);
     renderer->SetRenderTarget(target);
     renderer->SetClearPending(true);
@@ -123,8 +115,7 @@ TEST_F(SoftwareRenderer, ClearPendingReplacesTargetThenLaterLayersBlend)
     EXPECT_EQ(PixelAt(*renderer, 1, 1), 0u); // the frame buffer was not the target
 }
 
-TEST_F(SoftwareRenderer, ColorKeySkipsKeyPixelsAndIgnoresAlpha)
-{
+TEST_F(SoftwareRenderer, ColorKeySkipsKeyPixelsAndIgnoresAlpha) {
     renderer->Fill(0x01020304);
     auto surface = MakeSurface(3, 1, kFormatAlpha, 0);
     SetPixel(*surface, 0, 0, 0xFF00FF00); // the key
@@ -139,16 +130,14 @@ TEST_F(SoftwareRenderer, ColorKeySkipsKeyPixelsAndIgnoresAlpha)
     EXPECT_EQ(PixelAt(*renderer, 2, 0), 0x0100FF01u);
 }
 
-std::shared_ptr<CSurface> Ramp(int values[], int count)
-{
+std::shared_ptr<CSurface> Ramp(int values[], int count) {
     auto mask = MakeSurface(count, 1, kFormatGray, 0);
     for (int i = 0; i < count; ++i)
         mask->GetLine(0)[i] = std::uint8_t(values[i]);
     return mask;
 }
 
-TEST_F(SoftwareRenderer, MaskMakesOpaqueSurfaceBlendAsAlpha)
-{
+TEST_F(SoftwareRenderer, MaskMakesOpaqueSurfaceBlendAsAlpha) {
     int values[] = {0, 128, 255};
     auto layer = Layer(MakeSurface(3, 1, kFormatOpaque, 0xFFFFFFFF));
     layer->SetMask(Ramp(values, 3));
@@ -160,8 +149,7 @@ TEST_F(SoftwareRenderer, MaskMakesOpaqueSurfaceBlendAsAlpha)
     EXPECT_EQ(PixelAt(*renderer, 2, 0), 0x00FEFEFEu);
 }
 
-TEST_F(SoftwareRenderer, RuleMaskFollowsStep)
-{
+TEST_F(SoftwareRenderer, RuleMaskFollowsStep) {
     int values[] = {0, 100, 101, 255};
     auto layer = Layer(MakeSurface(4, 1, kFormatOpaque, 0xFFFFFFFF));
     layer->SetMask(Ramp(values, 4));
@@ -180,8 +168,7 @@ TEST_F(SoftwareRenderer, RuleMaskFollowsStep)
     EXPECT_EQ(PixelAt(*renderer, 3, 0), 0x00FEFEFEu);
 }
 
-TEST_F(SoftwareRenderer, ColourEffectsDrawLikeTheGpuRenderer)
-{
+TEST_F(SoftwareRenderer, ColourEffectsDrawLikeTheGpuRenderer) {
     auto layer = Layer(MakeSurface(1, 1, kFormatOpaque, 0xFF0000FF)); // blue
     layer->SetNegative(true);
     Draw(layer);
@@ -193,8 +180,7 @@ TEST_F(SoftwareRenderer, ColourEffectsDrawLikeTheGpuRenderer)
     EXPECT_EQ(PixelAt(*renderer, 0, 0) & 0xFFFFFF, 0x1D1D1Du);
 }
 
-TEST_F(SoftwareRenderer, CutRotatedLayerRebuildsOnMoveUncutOneKeepsCopy)
-{
+TEST_F(SoftwareRenderer, CutRotatedLayerRebuildsOnMoveUncutOneKeepsCopy) {
     auto layer = Layer(MakeSurface(4, 4, kFormatAlpha, 0xFF808080));
     layer->SetRotate(30);
     layer->SetLeft(8);
@@ -224,8 +210,7 @@ TEST_F(SoftwareRenderer, CutRotatedLayerRebuildsOnMoveUncutOneKeepsCopy)
     EXPECT_NE(cut->GetRenderCopy(), cutCopy);
 }
 
-TEST_F(SoftwareRenderer, LayerOutsideTargetDrawsNothing)
-{
+TEST_F(SoftwareRenderer, LayerOutsideTargetDrawsNothing) {
     auto layer = Layer(MakeSurface(2, 2, kFormatOpaque, 0xFFFFFFFF));
     layer->SetRotate(45);
     layer->SetLeft(100);
@@ -236,8 +221,7 @@ TEST_F(SoftwareRenderer, LayerOutsideTargetDrawsNothing)
             ASSERT_EQ(PixelAt(*renderer, x, y), 0u);
 }
 
-TEST_F(SoftwareRenderer, AlphaTargetGetsComputedAlpha)
-{
+TEST_F(SoftwareRenderer, AlphaTargetGetsComputedAlpha) {
     auto target = MakeSurface(2, 1, kFormatAlpha, 0);
     renderer->SetRenderTarget(target);
     auto layer = Layer(MakeSurface(2, 1, kFormatOpaque, 0xFFC80000));
@@ -247,8 +231,7 @@ TEST_F(SoftwareRenderer, AlphaTargetGetsComputedAlpha)
     EXPECT_EQ(PixelAt(*target, 0, 0), 0x80C70000u);
 }
 
-TEST_F(SoftwareRenderer, CaptureAndPresentCopyTheFrame)
-{
+TEST_F(SoftwareRenderer, CaptureAndPresentCopyTheFrame) {
     renderer->Fill(0xFF123456);
     auto shot = std::make_shared<CSurface>();
     renderer->CaptureScreen(*shot);

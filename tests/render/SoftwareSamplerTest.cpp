@@ -10,7 +10,9 @@
 namespace velmora {
 namespace {
 
-TAffine Translate(float x, float y) { return {1, 0, x, 0, 1, y}; }
+TAffine Translate(float x, float y) {
+    return {1, 0, x, 0, 1, y};
+}
 
 struct PlaceCase {
     const char* name;
@@ -22,8 +24,7 @@ struct PlaceCase {
 
 class Placement : public ::testing::TestWithParam<PlaceCase> {};
 
-TEST_P(Placement, GivesBounds)
-{
+TEST_P(Placement, GivesBounds) {
     const PlaceCase& c = GetParam();
     const TPlacement p = PlaceTransformed(c.m, c.w, c.h, 100, 50);
     EXPECT_EQ(p.visible, c.visible);
@@ -59,8 +60,7 @@ struct Image {
     std::vector<std::uint8_t> mask;
 };
 
-Image Pattern(int w, int h)
-{
+Image Pattern(int w, int h) {
     Image img{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 4), std::vector<std::uint8_t>(std::size_t(w) * h)};
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -74,8 +74,7 @@ Image Pattern(int w, int h)
     return img;
 }
 
-TSampleSource SourceOf(const Image& img, bool withMask)
-{
+TSampleSource SourceOf(const Image& img, bool withMask) {
     TSampleSource s;
     s.pixels = img.px.data();
     s.pitch = img.w * 4;
@@ -91,8 +90,7 @@ TSampleSource SourceOf(const Image& img, bool withMask)
 }
 
 // The sampling rules written out per copy pixel.
-std::array<int, 4> Expected(const Image& img, bool withMask, bool smooth, std::int64_t u, std::int64_t v)
-{
+std::array<int, 4> Expected(const Image& img, bool withMask, bool smooth, std::int64_t u, std::int64_t v) {
     const std::int64_t X = u >> 16, Y = v >> 16;
     if (X < 0 || Y < 0 || X >= img.w || Y >= img.h)
         return {0, 0, 0, 0};
@@ -128,8 +126,7 @@ struct SampleCase {
 
 class Sampling : public ::testing::TestWithParam<SampleCase> {};
 
-TEST_P(Sampling, FollowsSamplingRules)
-{
+TEST_P(Sampling, FollowsSamplingRules) {
     const SampleCase& c = GetParam();
     const Image img = Pattern(7, 5);
     const TPlacement p = PlaceTransformed(c.m, 7, 5, 64, 64);
@@ -158,8 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Sampling,
                                            SampleCase{"TranslatedMasked", TAffine{1, 0, 4.25f, 0, 1, 1}, false, true}),
                          [](const ::testing::TestParamInfo<SampleCase>& info) { return std::string(info.param.name); });
 
-TEST(Sampling, BilinearHalfwayWeightsWorkedByHand)
-{
+TEST(Sampling, BilinearHalfwayWeightsWorkedByHand) {
     // fx = fy = 128 gives weights w00 = 64, w10 = 65, w01 = 64, w11 = 65:
     // blue 0 + (255 * 65 >> 8) + 0 + (255 * 65 >> 8) = 64 + 64.
     const std::uint8_t px[16] = {0, 0, 0, 255, 255, 0, 0, 255, 0, 0, 0, 255, 255, 0, 0, 255};
@@ -177,8 +173,7 @@ TEST(Sampling, BilinearHalfwayWeightsWorkedByHand)
     EXPECT_EQ(out[3], 254);
 }
 
-TEST(Sampling, MaskScalesAlphaAndOpaqueSourceReadsFullAlpha)
-{
+TEST(Sampling, MaskScalesAlphaAndOpaqueSourceReadsFullAlpha) {
     const std::uint8_t px[12] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0};
     const std::uint8_t mask[3] = {0, 127, 255};
     TSampleSource s;
@@ -199,8 +194,7 @@ TEST(Sampling, MaskScalesAlphaAndOpaqueSourceReadsFullAlpha)
     EXPECT_EQ(out[4], 4);
 }
 
-TEST(Sampling, ClipRectangleLimitsSource)
-{
+TEST(Sampling, ClipRectangleLimitsSource) {
     const Image img = Pattern(6, 1);
     TSampleSource s = SourceOf(img, false);
     s.left = 2;
@@ -216,8 +210,7 @@ TEST(Sampling, ClipRectangleLimitsSource)
     EXPECT_EQ(out[12 + 3], 0);
 }
 
-TEST(Sampling, SingularMatrixHasNoWalk)
-{
+TEST(Sampling, SingularMatrixHasNoWalk) {
     TPlacement p;
     TSampleWalk walk;
     EXPECT_TRUE(MakeSampleWalk(TAffine{0, 0, 1, 0, 0, 1}, p, 0, 0, walk));

@@ -9,32 +9,28 @@
 namespace velmora {
 namespace {
 
-TEST(Thumbnail, LargeReductionHalvesTwiceThenScales)
-{
+TEST(Thumbnail, LargeReductionHalvesTwiceThenScales) {
     const std::vector<std::pair<int, int>> want{{400, 225}, {200, 113}, {160, 90}};
     EXPECT_EQ(ReductionSteps(800, 450, 160, 90), want);
 }
 
-TEST(Thumbnail, EightfoldReductionHalvesUntilTheLastStepIsExactlyHalf)
-{
+TEST(Thumbnail, EightfoldReductionHalvesUntilTheLastStepIsExactlyHalf) {
     const std::vector<std::pair<int, int>> want{{640, 360}, {320, 180}, {160, 90}};
     EXPECT_EQ(ReductionSteps(1280, 720, 160, 90), want);
-    EXPECT_EQ(ReductionSteps(1280, 720, 200, 113), (std::vector<std::pair<int, int>>{{640, 360}, {320, 180}, {200, 113}}));
+    EXPECT_EQ(ReductionSteps(1280, 720, 200, 113),
+              (std::vector<std::pair<int, int>>{{640, 360}, {320, 180}, {200, 113}}));
 }
 
-TEST(Thumbnail, ReductionByAtMostHalfIsOneStep)
-{
+TEST(Thumbnail, ReductionByAtMostHalfIsOneStep) {
     EXPECT_EQ(ReductionSteps(320, 180, 160, 90), (std::vector<std::pair<int, int>>{{160, 90}}));
     EXPECT_EQ(ReductionSteps(100, 100, 300, 300), (std::vector<std::pair<int, int>>{{300, 300}}));
 }
 
-TEST(Thumbnail, OnlyTheAxisThatShrinksMuchIsHalved)
-{
+TEST(Thumbnail, OnlyTheAxisThatShrinksMuchIsHalved) {
     EXPECT_EQ(ReductionSteps(800, 100, 160, 90), (std::vector<std::pair<int, int>>{{400, 100}, {200, 100}, {160, 90}}));
 }
 
-TPixelImage Gradient(int w, int h)
-{
+TPixelImage Gradient(int w, int h) {
     TPixelImage img{w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 4)};
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -47,16 +43,14 @@ TPixelImage Gradient(int w, int h)
     return img;
 }
 
-TEST(Thumbnail, SameSizeScaleCopies)
-{
+TEST(Thumbnail, SameSizeScaleCopies) {
     const TPixelImage src = Gradient(13, 7);
     TPixelImage out;
     ScaleBilinear({src.pixels.data(), src.width * 4, src.width, src.height}, out, 13, 7);
     EXPECT_EQ(out.pixels, src.pixels);
 }
 
-TEST(Thumbnail, HalvingAveragesPairs)
-{
+TEST(Thumbnail, HalvingAveragesPairs) {
     // 0 and 255 at fraction 128: (0 * 128 + 255 * 128) * 256 >> 16 = 127
     const std::uint8_t px[8] = {0, 10, 200, 255, 255, 20, 100, 255};
     TPixelImage out;
@@ -68,8 +62,7 @@ TEST(Thumbnail, HalvingAveragesPairs)
     EXPECT_EQ(out.pixels[3], 255);
 }
 
-TEST(Thumbnail, ScaleForThumbnailGivesRequestedSize)
-{
+TEST(Thumbnail, ScaleForThumbnailGivesRequestedSize) {
     const TPixelImage src = Gradient(800, 450);
     TPixelImage out;
     ScaleForThumbnail({src.pixels.data(), src.width * 4, src.width, src.height}, out, 160, 90);
@@ -81,16 +74,14 @@ TEST(Thumbnail, ScaleForThumbnailGivesRequestedSize)
     EXPECT_EQ(out.Row(0)[3], 255);
 }
 
-TEST(Thumbnail, SizeBelowOneGivesEmptyImage)
-{
+TEST(Thumbnail, SizeBelowOneGivesEmptyImage) {
     const TPixelImage src = Gradient(4, 4);
     TPixelImage out;
     ScaleForThumbnail({src.pixels.data(), 16, 4, 4}, out, 0, 5);
     EXPECT_TRUE(out.pixels.empty());
 }
 
-TEST(Tiling, SmallImageRepeatsFromTopLeft)
-{
+TEST(Tiling, SmallImageRepeatsFromTopLeft) {
     const std::uint8_t tile[6] = {1, 2, 3, 4, 5, 6}; // 3 x 2, one byte a pixel
     std::vector<std::uint8_t> target(7 * 5, 0);
     TileImage(tile, 3, 3, 2, target.data(), 7, 7, 5, 1);

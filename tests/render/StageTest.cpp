@@ -304,8 +304,7 @@ TEST(Stage, SettingsComeFromTheIniKeys) {
     EXPECT_TRUE(CStageSettings::FromVariables(variables, true).forceSoftware);
 }
 
-TEST(Stage, IntermediateContainerDrawsItsChildrenIntoItsOwnSurfaceFirst)
-{
+TEST(Stage, IntermediateContainerDrawsItsChildrenIntoItsOwnSurfaceFirst) {
     CStageFixture fixture;
     fixture.AddLayer("box.a");
     fixture.AddLayer("box.b");

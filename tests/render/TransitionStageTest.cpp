@@ -9,8 +9,8 @@
 #include "render/Png.h"
 #include "render/Stage.h"
 #include "render/Surface.h"
-#include "support/ScratchDir.h"
 #include "support/EngineCapture.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,7 @@ namespace {
 
 constexpr std::uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00;
 
-std::vector<std::uint8_t> EncodePng(int w, int h, int format, const std::vector<std::uint8_t>& bytes)
-{
+std::vector<std::uint8_t> EncodePng(int w, int h, int format, const std::vector<std::uint8_t>& bytes) {
     CSurface s;
     EXPECT_FALSE(s.Create(w, h, format, false));
     const int bpp = s.GetBytesPerPixel();
@@ -35,8 +34,7 @@ std::vector<std::uint8_t> EncodePng(int w, int h, int format, const std::vector<
 
 class TransitionStage : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         files["rule.png"] = EncodePng(2, 2, kFormatGray, {0, 100, 200, 255});
         files["colour.png"] = EncodePng(1, 1, kFormatOpaque, {1, 2, 3, 255});
         output = std::make_shared<CMemoryFrameOutput>(8, 4);
@@ -49,8 +47,7 @@ protected:
     }
 
     // Puts a full-screen opaque layer of one colour on the edit page.
-    void ShowScene(std::uint32_t colour)
-    {
+    void ShowScene(std::uint32_t colour) {
         auto layer = renderer->CreateLayer();
         auto surface = std::make_shared<CSurface>();
         ASSERT_FALSE(surface->Create(8, 4, kFormatOpaque, false));
@@ -67,8 +64,7 @@ protected:
     std::unique_ptr<CStage> stage;
 };
 
-TEST_F(TransitionStage, CrossFadeBlendsOldAndNewThenEnds)
-{
+TEST_F(TransitionStage, CrossFadeBlendsOldAndNewThenEnds) {
     ShowScene(kBlue);
     stage->DrawFrame();
     EXPECT_EQ(Pixel(3, 2), 0xFF0000u); // the edit page is not shown yet
@@ -94,8 +90,7 @@ TEST_F(TransitionStage, CrossFadeBlendsOldAndNewThenEnds)
     EXPECT_EQ(Pixel(5, 1), 0x0000FFu);
 }
 
-TEST_F(TransitionStage, RuleWipeTilesSmallRuleAndFollowsStep)
-{
+TEST_F(TransitionStage, RuleWipeTilesSmallRuleAndFollowsStep) {
     ShowScene(kGreen);
     TTransRequest request{"2", 1000, "rule.png", 0, true, "0"};
     const TTransOutcome outcome = StartTransition(*stage, request, false);
@@ -129,8 +124,7 @@ TEST_F(TransitionStage, RuleWipeTilesSmallRuleAndFollowsStep)
     EXPECT_EQ(stage->GetTransitionLayer()->GetMask(), nullptr);
 }
 
-TEST_F(TransitionStage, CrossFadeReplacingRuleWipeDropsRuleMask)
-{
+TEST_F(TransitionStage, CrossFadeReplacingRuleWipeDropsRuleMask) {
     ShowScene(kGreen);
     ASSERT_EQ(StartTransition(*stage, {"2", 1000, "rule.png", 0, false, ""}, false).kind, TTransOutcome::kRule);
     stage->DrawFrame();
@@ -143,8 +137,7 @@ TEST_F(TransitionStage, CrossFadeReplacingRuleWipeDropsRuleMask)
     EXPECT_EQ(Pixel(7, 3), 0x00FF00u);
 }
 
-TEST(TransitionScaledStage, SecondCrossFadeShowsItsOwnNewPicture)
-{
+TEST(TransitionScaledStage, SecondCrossFadeShowsItsOwnNewPicture) {
     // A 4 x 2 game in an 8 x 4 window: the transition layer is drawn scaled, through a resampled copy.
     auto renderer = std::make_shared<CGdiRenderer>(std::make_shared<CMemoryFrameOutput>(8, 4));
     ASSERT_FALSE(renderer->Init(nullptr));
@@ -173,8 +166,7 @@ TEST(TransitionScaledStage, SecondCrossFadeShowsItsOwnNewPicture)
     }
 }
 
-TEST_F(TransitionStage, InputParameterChoosesWait)
-{
+TEST_F(TransitionStage, InputParameterChoosesWait) {
     EXPECT_EQ(TransitionWaitStatus({"1", 0, "", 0, false, ""}, false), kStatusInputWait);
     EXPECT_EQ(TransitionWaitStatus({"1", 0, "", 0, true, "1"}, false), kStatusInputWait);
     EXPECT_EQ(TransitionWaitStatus({"1", 0, "", 0, true, "0"}, true), kStatusTweenWait);
@@ -182,8 +174,7 @@ TEST_F(TransitionStage, InputParameterChoosesWait)
     EXPECT_EQ(TransitionWaitStatus({"1", 0, "", 0, true, "2"}, true), kStatusInputWait);
 }
 
-TEST_F(TransitionStage, TypeZeroFlipsAtOnce)
-{
+TEST_F(TransitionStage, TypeZeroFlipsAtOnce) {
     ShowScene(kBlue);
     const TTransOutcome outcome = StartTransition(*stage, {"0", 0, "", 0, false, ""}, false);
     EXPECT_EQ(outcome.kind, TTransOutcome::kFlipped);
@@ -193,8 +184,7 @@ TEST_F(TransitionStage, TypeZeroFlipsAtOnce)
     EXPECT_EQ(Pixel(0, 0), 0x0000FFu);
 }
 
-TEST_F(TransitionStage, BadRuleImagesLeaveScreenUnchanged)
-{
+TEST_F(TransitionStage, BadRuleImagesLeaveScreenUnchanged) {
     ShowScene(kBlue);
     TTransOutcome outcome = StartTransition(*stage, {"2", 100, "colour.png", 8, false, ""}, false);
     EXPECT_EQ(outcome.kind, TTransOutcome::kFailed);
@@ -208,8 +198,7 @@ TEST_F(TransitionStage, BadRuleImagesLeaveScreenUnchanged)
     EXPECT_EQ(StartTransition(*stage, {"7", 100, "", 0, false, ""}, false).kind, TTransOutcome::kNothing);
 }
 
-TEST_F(TransitionStage, ThumbnailScalesCapturedFrame)
-{
+TEST_F(TransitionStage, ThumbnailScalesCapturedFrame) {
     CScreenshot shot;
     std::vector<std::uint8_t> png;
     std::string message;
@@ -232,8 +221,7 @@ TEST_F(TransitionStage, ThumbnailScalesCapturedFrame)
     EXPECT_EQ(CScreenshot::ThumbnailFileName("thumb.bmp"), "thumb.bmp");
 }
 
-TEST_F(TransitionStage, FrameScreenshotWritesLastFrame)
-{
+TEST_F(TransitionStage, FrameScreenshotWritesLastFrame) {
     ShowScene(kBlue);
     StartTransition(*stage, {"1", 500, "", 0, false, ""}, false);
     SetCrossFadeAlpha(*stage, 0.5f);

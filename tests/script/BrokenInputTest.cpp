@@ -13,8 +13,7 @@ namespace velmora {
 namespace {
 
 // Every hidden index names a block of the script or its end, and lines stay inside the text.
-void ExpectConsistent(const CParsedScript& result, const std::string& script)
-{
+void ExpectConsistent(const CParsedScript& result, const std::string& script) {
     const int lines = 1 + static_cast<int>(std::count(script.begin(), script.end(), '\n'));
     for (const auto& block : result.m_blocks) {
         EXPECT_GE(block.Line(), 0);
@@ -29,8 +28,7 @@ void ExpectConsistent(const CParsedScript& result, const std::string& script)
         EXPECT_LE(index, static_cast<int>(result.m_blocks.size()));
 }
 
-TEST(BrokenInput, UnterminatedConstructsAreSurvived)
-{
+TEST(BrokenInput, UnterminatedConstructsAreSurvived) {
     struct CCase {
         std::string script;
         std::string blocks;
@@ -63,17 +61,16 @@ TEST(BrokenInput, UnterminatedConstructsAreSurvived)
     }
 }
 
-TEST(BrokenInput, BrokenMultibyteSequencesDoNotSwallowSyntax)
-{
+TEST(BrokenInput, BrokenMultibyteSequencesDoNotSwallowSyntax) {
     const CParsedScript utf8 = CVelmoraParser::ParseText("\xff[l]\xe3\x81\n[r]\xe3", kCharCodeUtf8);
-    EXPECT_EQ(test::DumpBlocks(utf8.m_blocks), "print(data=\xff)@1 | l@1 | print(data=\xe3\x81)@1 | r@2 | print(data=\xe3)@2");
+    EXPECT_EQ(test::DumpBlocks(utf8.m_blocks),
+              "print(data=\xff)@1 | l@1 | print(data=\xe3\x81)@1 | r@2 | print(data=\xe3)@2");
     // A Shift_JIS lead byte before a newline stays one byte, so the next line is still a line (and line 2).
     const CParsedScript sjis = CVelmoraParser::ParseText(" \x83\nwait\n", kCharCodeShiftJis);
     EXPECT_EQ(test::DumpBlocks(sjis.m_blocks), "print(data=\x83)@1 | wait@2");
 }
 
-TEST(BrokenInput, DeepNestingCompilesWithoutLimits)
-{
+TEST(BrokenInput, DeepNestingCompilesWithoutLimits) {
     std::string script;
     for (int i = 0; i < 20000; ++i)
         script += "[if estimate=1][loop estimate=0]";
@@ -86,13 +83,43 @@ TEST(BrokenInput, DeepNestingCompilesWithoutLimits)
 }
 
 // Random mixtures of the language's syntax bytes, multibyte lead bytes and control tags, in both codes.
-TEST(BrokenInput, RandomScriptsStayConsistent)
-{
-    const std::vector<std::string> pieces = {
-        "[", "]", "@", "\n", "\r", "\t", " ", "\\", "\"", "=", ";", "//", "/*", "*/", "*", "&", ",", "a", "if",
-        "[if estimate=1]", "[elseif]", "[else]", "[/if]", "[loop]", "[/loop]", "[lua]", "[/lua]", "\x83", "\x5c",
-        "\xe3\x81\x82", "\xff", "[&autoinsert target=linehead command=\"[x]\"]", "[&scpsupport mode=add command=l]",
-        "[&linetag allow=1 prefix=#]", "#", "\0"};
+TEST(BrokenInput, RandomScriptsStayConsistent) {
+    const std::vector<std::string> pieces = {"[",
+                                             "]",
+                                             "@",
+                                             "\n",
+                                             "\r",
+                                             "\t",
+                                             " ",
+                                             "\\",
+                                             "\"",
+                                             "=",
+                                             ";",
+                                             "//",
+                                             "/*",
+                                             "*/",
+                                             "*",
+                                             "&",
+                                             ",",
+                                             "a",
+                                             "if",
+                                             "[if estimate=1]",
+                                             "[elseif]",
+                                             "[else]",
+                                             "[/if]",
+                                             "[loop]",
+                                             "[/loop]",
+                                             "[lua]",
+                                             "[/lua]",
+                                             "\x83",
+                                             "\x5c",
+                                             "\xe3\x81\x82",
+                                             "\xff",
+                                             "[&autoinsert target=linehead command=\"[x]\"]",
+                                             "[&scpsupport mode=add command=l]",
+                                             "[&linetag allow=1 prefix=#]",
+                                             "#",
+                                             "\0"};
     std::mt19937 random(12345);
     for (int round = 0; round < 3000; ++round) {
         std::string script;

@@ -8,8 +8,7 @@ namespace velmora::test {
 
 namespace {
 
-CCaret RoundTrip(const CCaret& caret)
-{
+CCaret RoundTrip(const CCaret& caret) {
     CSerializer writer;
     caret.Serialize(writer);
     CSerializer reader;
@@ -31,8 +30,7 @@ struct CResumeCase {
 
 class CaretResume : public ::testing::TestWithParam<CResumeCase> {};
 
-TEST_P(CaretResume, SavedCaretResumesInTheStatusItsWaitAllows)
-{
+TEST_P(CaretResume, SavedCaretResumesInTheStatusItsWaitAllows) {
     CCaret caret("main.iet", 12);
     caret.m_status = GetParam().status;
     caret.m_previousStatus = GetParam().previous;
@@ -45,17 +43,14 @@ TEST_P(CaretResume, SavedCaretResumesInTheStatusItsWaitAllows)
     EXPECT_EQ(copy.m_deadline, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Statuses, CaretResume,
-                         ::testing::Values(CResumeCase{kStatusOwnWait, kStatusRunning, true, kStatusRunning, kStatusOwnWait},
-                                           CResumeCase{kStatusClickWait, kStatusRunning, false, kStatusClickWait,
-                                                       kStatusRunning},
-                                           CResumeCase{kStatusHidden, kStatusClickWait, false, kStatusClickWait,
-                                                       kStatusClickWait},
-                                           CResumeCase{kStatusStopped, kStatusRunning, false, kStatusStopped,
-                                                       kStatusRunning}));
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, CaretResume,
+    ::testing::Values(CResumeCase{kStatusOwnWait, kStatusRunning, true, kStatusRunning, kStatusOwnWait},
+                      CResumeCase{kStatusClickWait, kStatusRunning, false, kStatusClickWait, kStatusRunning},
+                      CResumeCase{kStatusHidden, kStatusClickWait, false, kStatusClickWait, kStatusClickWait},
+                      CResumeCase{kStatusStopped, kStatusRunning, false, kStatusStopped, kStatusRunning}));
 
-TEST(Caret, SavedFormKeepsPositionPendingQueueAndSavedBlock)
-{
+TEST(Caret, SavedFormKeepsPositionPendingQueueAndSavedBlock) {
     CCaret caret("scene.iet", 42);
     caret.m_pending.emplace_back("debugprint", CScriptBlock::CParams{{"data", "x"}}, 3);
     caret.m_pending.emplace_back("wait", CScriptBlock::CParams{{"time", "5"}}, 0);

@@ -7,8 +7,7 @@ namespace {
 
 using EngineDispatch = EngineTest;
 
-TEST_F(EngineDispatch, UnknownTagIsReportedAndTheNextBlockRunsInTheSameFrame)
-{
+TEST_F(EngineDispatch, UnknownTagIsReportedAndTheNextBlockRunsInTheSameFrame) {
     Boot("main.iet", "[nosuch a=1]\n[debugprint data=after]\n");
     RunFrames(1);
     EXPECT_EQ(Lines(), (std::vector<std::string>{
@@ -18,8 +17,7 @@ TEST_F(EngineDispatch, UnknownTagIsReportedAndTheNextBlockRunsInTheSameFrame)
     EXPECT_EQ(Engine().Status(), kStatusExit);
 }
 
-TEST_F(EngineDispatch, MacroRunsWithItsParametersAsLocalVariables)
-{
+TEST_F(EngineDispatch, MacroRunsWithItsParametersAsLocalVariables) {
     AddScript("macro.iet", "*greet\n[debugprint data=$who]\n[return]\n");
     Boot("main.iet", "[greet who=alice]\n[debugprint data=$who]\n");
     RunFrames(1);
@@ -27,28 +25,26 @@ TEST_F(EngineDispatch, MacroRunsWithItsParametersAsLocalVariables)
     EXPECT_EQ(Lines(), (std::vector<std::string>{"  macro.iet(2): alice", "main.iet(2): 0"}));
 }
 
-TEST_F(EngineDispatch, LaterMacroaddHidesMacroOfTheSameNameAndMacrodelUncoversIt)
-{
+TEST_F(EngineDispatch, LaterMacroaddHidesMacroOfTheSameNameAndMacrodelUncoversIt) {
     AddScript("macro.iet", "*m\n[debugprint data=first]\n[return]\n");
     AddScript("extra.iet", "*m\n[debugprint data=second]\n[return]\n");
-    Boot("main.iet", "[m]\n[macroadd file=extra.iet]\n[macroadd file=extra.iet]\n[m]\n[macrodel file=extra.iet]\n[m]\n");
+    Boot("main.iet",
+         "[m]\n[macroadd file=extra.iet]\n[macroadd file=extra.iet]\n[m]\n[macrodel file=extra.iet]\n[m]\n");
     RunFrames(1);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"  macro.iet(2): first", "  extra.iet(2): second",
-                                                 "  macro.iet(2): first"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"  macro.iet(2): first", "  extra.iet(2): second", "  macro.iet(2): first"}));
     EXPECT_EQ(Engine().MacroFiles(), std::vector<std::string>{"macro.iet"});
 }
 
-TEST_F(EngineDispatch, DollarParametersEvaluateOncePerDollarSign)
-{
+TEST_F(EngineDispatch, DollarParametersEvaluateOncePerDollarSign) {
     Boot("main.iet", "[var name=v data=w]\n[var name=w data=hello]\n[debugprint data=$v]\n[debugprint data=$$v]\n"
                      "[debugprint data=$1+2*3]\n[debugprint data=$]\n");
     RunFrames(1);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"main.iet(3): w", "main.iet(4): hello", "main.iet(5): 7",
-                                                 "main.iet(6): "}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"main.iet(3): w", "main.iet(4): hello", "main.iet(5): 7", "main.iet(6): "}));
 }
 
-TEST_F(EngineDispatch, TraceShowsWrittenAndPreparedValuesButNotHiddenParameters)
-{
+TEST_F(EngineDispatch, TraceShowsWrittenAndPreparedValuesButNotHiddenParameters) {
     Engine().EngineLog().SetLevel(3);
     Boot("main.iet", "[var name=a data=$1+2]\n[if estimate=$a==3]\n[/if]\n");
     RunFrames(1);
@@ -56,8 +52,7 @@ TEST_F(EngineDispatch, TraceShowsWrittenAndPreparedValuesButNotHiddenParameters)
                                                  "main.iet(2): [if estimate=\"$a==3\"(1)]"}));
 }
 
-TEST_F(EngineDispatch, LineZeroAndLuaBlocksAreTracedWithoutOrWithTheirSourceFile)
-{
+TEST_F(EngineDispatch, LineZeroAndLuaBlocksAreTracedWithoutOrWithTheirSourceFile) {
     Engine().EngineLog().SetLevel(3);
     Engine().Execute(CScriptBlock("debug", {{"level", "3"}}, 0), false);
     CScriptBlock fromLua("debug", {}, -12);
@@ -74,8 +69,7 @@ struct CTagCase {
 
 class TagTag : public EngineTest, public ::testing::WithParamInterface<CTagCase> {};
 
-TEST_P(TagTag, SplitsItsDataIntoATagAndPairs)
-{
+TEST_P(TagTag, SplitsItsDataIntoATagAndPairs) {
     Engine().Execute(CScriptBlock("tag", {{"data", GetParam().data}}, 7), false);
     ASSERT_EQ(Lines().size(), 1u);
     EXPECT_EQ(Lines()[0], GetParam().expected);
@@ -83,23 +77,20 @@ TEST_P(TagTag, SplitsItsDataIntoATagAndPairs)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TagTag,
-    ::testing::Values(CTagCase{"debugprint,data,hi", "(7): hi"},
-                      CTagCase{"debugprint,data,a\\,b", "(7): a,b"},
+    ::testing::Values(CTagCase{"debugprint,data,hi", "(7): hi"}, CTagCase{"debugprint,data,a\\,b", "(7): a,b"},
                       CTagCase{"debugprint,data,$1+1", "(7): 2"},
                       CTagCase{"wait,time", "(7): [tag data=\"wait,time\"] パラメータが不正です。"},
                       CTagCase{"", "(7): [tag data=\"\"] パラメータが不正です。"},
                       CTagCase{"nosuch", "(7): [nosuch] 未知のタグ、または未定義のマクロです。"}));
 
-TEST_F(EngineDispatch, TagRunsWaitWithItsTime)
-{
+TEST_F(EngineDispatch, TagRunsWaitWithItsTime) {
     Engine().Execute(CScriptBlock("tag", {{"data", "wait,time,500"}}, 1), false);
     EXPECT_EQ(Engine().Status(), kStatusOwnWait);
     EXPECT_TRUE(Engine().Caret().m_timed);
     EXPECT_EQ(Engine().Caret().m_deadline, 500u);
 }
 
-TEST_F(EngineDispatch, RegisteringANameAgainReplacesTheHandler)
-{
+TEST_F(EngineDispatch, RegisteringANameAgainReplacesTheHandler) {
     int calls = 0;
     Engine().Register("exit", [&calls](const CScriptBlock&, bool) { ++calls; });
     Engine().Execute(CScriptBlock("exit", {}, 1), false);

@@ -19,16 +19,14 @@ namespace {
 
 class EngineFrameClient : public ::testing::Test {
 protected:
-    EngineFrameClient() : m_previous(std::filesystem::current_path())
-    {
+    EngineFrameClient() : m_previous(std::filesystem::current_path()) {
         SetProcessCharCode(kCharCodeUtf8);
         m_platform.HeadlessMessageBox().SetEcho(false);
         m_platform.ManualClock().Set(10000);
         std::filesystem::current_path(m_dir.Path());
         CDynamicVariables::Instance().SetString("ini.Boot", "main.iet");
     }
-    ~EngineFrameClient() override
-    {
+    ~EngineFrameClient() override {
         std::filesystem::current_path(m_previous);
         CDynamicVariables::Release();
     }
@@ -40,11 +38,10 @@ protected:
     CMainWindow m_window{m_platform, [this](CMainWindow&) { return m_client; }};
 };
 
-TEST_F(EngineFrameClient, RunsTheBootScriptInTheWindowUntilItEnds)
-{
+TEST_F(EngineFrameClient, RunsTheBootScriptInTheWindowUntilItEnds) {
     m_dir.Write("main.iet", "[caption data=Hello]\n[wait time=200]\n[var name=done data=1]\n");
-    ASSERT_FALSE(m_window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleOverlappedWindow,
-                                 kShowNormal));
+    ASSERT_FALSE(
+        m_window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleOverlappedWindow, kShowNormal));
     ASSERT_EQ(m_window.RunOnce(), PumpResult::Continue);
     ASSERT_NE(m_platform.Window(), nullptr);
     EXPECT_EQ(m_platform.Window()->Title(), "Hello");
@@ -54,10 +51,9 @@ TEST_F(EngineFrameClient, RunsTheBootScriptInTheWindowUntilItEnds)
     EXPECT_EQ(m_client->Engine().Variables().GetString("done"), "1");
 }
 
-TEST_F(EngineFrameClient, MissingBootScriptFailsTheWindow)
-{
-    EXPECT_TRUE(m_window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleOverlappedWindow,
-                                kShowNormal));
+TEST_F(EngineFrameClient, MissingBootScriptFailsTheWindow) {
+    EXPECT_TRUE(
+        m_window.Create(kWindowCentred, kWindowCentred, 800, 600, "Velmora", "", kStyleOverlappedWindow, kShowNormal));
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <string>
 #include <vector>
 
@@ -14,12 +13,10 @@ namespace velmora::test {
 
 namespace {
 
-
 class EngineRun : public ::testing::Test {
 protected:
     // Runs the game in the scratch directory and returns its log.
-    std::string Run(int frames, int level = 1)
-    {
+    std::string Run(int frames, int level = 1) {
         const auto log = m_dir / "run.log";
         m_status = RunVelmora({m_dir.Path().string(), "-headless", "-clock", "fixed", "-frames", std::to_string(frames),
                                "-log", log.string(), "-debugmode", "1", "-debuglevel", std::to_string(level)});
@@ -30,38 +27,36 @@ protected:
     int m_status = -1;
 };
 
-TEST_F(EngineRun, ScriptExercisingTheFlowTagsProducesTheExpectedLog)
-{
+TEST_F(EngineRun, ScriptExercisingTheFlowTagsProducesTheExpectedLog) {
     m_dir.Write("system.ini", "[WINDOWS]\nCHARSET=UTF-8\n");
     m_dir.Write("macro.iet", "*greet\n[debugprint data=\"$'hello '+who\"]\n[return]\n"
                              "*shadow\n[debugprint data=macro.iet]\n[return]\n");
     m_dir.Write("extra.iet", "*shadow\n[debugprint data=extra.iet]\n[return]\n");
     m_dir.Write("sub.iet", "*count\n[var name=i data=0]\n[loop estimate=$i<3]\n[debugprint data=$'i='+i]\n"
                            "[var name=i data=$i+1]\n[/loop]\n[return]\n");
-    m_dir.Write("main.iet",
-                "[greet who=world]\n"
-                "[shadow]\n"
-                "[macroadd file=extra.iet]\n"
-                "[shadow]\n"
-                "[macrodel file=extra.iet]\n"
-                "[shadow]\n"
-                "[call file=sub label=count]\n"
-                "[var name=pick data=2]\n"
-                "[if estimate=$pick==1]\n[debugprint data=one]\n"
-                "[elseif estimate=$pick==2]\n[debugprint data=two]\n"
-                "[else]\n[debugprint data=other]\n[/if]\n"
-                "[var name=ref data=target]\n[var name=target data=reached]\n[debugprint data=$$ref]\n"
-                "[tag data=\"debugprint,data,from tag\"]\n"
-                "[var name=parts system=explode source=a,b,c]\n"
-                "[var name=joined system=implode source=parts delimiter=+]\n[debugprint data=$joined]\n"
-                "[var name=len system=length source=$joined]\n[debugprint data=$len]\n"
-                "[var name=enc system=url_encode source=\"$'a b'\"]\n[debugprint data=$enc]\n"
-                "[var name=os system=os]\n[debugprint data=$os]\n"
-                "[wait time=100]\n[debugprint data=waited]\n"
-                "[exec command=hide]\n[debugprint data=\"after exec\"]\n"
-                "[nosuchtag x=1]\n"
-                "[jump label=finish]\n[debugprint data=skipped]\n"
-                "*finish\n[debugprint data=end]\n");
+    m_dir.Write("main.iet", "[greet who=world]\n"
+                            "[shadow]\n"
+                            "[macroadd file=extra.iet]\n"
+                            "[shadow]\n"
+                            "[macrodel file=extra.iet]\n"
+                            "[shadow]\n"
+                            "[call file=sub label=count]\n"
+                            "[var name=pick data=2]\n"
+                            "[if estimate=$pick==1]\n[debugprint data=one]\n"
+                            "[elseif estimate=$pick==2]\n[debugprint data=two]\n"
+                            "[else]\n[debugprint data=other]\n[/if]\n"
+                            "[var name=ref data=target]\n[var name=target data=reached]\n[debugprint data=$$ref]\n"
+                            "[tag data=\"debugprint,data,from tag\"]\n"
+                            "[var name=parts system=explode source=a,b,c]\n"
+                            "[var name=joined system=implode source=parts delimiter=+]\n[debugprint data=$joined]\n"
+                            "[var name=len system=length source=$joined]\n[debugprint data=$len]\n"
+                            "[var name=enc system=url_encode source=\"$'a b'\"]\n[debugprint data=$enc]\n"
+                            "[var name=os system=os]\n[debugprint data=$os]\n"
+                            "[wait time=100]\n[debugprint data=waited]\n"
+                            "[exec command=hide]\n[debugprint data=\"after exec\"]\n"
+                            "[nosuchtag x=1]\n"
+                            "[jump label=finish]\n[debugprint data=skipped]\n"
+                            "*finish\n[debugprint data=end]\n");
     const std::string log = Run(600);
     EXPECT_EQ(m_status, 0);
     EXPECT_EQ(log, "  macro.iet(2): hello world\n"
@@ -84,16 +79,14 @@ TEST_F(EngineRun, ScriptExercisingTheFlowTagsProducesTheExpectedLog)
                    "main.iet(37): end\n");
 }
 
-TEST_F(EngineRun, FrameCountEndsAGameThatWaitsForever)
-{
+TEST_F(EngineRun, FrameCountEndsAGameThatWaitsForever) {
     m_dir.Write("main.iet", "[debugprint data=start]\n[wait time=100000]\n[debugprint data=never]\n");
     const std::string log = Run(5);
     EXPECT_EQ(m_status, 0);
     EXPECT_EQ(log, "main.iet(1): start\n");
 }
 
-TEST_F(EngineRun, ShiftJisGameLogsItsTextAndTheEngineMessagesInUtf8)
-{
+TEST_F(EngineRun, ShiftJisGameLogsItsTextAndTheEngineMessagesInUtf8) {
     // No system.ini: the game's character code is Shift_JIS.
     m_dir.Write("main.iet", Utf8ToSjis("[debugprint data=日本語]\n[未定義]\n"));
     const std::string log = Run(3);
@@ -101,8 +94,7 @@ TEST_F(EngineRun, ShiftJisGameLogsItsTextAndTheEngineMessagesInUtf8)
     EXPECT_EQ(log, "main.iet(1): 日本語\nmain.iet(2): [未定義] 未知のタグ、または未定義のマクロです。\n");
 }
 
-TEST_F(EngineRun, TraceLevelShowsEveryTagAndDebugModeZeroShowsNothing)
-{
+TEST_F(EngineRun, TraceLevelShowsEveryTagAndDebugModeZeroShowsNothing) {
     m_dir.Write("system.ini", "[WINDOWS]\nCHARSET=UTF-8\n");
     m_dir.Write("main.iet", "[var name=a data=$1+1]\n[exit]\n");
     EXPECT_EQ(Run(3, 3), "main.iet(1): [var data=\"$1+1\"(2) name=\"a\"]\nmain.iet(2): [exit]\n");
@@ -112,8 +104,7 @@ TEST_F(EngineRun, TraceLevelShowsEveryTagAndDebugModeZeroShowsNothing)
     EXPECT_EQ(ScratchDir::Read(log), "");
 }
 
-TEST_F(EngineRun, MissingBootScriptFailsTheStart)
-{
+TEST_F(EngineRun, MissingBootScriptFailsTheStart) {
     m_dir.Write("system.ini", "[WINDOWS]\nBOOT=start.iet\n");
     m_dir.Write("main.iet", "[exit]\n");
     Run(3);

@@ -11,13 +11,13 @@ namespace {
 
 using SystemTags = EngineTest;
 
-TEST_F(SystemTags, CallnativeStoresTheEmptyStringWithoutADeleteExportOrALibrary)
-{
+TEST_F(SystemTags, CallnativeStoresTheEmptyStringWithoutADeleteExportOrALibrary) {
     Engine().Variables().SetString("r1", "old");
     Engine().Variables().SetString("r2", "old");
     // getenv returns text, but the C library has no Delete to give it back with.
-    Engine().Execute(CScriptBlock("callnative", {{"module", "libc.so.6"}, {"method", "getenv"}, {"param", "PATH"},
-                                                 {"result", "r1"}}, 1),
+    Engine().Execute(CScriptBlock("callnative",
+                                  {{"module", "libc.so.6"}, {"method", "getenv"}, {"param", "PATH"}, {"result", "r1"}},
+                                  1),
                      false);
     Engine().Execute(CScriptBlock("callnative", {{"module", "no_such_library"}, {"method", "f"}, {"result", "r2"}}, 1),
                      false);
@@ -27,8 +27,7 @@ TEST_F(SystemTags, CallnativeStoresTheEmptyStringWithoutADeleteExportOrALibrary)
     EXPECT_TRUE(Lines().empty());
 }
 
-TEST_F(SystemTags, FileTagCopiesIntoNewFoldersDeletesAndReportsMissingSources)
-{
+TEST_F(SystemTags, FileTagCopiesIntoNewFoldersDeletesAndReportsMissingSources) {
     ScratchDir dir;
     const auto source = dir.Write("a.txt", "payload");
     const std::string target = (dir / "new/deeper/b.txt").string();
@@ -42,8 +41,7 @@ TEST_F(SystemTags, FileTagCopiesIntoNewFoldersDeletesAndReportsMissingSources)
     EXPECT_NE(Lines()[0].find("ファイルが見つかりません。"), std::string::npos);
 }
 
-TEST_F(SystemTags, DebugTagChangesModeAndLevelAndIgnoresPrivilegedServerPorts)
-{
+TEST_F(SystemTags, DebugTagChangesModeAndLevelAndIgnoresPrivilegedServerPorts) {
     Engine().Execute(CScriptBlock("debug", {{"level", "3"}, {"server", "80"}}, 1), false);
     EXPECT_EQ(Engine().EngineLog().Level(), 3);
     EXPECT_EQ(Engine().EngineLog().Mode(), CEngineLog::kModeConsole);
@@ -54,8 +52,7 @@ TEST_F(SystemTags, DebugTagChangesModeAndLevelAndIgnoresPrivilegedServerPorts)
     EXPECT_EQ(Lines(), std::vector<std::string>{"(2): [debug mode=\"0\"]"});
 }
 
-TEST_F(SystemTags, WindowTagsReportWhenThereIsNoWindowAndUseTheHostWhenThereIsOne)
-{
+TEST_F(SystemTags, WindowTagsReportWhenThereIsNoWindowAndUseTheHostWhenThereIsOne) {
     Engine().Execute(CScriptBlock("caption", {{"data", "title"}}, 1), false);
     EXPECT_EQ(Lines().size(), 1u);
     CHeadlessHost host;
@@ -68,8 +65,7 @@ TEST_F(SystemTags, WindowTagsReportWhenThereIsNoWindowAndUseTheHostWhenThereIsOn
     EXPECT_NE(Lines()[1].find("ブラウザを開けませんでした。"), std::string::npos);
 }
 
-TEST_F(SystemTags, RclickAndAvoidSetTheirSwitches)
-{
+TEST_F(SystemTags, RclickAndAvoidSetTheirSwitches) {
     Engine().Execute(CScriptBlock("rclick", {{"file", "menu.iet"}}, 1), false);
     EXPECT_TRUE(Engine().Switches().rclickAllowed);
     EXPECT_EQ(Engine().Switches().rclickFile, "menu.iet");
@@ -81,8 +77,7 @@ TEST_F(SystemTags, RclickAndAvoidSetTheirSwitches)
     EXPECT_EQ(Engine().Switches().avoidWindowButton, 2);
 }
 
-TEST_F(SystemTags, RclickRequestCallsTheRightClickScriptAtTheNextClickWait)
-{
+TEST_F(SystemTags, RclickRequestCallsTheRightClickScriptAtTheNextClickWait) {
     AddScript("rclick.iet", "[debugprint data=menu]\n[return]\n");
     Boot("main.iet", "[exec command=rclick]\n[wait time=100000 input=1]\n[debugprint data=after]\n");
     RunFrames(3);
@@ -91,8 +86,7 @@ TEST_F(SystemTags, RclickRequestCallsTheRightClickScriptAtTheNextClickWait)
     EXPECT_EQ(Engine().Status(), kStatusClickWait);
 }
 
-TEST_F(SystemTags, DebugreloadParsesScriptsAgain)
-{
+TEST_F(SystemTags, DebugreloadParsesScriptsAgain) {
     Boot("main.iet", "[debugreload dialog=0]\n[debugprint data=after]\n");
     // Stored scripts have no file behind them, so reloading drops them and reports it.
     RunFrames(1);
@@ -101,8 +95,7 @@ TEST_F(SystemTags, DebugreloadParsesScriptsAgain)
     EXPECT_EQ(Engine().Scripts().Size(), 0u);
 }
 
-TEST_F(SystemTags, MacroaddIgnoresAnEmptyFileName)
-{
+TEST_F(SystemTags, MacroaddIgnoresAnEmptyFileName) {
     Engine().Execute(CScriptBlock("macroadd", {}, 1), false);
     EXPECT_EQ(Engine().MacroFiles(), std::vector<std::string>{"macro.iet"});
 }

@@ -2,8 +2,8 @@
 // fixed clock of headless runs.
 #pragma once
 
-#include "file/CharCode.h"
 #include "app/HeadlessRunner.h"
+#include "file/CharCode.h"
 #include "script/Velmora.h"
 #include "script/VelmoraParser.h"
 #include "support/EngineCapture.h"
@@ -19,8 +19,7 @@ namespace velmora::test {
 
 class EngineTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SetProcessCharCode(kCharCodeUtf8);
         m_engine = std::make_unique<CVelmora>();
         CaptureLog(*m_engine, m_lines, 1);
@@ -28,26 +27,26 @@ protected:
 
     CVelmora& Engine() { return *m_engine; }
 
-    void AddScript(const std::string& name, const std::string& text)
-    {
-        m_engine->Scripts().Store(name, std::make_shared<CParsedScript>(CVelmoraParser::ParseText(text, kCharCodeUtf8)));
+    void AddScript(const std::string& name, const std::string& text) {
+        m_engine->Scripts().Store(name,
+                                  std::make_shared<CParsedScript>(CVelmoraParser::ParseText(text, kCharCodeUtf8)));
     }
 
     // Puts the caret at the start of `name`.
-    void Boot(const std::string& name, const std::string& text)
-    {
+    void Boot(const std::string& name, const std::string& text) {
         AddScript(name, text);
         ASSERT_FALSE(m_engine->Jump(name, ""));
     }
 
-    void RunFrames(int count)
-    {
+    void RunFrames(int count) {
         for (int i = 0; i < count; ++i)
             m_engine->Step(FixedClockTime(m_frame++));
     }
 
     const std::vector<std::string>& Lines() const { return m_lines; }
-    bool Logged(const std::string& line) const { return std::find(m_lines.begin(), m_lines.end(), line) != m_lines.end(); }
+    bool Logged(const std::string& line) const {
+        return std::find(m_lines.begin(), m_lines.end(), line) != m_lines.end();
+    }
     void ClearLines() { m_lines.clear(); }
 
 private:

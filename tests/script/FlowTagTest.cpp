@@ -14,8 +14,7 @@ struct CBranchCase {
 
 class IfChain : public EngineTest, public ::testing::WithParamInterface<CBranchCase> {};
 
-TEST_P(IfChain, RunsExactlyTheFirstBranchWhoseConditionHolds)
-{
+TEST_P(IfChain, RunsExactlyTheFirstBranchWhoseConditionHolds) {
     Boot("main.iet", "[var name=a data=" + std::to_string(GetParam().value) +
                          "]\n"
                          "[if estimate=$a==1]\n[debugprint data=one]\n"
@@ -32,25 +31,22 @@ INSTANTIATE_TEST_SUITE_P(Values, IfChain,
                          ::testing::Values(CBranchCase{1, "one"}, CBranchCase{2, "two"}, CBranchCase{7, "many"},
                                            CBranchCase{0, "none"}, CBranchCase{-3, "none"}));
 
-TEST_F(FlowTags, IfWithoutElseSkipsToTheEndWhenFalse)
-{
+TEST_F(FlowTags, IfWithoutElseSkipsToTheEndWhenFalse) {
     Boot("main.iet", "[if estimate=0]\n[debugprint data=no]\n[/if]\n[if estimate=abc]\n[debugprint data=no]\n[/if]\n"
                      "[if]\n[debugprint data=no]\n[/if]\n[debugprint data=end]\n");
     RunFrames(1);
     EXPECT_EQ(Lines(), std::vector<std::string>{"main.iet(10): end"});
 }
 
-TEST_F(FlowTags, LoopRunsWhileItsEstimateHolds)
-{
+TEST_F(FlowTags, LoopRunsWhileItsEstimateHolds) {
     Boot("main.iet", "[var name=i data=0]\n[loop estimate=$i<3]\n[debugprint data=$i]\n[var name=i data=$i+1]\n"
                      "[/loop]\n[debugprint data=done]\n");
     RunFrames(1);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"main.iet(3): 0", "main.iet(3): 1", "main.iet(3): 2",
-                                                 "main.iet(6): done"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"main.iet(3): 0", "main.iet(3): 1", "main.iet(3): 2", "main.iet(6): done"}));
 }
 
-TEST_F(FlowTags, JumpAndCallToMissingPlacesReportAndContinue)
-{
+TEST_F(FlowTags, JumpAndCallToMissingPlacesReportAndContinue) {
     Boot("main.iet", "[jump label=nowhere]\n[call file=missing.iet]\n[jump file=missing.iet label=x]\n"
                      "[debugprint data=\"still here\"]\n");
     RunFrames(1);
@@ -63,8 +59,7 @@ TEST_F(FlowTags, JumpAndCallToMissingPlacesReportAndContinue)
     EXPECT_TRUE(Engine().CallStack().empty());
 }
 
-TEST_F(FlowTags, CallReturnsToTheBlockAfterTheCallAndTheCalledScriptEndReturnsToo)
-{
+TEST_F(FlowTags, CallReturnsToTheBlockAfterTheCallAndTheCalledScriptEndReturnsToo) {
     AddScript("sub.iet", "[debugprint data=\"in sub\"]\n*second\n[debugprint data=second]\n[return]\n");
     Boot("main.iet", "[call file=sub]\n[debugprint data=back]\n[call file=sub.iet label=second]\n"
                      "[debugprint data=\"back again\"]\n");
@@ -74,32 +69,28 @@ TEST_F(FlowTags, CallReturnsToTheBlockAfterTheCallAndTheCalledScriptEndReturnsTo
     EXPECT_EQ(Engine().Status(), kStatusExit);
 }
 
-TEST_F(FlowTags, EndOfACalledScriptWithoutReturnGoesBackToTheCaller)
-{
+TEST_F(FlowTags, EndOfACalledScriptWithoutReturnGoesBackToTheCaller) {
     AddScript("sub.iet", "[debugprint data=sub]\n");
     Boot("main.iet", "[call file=sub.iet]\n[debugprint data=caller]\n");
     RunFrames(1);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"  sub.iet(1): sub", "main.iet(2): caller"}));
 }
 
-TEST_F(FlowTags, ReturnWithAnEmptyCallStackEndsTheProgram)
-{
+TEST_F(FlowTags, ReturnWithAnEmptyCallStackEndsTheProgram) {
     Boot("main.iet", "[return]\n[debugprint data=never]\n");
     RunFrames(3);
     EXPECT_EQ(Engine().Status(), kStatusExit);
     EXPECT_TRUE(Lines().empty());
 }
 
-TEST_F(FlowTags, ExitEndsTheProgramAtOnce)
-{
+TEST_F(FlowTags, ExitEndsTheProgramAtOnce) {
     Boot("main.iet", "[exit]\n[debugprint data=never]\n");
     RunFrames(2);
     EXPECT_EQ(Engine().Status(), kStatusExit);
     EXPECT_TRUE(Lines().empty());
 }
 
-TEST_F(FlowTags, EndlessRecursionIsCutAtTheCallDepthLimitWithoutCrashing)
-{
+TEST_F(FlowTags, EndlessRecursionIsCutAtTheCallDepthLimitWithoutCrashing) {
     Boot("main.iet", "*r\n[call label=r]\n");
     RunFrames(3);
     ASSERT_FALSE(Lines().empty());
@@ -108,16 +99,14 @@ TEST_F(FlowTags, EndlessRecursionIsCutAtTheCallDepthLimitWithoutCrashing)
     EXPECT_LE(Engine().Variables().ScopeCount(), 10000u);
 }
 
-TEST_F(FlowTags, StopStopsTheMachine)
-{
+TEST_F(FlowTags, StopStopsTheMachine) {
     Boot("main.iet", "[stop]\n[debugprint data=never]\n");
     RunFrames(5);
     EXPECT_EQ(Engine().Status(), kStatusStopped);
     EXPECT_TRUE(Lines().empty());
 }
 
-TEST_F(FlowTags, LabelsOfTheCurrentScriptAreFoundWithoutAFileName)
-{
+TEST_F(FlowTags, LabelsOfTheCurrentScriptAreFoundWithoutAFileName) {
     Boot("main.iet", "[jump label=there]\n[debugprint data=skipped]\n*there\n[debugprint data=there]\n");
     RunFrames(1);
     EXPECT_EQ(Lines(), std::vector<std::string>{"main.iet(4): there"});

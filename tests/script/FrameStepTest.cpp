@@ -8,8 +8,7 @@ namespace {
 
 using FrameStep = EngineTest;
 
-TEST_F(FrameStep, TimedWaitEndsInTheFirstFrameAfterItsDeadline)
-{
+TEST_F(FrameStep, TimedWaitEndsInTheFirstFrameAfterItsDeadline) {
     // Frame k runs at 1 + k * 1000 / 60: the deadline 1 + 100 lies before the time of frame 7 (117), not frame 6.
     Boot("main.iet", "[wait time=100]\n[debugprint data=done]\n");
     RunFrames(7);
@@ -19,8 +18,7 @@ TEST_F(FrameStep, TimedWaitEndsInTheFirstFrameAfterItsDeadline)
     EXPECT_EQ(Lines(), std::vector<std::string>{"main.iet(2): done"});
 }
 
-TEST_F(FrameStep, ClickableWaitIsAClickWaitThatItsDeadlineStillEnds)
-{
+TEST_F(FrameStep, ClickableWaitIsAClickWaitThatItsDeadlineStillEnds) {
     Boot("main.iet", "[wait time=50 input=1]\n[debugprint data=done]\n");
     RunFrames(1);
     EXPECT_EQ(Engine().Status(), kStatusClickWait);
@@ -28,16 +26,14 @@ TEST_F(FrameStep, ClickableWaitIsAClickWaitThatItsDeadlineStillEnds)
     EXPECT_EQ(Lines(), std::vector<std::string>{"main.iet(2): done"});
 }
 
-TEST_F(FrameStep, SkippedInputTwoWaitDoesNothingWhileSkipping)
-{
+TEST_F(FrameStep, SkippedInputTwoWaitDoesNothingWhileSkipping) {
     Boot("main.iet", "[exec command=skip]\n[wait time=1000 input=2]\n[debugprint data=\"at once\"]\n");
     Engine().Switches().skipUnreadAllowed = true; // unread text would switch the skip off again
     RunFrames(1);
     EXPECT_EQ(Lines(), std::vector<std::string>{"main.iet(3): at once"});
 }
 
-TEST_F(FrameStep, ExecSkipTogglesCommandSkipAndUnreadBlocksSwitchItOff)
-{
+TEST_F(FrameStep, ExecSkipTogglesCommandSkipAndUnreadBlocksSwitchItOff) {
     Boot("main.iet", "[exec command=skip]\n[debugprint data=$s.status.commandskip]\n[exec command=skip]\n"
                      "[debugprint data=$s.status.commandskip]\n");
     Engine().Switches().skipUnreadAllowed = true;
@@ -51,8 +47,7 @@ TEST_F(FrameStep, ExecSkipTogglesCommandSkipAndUnreadBlocksSwitchItOff)
     EXPECT_EQ(Lines(), std::vector<std::string>{"other.iet(2): 0"});
 }
 
-TEST_F(FrameStep, ExecRequestWaitsUntilTheNextFrame)
-{
+TEST_F(FrameStep, ExecRequestWaitsUntilTheNextFrame) {
     Boot("main.iet", "[exec command=backlog]\n[debugprint data=next]\n");
     RunFrames(1);
     EXPECT_TRUE(Lines().empty());
@@ -61,8 +56,7 @@ TEST_F(FrameStep, ExecRequestWaitsUntilTheNextFrame)
     EXPECT_EQ(Lines(), std::vector<std::string>{"main.iet(2): next"});
 }
 
-TEST_F(FrameStep, FrameGuardEndsAFrameThatNeverWaitsAndGoesOnNextFrame)
-{
+TEST_F(FrameStep, FrameGuardEndsAFrameThatNeverWaitsAndGoesOnNextFrame) {
     Engine().SetFrameBlockLimit(1000);
     Boot("main.iet", "[var name=n data=0]\n*top\n[var name=n data=$n+1]\n[jump label=top]\n");
     RunFrames(1);
@@ -76,8 +70,7 @@ TEST_F(FrameStep, FrameGuardEndsAFrameThatNeverWaitsAndGoesOnNextFrame)
     EXPECT_EQ(Engine().Status(), kStatusRunning);
 }
 
-TEST_F(FrameStep, HandlerOnlyEventRunsItsTagAndResumesTheSameWait)
-{
+TEST_F(FrameStep, HandlerOnlyEventRunsItsTagAndResumesTheSameWait) {
     Boot("main.iet", "[wait time=100000 input=1]\n[debugprint data=after]\n");
     RunFrames(1);
     ASSERT_EQ(Engine().Status(), kStatusClickWait);
@@ -91,8 +84,7 @@ TEST_F(FrameStep, HandlerOnlyEventRunsItsTagAndResumesTheSameWait)
     EXPECT_TRUE(Engine().CallStack().empty());
 }
 
-TEST_F(FrameStep, EventHandlerThatCallsRunsTheLabelAndReturns)
-{
+TEST_F(FrameStep, EventHandlerThatCallsRunsTheLabelAndReturns) {
     AddScript("events.iet", "*onclick\n[debugprint data=clicked]\n[return]\n");
     Boot("main.iet", "[wait time=100000 input=1]\n");
     RunFrames(1);
@@ -105,8 +97,7 @@ TEST_F(FrameStep, EventHandlerThatCallsRunsTheLabelAndReturns)
     EXPECT_TRUE(Engine().RunEventHandler(CScriptBlock("h", {{"file", "events.iet"}, {"label", "none"}}, 0)));
 }
 
-TEST_F(FrameStep, LayerEventsWaitWhileTheStatusForbidsThemAndRunNewestFirst)
-{
+TEST_F(FrameStep, LayerEventsWaitWhileTheStatusForbidsThemAndRunNewestFirst) {
     Boot("main.iet", "[wait time=100000 input=1]\n");
     RunFrames(1);
     Engine().EnterWait(kStatusBacklog);
@@ -120,8 +111,7 @@ TEST_F(FrameStep, LayerEventsWaitWhileTheStatusForbidsThemAndRunNewestFirst)
     EXPECT_EQ(Lines(), (std::vector<std::string>{"    (0): old", "  (0): new"}));
 }
 
-TEST_F(FrameStep, OnlyTheFirstNonPenetratingClickOfAFrameIsTaken)
-{
+TEST_F(FrameStep, OnlyTheFirstNonPenetratingClickOfAFrameIsTaken) {
     Boot("main.iet", "[wait time=100000 input=1]\n");
     RunFrames(1);
     const CScriptBlock first("e", {{"handler", "debugprint"}, {"data", "first"}}, 0);
@@ -133,39 +123,36 @@ TEST_F(FrameStep, OnlyTheFirstNonPenetratingClickOfAFrameIsTaken)
     EXPECT_EQ(Lines(), (std::vector<std::string>{"    (0): second", "  (0): first"}));
 }
 
-TEST_F(FrameStep, AlreadyReadFollowsTheBlocksExecutedBefore)
-{
+TEST_F(FrameStep, AlreadyReadFollowsTheBlocksExecutedBefore) {
     Boot("main.iet", "[debugprint data=$s.status.alreadyread]\n[jump label=again cond=1]\n*again\n"
                      "[debugprint data=$s.status.alreadyread]\n");
     RunFrames(1);
     ASSERT_FALSE(Engine().Jump("main.iet", ""));
     RunFrames(1);
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"main.iet(1): 0", "main.iet(4): 0", "main.iet(1): 1",
-                                                 "main.iet(4): 1"}));
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"main.iet(1): 0", "main.iet(4): 0", "main.iet(1): 1", "main.iet(4): 1"}));
 }
 
-TEST_F(FrameStep, SetStatusKeepsTheLoadingStatusFrozen)
-{
+TEST_F(FrameStep, SetStatusKeepsTheLoadingStatusFrozen) {
     Engine().SetStatus(kStatusLoading);
     Engine().SetStatus(kStatusRunning);
     Engine().EnterWait(kStatusOwnWait);
     EXPECT_EQ(Engine().Status(), kStatusLoading);
 }
 
-TEST_F(FrameStep, WindowButtonIsHandledOnlyByAScriptHandler)
-{
+TEST_F(FrameStep, WindowButtonIsHandledOnlyByAScriptHandler) {
     Boot("main.iet", "[wait time=100000 input=1]\n");
     RunFrames(1);
     EXPECT_FALSE(Engine().WindowButtonRequest(0));
-    Engine().SetEventHandler(kEventWindowButton,
-                             CScriptBlock("setonwindowbutton", {{"handler", "debugprint"}, {"data", "$s.status.windowbutton"}}, 0));
+    Engine().SetEventHandler(
+        kEventWindowButton,
+        CScriptBlock("setonwindowbutton", {{"handler", "debugprint"}, {"data", "$s.status.windowbutton"}}, 0));
     EXPECT_TRUE(Engine().WindowButtonRequest(2));
     RunFrames(1);
     EXPECT_EQ(Lines(), std::vector<std::string>{"  (0): 2"});
 }
 
-TEST_F(FrameStep, WaitsOnMissingSubsystemsAreReportedInsteadOfHanging)
-{
+TEST_F(FrameStep, WaitsOnMissingSubsystemsAreReportedInsteadOfHanging) {
     Boot("main.iet", "[wait scenario=1]\n[wait se=voice]\n[wait video=movie]\n[debugprint data=\"went on\"]\n");
     RunFrames(1);
     ASSERT_EQ(Lines().size(), 4u);

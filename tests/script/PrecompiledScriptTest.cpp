@@ -14,10 +14,10 @@ namespace {
 using test::DumpBlocks;
 using test::DumpLabels;
 
-const char* const kScript = "*start\n[if estimate=a]\n あ\n[else]\n い\n[/if]\n*loop\n[loop estimate=b][l][/loop]\n*end";
+const char* const kScript =
+    "*start\n[if estimate=a]\n あ\n[else]\n い\n[/if]\n*loop\n[loop estimate=b][l][/loop]\n*end";
 
-TEST(PrecompiledScript, RoundTripKeepsBlocksJumpsAndLabels)
-{
+TEST(PrecompiledScript, RoundTripKeepsBlocksJumpsAndLabels) {
     const CParsedScript parsed = CVelmoraParser::ParseText(kScript, kCharCodeUtf8);
     const std::string bytes = WritePrecompiledScript(parsed);
     ASSERT_TRUE(IsPrecompiledScript(bytes));
@@ -27,12 +27,18 @@ TEST(PrecompiledScript, RoundTripKeepsBlocksJumpsAndLabels)
     EXPECT_EQ(DumpLabels(read.m_labels), DumpLabels(parsed.m_labels));
 }
 
-TEST(PrecompiledScript, HandWrittenFileIsReadAsStored)
-{
+TEST(PrecompiledScript, HandWrittenFileIsReadAsStored) {
     // 3 records: a label, a block with one parameter, and an unknown kind that is skipped.
     std::string bytes("VSB\x07\0", 5);
-    auto put = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(v >> (8 * i))); };
-    auto str = [&](std::string_view s) { put(static_cast<std::uint32_t>(s.size())); bytes.append(s); bytes.push_back('\0'); };
+    auto put = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    auto str = [&](std::string_view s) {
+        put(static_cast<std::uint32_t>(s.size()));
+        bytes.append(s);
+        bytes.push_back('\0');
+    };
     put(3);
     put(1), str("top");
     put(0), str("wait"), put(12), put(1), str("time"), str("500");
@@ -42,8 +48,7 @@ TEST(PrecompiledScript, HandWrittenFileIsReadAsStored)
     EXPECT_EQ(DumpLabels(read.m_labels), "top=0");
 }
 
-TEST(PrecompiledScript, OnlyVsbWithZeroFifthByteIsPrecompiled)
-{
+TEST(PrecompiledScript, OnlyVsbWithZeroFifthByteIsPrecompiled) {
     EXPECT_TRUE(IsPrecompiledScript(std::string("VSBx\0", 5)));
     EXPECT_FALSE(IsPrecompiledScript("VSBx1"));
     EXPECT_FALSE(IsPrecompiledScript("VSB"));
@@ -51,8 +56,7 @@ TEST(PrecompiledScript, OnlyVsbWithZeroFifthByteIsPrecompiled)
     EXPECT_EQ(DumpBlocks(LoadScriptBytes("VSB\n", kCharCodeUtf8, nullptr).m_blocks), "VSB@1");
 }
 
-TEST(PrecompiledScript, TruncatedFilesKeepTheCompleteRecords)
-{
+TEST(PrecompiledScript, TruncatedFilesKeepTheCompleteRecords) {
     const CParsedScript parsed = CVelmoraParser::ParseText(kScript, kCharCodeUtf8);
     const std::string bytes = WritePrecompiledScript(parsed);
     std::size_t previous = 0;
@@ -67,8 +71,7 @@ TEST(PrecompiledScript, TruncatedFilesKeepTheCompleteRecords)
     }
 }
 
-TEST(PrecompiledScript, HugeCountsWithoutDataEndAtOnce)
-{
+TEST(PrecompiledScript, HugeCountsWithoutDataEndAtOnce) {
     auto header = [] { return std::string("VSB\0\0", 5); };
     auto put = [](std::string& out, std::uint32_t v) {
         for (int i = 0; i < 4; ++i)

@@ -1,14 +1,13 @@
 // CScriptBlock: equality and its saved record, including the older text-run form.
-#include "file/Serializer.h"
 #include "script/ScriptBlock.h"
+#include "file/Serializer.h"
 
 #include <gtest/gtest.h>
 
 namespace velmora {
 namespace {
 
-TEST(ScriptBlock, EqualityIgnoresTheSourceFile)
-{
+TEST(ScriptBlock, EqualityIgnoresTheSourceFile) {
     CScriptBlock a("wait", {{"time", "500"}}, 3);
     CScriptBlock b = a;
     b.SetSourceFile("x.lua");
@@ -21,8 +20,7 @@ TEST(ScriptBlock, EqualityIgnoresTheSourceFile)
     EXPECT_EQ(a.GetParam("missing", "def"), "def");
 }
 
-TEST(ScriptBlock, SavedRecordRoundTripsWithoutSourceFile)
-{
+TEST(ScriptBlock, SavedRecordRoundTripsWithoutSourceFile) {
     CScriptBlock block("chara", {{"0", "a"}, {"\x0Bindex", "4"}, {"face", "\x83\x5c"}}, 12);
     block.SetSourceFile("file.lua");
     CSerializer writer;
@@ -39,8 +37,7 @@ TEST(ScriptBlock, SavedRecordRoundTripsWithoutSourceFile)
 // An older engine wrote a text run as kind 0 with the text in the name.
 class COldTextRun : public ISerializable {
 public:
-    void Serialize(CSerializer& s) const override
-    {
+    void Serialize(CSerializer& s) const override {
         s.Put(1, std::int32_t{0});
         s.Put(2, std::int32_t{7});
         s.Put(3, std::string("Hello"));
@@ -48,8 +45,7 @@ public:
     void Deserialize(CSerializer&) override {}
 };
 
-TEST(ScriptBlock, OlderTextRunRecordBecomesPrint)
-{
+TEST(ScriptBlock, OlderTextRunRecordBecomesPrint) {
     CSerializer writer;
     writer.Put(8, COldTextRun());
     const CMemory bytes = writer.Finish();

@@ -10,8 +10,7 @@
 namespace velmora::test {
 
 // name(key=value,...)@line with the hidden 0x0B byte shown as "~"; blocks joined by " | ".
-inline std::string DumpBlocks(const std::vector<CScriptBlock>& blocks)
-{
+inline std::string DumpBlocks(const std::vector<CScriptBlock>& blocks) {
     std::string out;
     for (const auto& block : blocks) {
         if (!out.empty())
@@ -35,8 +34,7 @@ inline std::string DumpBlocks(const std::vector<CScriptBlock>& blocks)
 }
 
 // name=index, sorted by name, joined by " ".
-inline std::string DumpLabels(const CParsedScript::CLabels& labels)
-{
+inline std::string DumpLabels(const CParsedScript::CLabels& labels) {
     std::vector<std::string> entries;
     for (const auto& [name, index] : labels)
         entries.push_back(name + "=" + std::to_string(index));
@@ -47,8 +45,7 @@ inline std::string DumpLabels(const CParsedScript::CLabels& labels)
     return out;
 }
 
-inline std::string DumpWarnings(const std::vector<std::string>& warnings)
-{
+inline std::string DumpWarnings(const std::vector<std::string>& warnings) {
     std::string out;
     for (const auto& warning : warnings)
         out += (out.empty() ? "" : " | ") + warning;

@@ -14,8 +14,7 @@ namespace {
 
 class CCurrentDirectory {
 public:
-    explicit CCurrentDirectory(const std::filesystem::path& path) : m_saved(std::filesystem::current_path())
-    {
+    explicit CCurrentDirectory(const std::filesystem::path& path) : m_saved(std::filesystem::current_path()) {
         std::filesystem::current_path(path);
     }
     ~CCurrentDirectory() { std::filesystem::current_path(m_saved); }
@@ -24,8 +23,7 @@ private:
     std::filesystem::path m_saved;
 };
 
-TEST(TagSettings, LoadedFromTheGameDirectoryAndUsedForLineTags)
-{
+TEST(TagSettings, LoadedFromTheGameDirectoryAndUsedForLineTags) {
     test::ScratchDir dir;
     dir.Write("tag.ini", "[chara]\n0=name\n");
     CCurrentDirectory here(dir.Path());
@@ -36,8 +34,7 @@ TEST(TagSettings, LoadedFromTheGameDirectoryAndUsedForLineTags)
     EXPECT_EQ(script.m_blocks[0].GetParam("name"), "bob");
 }
 
-TEST(TagSettings, AbsentFileGivesNoSettings)
-{
+TEST(TagSettings, AbsentFileGivesNoSettings) {
     test::ScratchDir dir;
     CCurrentDirectory here(dir.Path());
     EXPECT_EQ(LoadTagSettings(kCharCodeUtf8), nullptr);

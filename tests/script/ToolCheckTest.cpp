@@ -13,15 +13,13 @@
 namespace velmora::test {
 namespace {
 
-CProcessRun RunTool(const std::string& arguments)
-{
+CProcessRun RunTool(const std::string& arguments) {
     return RunShellCommand("\"" + (BinaryRoot() / "velmora-tool").string() + "\" " + arguments + " 2>&1");
 }
 
 constexpr const char* kIni = "[WINDOWS]\nWIDTH=64\nHEIGHT=48\nCHARSET=UTF-8\nBOOT=main.iet\n";
 
-std::string TinyPng()
-{
+std::string TinyPng() {
     CSurface surface;
     EXPECT_FALSE(surface.Create(2, 2, kFormatAlpha, false));
     std::vector<std::uint8_t> png;
@@ -29,25 +27,24 @@ std::string TinyPng()
     return std::string(png.begin(), png.end());
 }
 
-TEST(ToolCheck, ReportsEachProblemWithItsFileAndLine)
-{
+TEST(ToolCheck, ReportsEachProblemWithItsFileAndLine) {
     ScratchDir dir;
     dir.Write("game/system.ini", kIni);
     dir.Write("game/bg.png", TinyPng());
     dir.Write("game/macro.iet", "*greet\n[return]\n");
     dir.Write("game/more.iet", "*shout\n[return]\n");
     dir.Write("game/main.iet",
-              "[macroadd file=more.iet]\n"          // 1: a macro file of its own
-              "[greet][shout]\n"                     // 2: both macros are known
-              "[nosuchtag]\n"                        // 3
-              "[jump file=main.iet label=nowhere]\n" // 4
-              "[call file=missing.iet]\n"            // 5
-              "[lyc id=a file=bg]\n"                 // 6: found without its extension
-              "[lyc id=b file=nothere.png]\n"        // 7
-              "[lyc id=c file=$name]\n"              // 8: computed when it runs, not checked
+              "[macroadd file=more.iet]\n"              // 1: a macro file of its own
+              "[greet][shout]\n"                        // 2: both macros are known
+              "[nosuchtag]\n"                           // 3
+              "[jump file=main.iet label=nowhere]\n"    // 4
+              "[call file=missing.iet]\n"               // 5
+              "[lyc id=a file=bg]\n"                    // 6: found without its extension
+              "[lyc id=b file=nothere.png]\n"           // 7
+              "[lyc id=c file=$name]\n"                 // 8: computed when it runs, not checked
               "[lyevent id=a type=click label=later]\n" // 9: the label is below
               "*later\n"
-              "[/if]\n"                              // 11: a parser warning
+              "[/if]\n"                                 // 11: a parser warning
               "あ[keyconfig role=0 key=13][mouse]@\n"); // 12: message, input and display tags are known
     const CProcessRun run = RunTool("check " + Quote(dir / "game"));
     EXPECT_EQ(run.status, 1);
@@ -59,8 +56,7 @@ TEST(ToolCheck, ReportsEachProblemWithItsFileAndLine)
                        "3 scenario files, 4 errors, 1 warnings\n");
 }
 
-TEST(ToolCheck, ScenariosInsideFolderArchivesAreChecked)
-{
+TEST(ToolCheck, ScenariosInsideFolderArchivesAreChecked) {
     ScratchDir dir;
     dir.Write("game/system.ini", kIni);
     dir.Write("game/main.iet", "[jump file=scene/a.iet label=start]\n");
@@ -72,14 +68,12 @@ TEST(ToolCheck, ScenariosInsideFolderArchivesAreChecked)
                        "2 scenario files, 1 errors, 0 warnings\n");
 }
 
-TEST(ToolCheck, DemoGamePasses)
-{
+TEST(ToolCheck, DemoGamePasses) {
     const CProcessRun run = RunTool("check " + Quote(SourceRoot() / "games" / "demo"));
     EXPECT_EQ(run.status, 0) << run.out;
 }
 
-TEST(ToolCheck, MissingFolderIsAnError)
-{
+TEST(ToolCheck, MissingFolderIsAnError) {
     ScratchDir dir;
     const CProcessRun run = RunTool("check " + Quote(dir / "absent"));
     EXPECT_EQ(run.status, 1);

@@ -15,14 +15,12 @@ namespace {
 
 using CRun = CProcessRun;
 
-CRun RunTool(const std::string& arguments)
-{
+CRun RunTool(const std::string& arguments) {
     const std::string command = "\"" + (BinaryRoot() / "velmora-tool").string() + "\" " + arguments + " 2>/dev/null";
     return RunShellCommand(command);
 }
 
-TEST(ToolScript, ParsePrintsJsonInUtf8WithTagSettings)
-{
+TEST(ToolScript, ParsePrintsJsonInUtf8WithTagSettings) {
     ScratchDir dir;
     dir.Write("game/tag.ini", "[chara]\n0=name\n");
     // Shift_JIS: あ表 (表 ends in a backslash byte), a quoted value with an escaped quote, a line tag, a stray /if.
@@ -37,20 +35,19 @@ TEST(ToolScript, ParsePrintsJsonInUtf8WithTagSettings)
                        "\"warnings\":[\"(5): /if に対応する if が見つかりません。\"]}\n");
 }
 
-TEST(ToolScript, ParseWritesHiddenNamesAndUtf8Input)
-{
+TEST(ToolScript, ParseWritesHiddenNamesAndUtf8Input) {
     ScratchDir dir;
     dir.Write("u.iet", "[loop estimate=1]\n\xe3\x81\x82\n[/loop]");
     const CRun run = RunTool("parse --charset utf8 " + Quote(dir / "u.iet"));
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "{\"blocks\":[{\"tag\":\"loop\",\"line\":1,\"params\":{\"\\u000bindex\":\"3\",\"estimate\":\"1\"}},"
-                       "{\"tag\":\"print\",\"line\":2,\"params\":{\"data\":\"あ\"}},"
-                       "{\"tag\":\"\\u000bgoto\",\"line\":0,\"params\":{\"\\u000bindex\":\"0\"}}],"
-                       "\"labels\":{},\"warnings\":[]}\n");
+    EXPECT_EQ(run.out,
+              "{\"blocks\":[{\"tag\":\"loop\",\"line\":1,\"params\":{\"\\u000bindex\":\"3\",\"estimate\":\"1\"}},"
+              "{\"tag\":\"print\",\"line\":2,\"params\":{\"data\":\"あ\"}},"
+              "{\"tag\":\"\\u000bgoto\",\"line\":0,\"params\":{\"\\u000bindex\":\"0\"}}],"
+              "\"labels\":{},\"warnings\":[]}\n");
 }
 
-TEST(ToolScript, CompiledFileParsesToTheSameBlocksAndLabels)
-{
+TEST(ToolScript, CompiledFileParsesToTheSameBlocksAndLabels) {
     ScratchDir dir;
     dir.Write("s.iet", "*a\n[if estimate=x]\n\x82\xa0\n[elseif estimate=y]\n[l]\n[else]\n*b\n[r]\n[/if]\n*c\n");
     const CRun text = RunTool("parse " + Quote(dir / "s.iet"));
@@ -61,8 +58,7 @@ TEST(ToolScript, CompiledFileParsesToTheSameBlocksAndLabels)
     EXPECT_EQ(ScratchDir::Read(dir / "s.bin").substr(0, 3), "VSB");
 }
 
-TEST(ToolScript, EvalPrintsResultsAndEmptyLinesForFailures)
-{
+TEST(ToolScript, EvalPrintsResultsAndEmptyLinesForFailures) {
     EXPECT_EQ(RunTool("eval --int i=3 --int a3.x=5 \"a(i).x * 2\"").out, "10\n");
     EXPECT_EQ(RunTool("eval --str s=007 --int n=7 \"s == n\"").out, "0\n");
     EXPECT_EQ(RunTool("eval --str s=007 \"s + 0\"").out, "7\n");

@@ -5,8 +5,7 @@
 
 namespace velmora::test {
 
-CImageLoaders::CFileReader MemoryFileReader(const CMemoryFiles& files)
-{
+CImageLoaders::CFileReader MemoryFileReader(const CMemoryFiles& files) {
     return [&files](const std::string& name, CMemory& out) {
         const auto it = files.find(name);
         if (it == files.end())
@@ -16,8 +15,7 @@ CImageLoaders::CFileReader MemoryFileReader(const CMemoryFiles& files)
     };
 }
 
-void CaptureLog(CVelmora& engine, std::vector<std::string>& lines, int level)
-{
+void CaptureLog(CVelmora& engine, std::vector<std::string>& lines, int level) {
     CEngineLog& log = engine.EngineLog();
     log.SetMode(CEngineLog::kModeConsole);
     log.SetLevel(level);

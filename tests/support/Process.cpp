@@ -11,8 +11,7 @@ extern char** environ;
 
 namespace velmora::test {
 
-CProcessRun RunShellCommand(const std::string& command)
-{
+CProcessRun RunShellCommand(const std::string& command) {
     CProcessRun run;
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
@@ -25,8 +24,7 @@ CProcessRun RunShellCommand(const std::string& command)
     return run;
 }
 
-int RunVelmora(const std::vector<std::string>& arguments)
-{
+int RunVelmora(const std::vector<std::string>& arguments) {
     const std::string binary = (BinaryRoot() / "velmora").string();
     std::vector<std::string> words{binary};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -43,6 +41,8 @@ int RunVelmora(const std::vector<std::string>& arguments)
     return WEXITSTATUS(status);
 }
 
-std::string Quote(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+std::string Quote(const std::filesystem::path& path) {
+    return "\"" + path.string() + "\"";
+}
 
 } // namespace velmora::test

@@ -8,22 +8,19 @@
 
 namespace velmora::test {
 
-ScratchDir::ScratchDir()
-{
+ScratchDir::ScratchDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     m_path = pattern;
 }
 
-ScratchDir::~ScratchDir()
-{
+ScratchDir::~ScratchDir() {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
 }
 
-std::filesystem::path ScratchDir::Write(const std::string& relative, std::string_view bytes) const
-{
+std::filesystem::path ScratchDir::Write(const std::string& relative, std::string_view bytes) const {
     const auto path = m_path / relative;
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
@@ -31,8 +28,7 @@ std::filesystem::path ScratchDir::Write(const std::string& relative, std::string
     return path;
 }
 
-std::string ScratchDir::Read(const std::filesystem::path& path)
-{
+std::string ScratchDir::Read(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

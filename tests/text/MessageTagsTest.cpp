@@ -17,8 +17,8 @@
 #include "render/software/GdiRenderer.h"
 #include "script/Velmora.h"
 #include "script/VelmoraParser.h"
-#include "text/MessageLayers.h"
 #include "support/EngineCapture.h"
+#include "text/MessageLayers.h"
 
 namespace velmora {
 namespace {

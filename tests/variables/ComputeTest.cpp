@@ -9,16 +9,14 @@ namespace {
 
 class ComputeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_store.SetCharCode(kCharCodeUtf8);
         m_store.AddQuoteChar('\'');
     }
     CVelmoraVariables m_store;
 };
 
-TEST_F(ComputeTest, ExpressionsGiveTheirStringResults)
-{
+TEST_F(ComputeTest, ExpressionsGiveTheirStringResults) {
     m_store.SetString("s007", "007");
     m_store.SetInteger("i7", 7);
     m_store.SetString("word", "abc");
@@ -95,8 +93,7 @@ TEST_F(ComputeTest, ExpressionsGiveTheirStringResults)
         EXPECT_EQ(m_store.Evaluate(expression), expected) << "expression: " << expression;
 }
 
-TEST_F(ComputeTest, UnknownNamesAreCreatedAsZero)
-{
+TEST_F(ComputeTest, UnknownNamesAreCreatedAsZero) {
     EXPECT_EQ(m_store.Evaluate("x"), "0");
     const CVariant* x = m_store.Find("x");
     ASSERT_NE(x, nullptr);
@@ -109,8 +106,7 @@ TEST_F(ComputeTest, UnknownNamesAreCreatedAsZero)
     EXPECT_NE(m_store.Find("!r"), nullptr);
 }
 
-TEST_F(ComputeTest, ComputedNamesSubstituteInnerExpressions)
-{
+TEST_F(ComputeTest, ComputedNamesSubstituteInnerExpressions) {
     m_store.SetInteger("i", 3);
     m_store.SetInteger("a3.x", 5);
     m_store.SetString("key", "name");
@@ -126,8 +122,7 @@ TEST_F(ComputeTest, ComputedNamesSubstituteInnerExpressions)
     EXPECT_EQ(m_store.Evaluate("a(1/0).x"), "");
 }
 
-TEST_F(ComputeTest, DollarParametersEvaluateOncePerDollar)
-{
+TEST_F(ComputeTest, DollarParametersEvaluateOncePerDollar) {
     m_store.SetString("pointer", "target");
     m_store.SetInteger("target", 42);
     EXPECT_EQ(m_store.EvaluateParameter("$"), "");
@@ -137,16 +132,14 @@ TEST_F(ComputeTest, DollarParametersEvaluateOncePerDollar)
     EXPECT_EQ(m_store.EvaluateParameter("plain text"), "plain text");
 }
 
-TEST_F(ComputeTest, QuoteCharactersAreConfigurable)
-{
+TEST_F(ComputeTest, QuoteCharactersAreConfigurable) {
     CCompute plain;
     EXPECT_EQ(plain.Evaluate("'a'"), "0"); // without a registered quote it is a name
     plain.AddQuoteChar('"');
     EXPECT_EQ(plain.Evaluate("\"a\" + \"b\""), "ab");
 }
 
-TEST_F(ComputeTest, ShiftJisStringsAreScannedWhole)
-{
+TEST_F(ComputeTest, ShiftJisStringsAreScannedWhole) {
     CCompute sjis;
     sjis.SetCharCode(kCharCodeShiftJis);
     sjis.AddQuoteChar('\'');
@@ -156,8 +149,7 @@ TEST_F(ComputeTest, ShiftJisStringsAreScannedWhole)
     EXPECT_EQ(sjis.Evaluate("\x95\x5c+1"), "10");
 }
 
-TEST_F(ComputeTest, HostileExpressionsFailQuietly)
-{
+TEST_F(ComputeTest, HostileExpressionsFailQuietly) {
     EXPECT_EQ(m_store.Evaluate(std::string(100000, '(') + "1" + std::string(100000, ')')), "");
     std::string longSum = "1";
     for (int i = 0; i < 100000; ++i)

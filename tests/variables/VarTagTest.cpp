@@ -1,8 +1,8 @@
 // The var tag's operations, each case a parameter set and the variables it must leave.
+#include "variables/VarTag.h"
 #include "file/CharCode.h"
 #include "file/DynamicVariables.h"
 #include "support/ScratchDir.h"
-#include "variables/VarTag.h"
 #include "variables/VarTagOps.h"
 #include "variables/VelmoraVariables.h"
 
@@ -28,8 +28,7 @@ public:
                     [this](const char* message) { m_reports.push_back(message); },
                     [this] { return m_nextRandom; },
                     [](const std::string& file) { return file == "present.png"; },
-                    [this](const std::string& operation) { m_reports.push_back("unavailable " + operation); }}
-    {
+                    [this](const std::string& operation) { m_reports.push_back("unavailable " + operation); }} {
         SetProcessCharCode(kCharCodeUtf8);
         m_variables.AddQuoteChar('\'');
     }
@@ -52,8 +51,7 @@ struct CVarCase {
 
 class VarTagOperation : public ::testing::TestWithParam<CVarCase> {};
 
-TEST_P(VarTagOperation, WritesTheExpectedVariables)
-{
+TEST_P(VarTagOperation, WritesTheExpectedVariables) {
     VarTagFixture fixture;
     fixture.m_variables.SetString("arr.size", "3");
     fixture.m_variables.SetString("arr.0", "x");
@@ -72,7 +70,8 @@ const std::string kHighKey(20, 'k');
 INSTANTIATE_TEST_SUITE_P(
     Table, VarTagOperation,
     ::testing::Values(
-        CVarCase{"data wins over system", {{"name", "a"}, {"data", "1"}, {"system", "length"}, {"source", "xyz"}},
+        CVarCase{"data wins over system",
+                 {{"name", "a"}, {"data", "1"}, {"system", "length"}, {"source", "xyz"}},
                  {{"a", "1"}}},
         CVarCase{"length", {{"name", "a"}, {"system", "length"}, {"source", "xyz"}}, {{"a", "3"}}},
         CVarCase{"find", {{"name", "a"}, {"system", "find"}, {"source", "abcabc"}, {"string", "ca"}}, {{"a", "2"}}},
@@ -103,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         CVarCase{"explode two-byte delimiter",
                  {{"name", "e"}, {"system", "explode"}, {"source", "a::b:c"}, {"delimiter", "::"}},
                  {{"e.size", "2"}, {"e.0", "a"}, {"e.1", "b:c"}}},
-        CVarCase{"explode empty", {{"name", "e"}, {"system", "explode"}, {"source", ""}}, {{"e.size", "1"}, {"e.0", ""}}},
+        CVarCase{
+            "explode empty", {{"name", "e"}, {"system", "explode"}, {"source", ""}}, {{"e.size", "1"}, {"e.0", ""}}},
         CVarCase{"array", {{"name", "list"}, {"system", "array"}}, {{"list.size", "0"}}},
         CVarCase{"url_encode",
                  {{"name", "a"}, {"system", "url_encode"}, {"source", "a b/c~\xE3\x81\x82"}},
@@ -116,7 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"name", "a"}, {"system", "hmac_sha1_base64"}, {"message", "m"}, {"key", std::string(19, 'k')}},
                  {{"a", ""}}},
         CVarCase{"hmac",
-                 {{"name", "a"}, {"system", "hmac_sha1_base64"}, {"message", "The quick brown fox jumps over the lazy dog"},
+                 {{"name", "a"},
+                  {"system", "hmac_sha1_base64"},
+                  {"message", "The quick brown fox jumps over the lazy dog"},
                   {"key", kHighKey}},
                  {{"a", "0KaI3wszOamg1pscsAgjGOFApxU="}}},
         CVarCase{"hmac long key",
@@ -124,24 +126,35 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"a", "HQlZOMHXikzb0pbgesIMGzaIyXI="}}},
         CVarCase{"character references",
                  {{"name", "a"}, {"system", "character_reference_to_utf8"}, {"source", "&#65;&#x41;&#x3042;&#66 x&#"}},
-                 {{"a", "AA\xE3\x81\x82" "Bx&#"}}},
+                 {{"a", "AA\xE3\x81\x82"
+                        "Bx&#"}}},
         CVarCase{"to_utf8", {{"name", "a"}, {"system", "to_utf8"}, {"source", "\x82\xA0"}}, {{"a", "\xE3\x81\x82"}}},
         CVarCase{"to_sjis", {{"name", "a"}, {"system", "to_sjis"}, {"source", "\xE3\x81\x82"}}, {{"a", "\x82\xA0"}}},
         CVarCase{"convert_encoding",
-                 {{"name", "a"}, {"system", "convert_encoding"}, {"from", "utf8"}, {"to", "euc"}, {"source", "\xE3\x81\x82"}},
+                 {{"name", "a"},
+                  {"system", "convert_encoding"},
+                  {"from", "utf8"},
+                  {"to", "euc"},
+                  {"source", "\xE3\x81\x82"}},
                  {{"a", "\xA4\xA2"}}},
-        CVarCase{"convert_encoding without to", {{"name", "a"}, {"system", "convert_encoding"}, {"source", "x"}}, {},
+        CVarCase{"convert_encoding without to",
+                 {{"name", "a"}, {"system", "convert_encoding"}, {"source", "x"}},
+                 {},
                  {"変換先文字コード(to)の指定がありません。"}},
-        CVarCase{"convert_encoding without source", {{"name", "a"}, {"system", "convert_encoding"}, {"to", "x"}}, {},
+        CVarCase{"convert_encoding without source",
+                 {{"name", "a"}, {"system", "convert_encoding"}, {"to", "x"}},
+                 {},
                  {"変換元(source)の指定がありません。"}},
-        CVarCase{"convert_encoding bad to", {{"name", "a"}, {"system", "convert_encoding"}, {"to", "x"}, {"source", "y"}},
-                 {}, {"変換先文字コード(to)の指定が不正です。"}},
+        CVarCase{"convert_encoding bad to",
+                 {{"name", "a"}, {"system", "convert_encoding"}, {"to", "x"}, {"source", "y"}},
+                 {},
+                 {"変換先文字コード(to)の指定が不正です。"}},
         CVarCase{"os", {{"name", "a"}, {"system", "os"}}, {{"a", "linux"}}},
         CVarCase{"file_exists", {{"name", "a"}, {"system", "file_exists"}, {"file", "present.png"}}, {{"a", "1"}}},
         CVarCase{"file_exist", {{"name", "a"}, {"system", "file_exist"}, {"file", "absent.png"}}, {{"a", "0"}}},
         CVarCase{"unknown system", {{"name", "a"}, {"system", "nothing"}}, {}},
-        CVarCase{"subsystem operation", {{"name", "a"}, {"system", "get_layer_info"}}, {},
-                 {"unavailable get_layer_info"}}),
+        CVarCase{
+            "subsystem operation", {{"name", "a"}, {"system", "get_layer_info"}}, {}, {"unavailable get_layer_info"}}),
     [](const auto& info) {
         std::string name = info.param.title;
         for (char& c : name)
@@ -150,16 +163,14 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(VarTag, UnknownOrMissingSystemChangesNothing)
-{
+TEST(VarTag, UnknownOrMissingSystemChangesNothing) {
     VarTagFixture fixture;
     fixture.Run({{"name", "a"}, {"system", "nothing"}});
     fixture.Run({{"name", "a"}});
     EXPECT_EQ(fixture.m_variables.Find("a"), nullptr);
 }
 
-TEST(VarTag, RandomStaysInsideItsRangeAndNeedsBothBounds)
-{
+TEST(VarTag, RandomStaysInsideItsRangeAndNeedsBothBounds) {
     VarTagFixture fixture;
     for (std::int32_t r : {0, 5, 6, 65535}) {
         fixture.m_nextRandom = r;
@@ -176,8 +187,7 @@ TEST(VarTag, RandomStaysInsideItsRangeAndNeedsBothBounds)
     EXPECT_EQ(fixture.m_variables.Find("backwards"), nullptr);
 }
 
-TEST(VarTag, VarExistLooksIntoTheInnermostScopeOnlyWhenLocal)
-{
+TEST(VarTag, VarExistLooksIntoTheInnermostScopeOnlyWhenLocal) {
     VarTagFixture fixture;
     fixture.m_variables.SetInteger("g", 1);
     fixture.Run({{"name", "r"}, {"system", "var_exist"}, {"target", "g"}, {"local", "1"}});
@@ -192,8 +202,7 @@ TEST(VarTag, VarExistLooksIntoTheInnermostScopeOnlyWhenLocal)
     EXPECT_EQ(fixture.m_variables.GetInteger("r3"), 1);
 }
 
-TEST(VarTag, DeleteWithoutNameKeepsOnlySystemVariables)
-{
+TEST(VarTag, DeleteWithoutNameKeepsOnlySystemVariables) {
     VarTagFixture fixture;
     fixture.m_variables.SetInteger("s.keep", 1);
     fixture.m_variables.SetInteger("g.gone", 1);
@@ -208,8 +217,7 @@ TEST(VarTag, DeleteWithoutNameKeepsOnlySystemVariables)
     EXPECT_NE(fixture.m_variables.Find("s.keep"), nullptr);
 }
 
-TEST(VarTag, SettingsOperationsReadTheStore)
-{
+TEST(VarTag, SettingsOperationsReadTheStore) {
     VarTagFixture fixture;
     fixture.m_settings.SetInt("ini.Width", 1280);
     fixture.m_settings.SetInt("ini.Height", 720);
@@ -224,8 +232,7 @@ TEST(VarTag, SettingsOperationsReadTheStore)
     EXPECT_EQ(fixture.m_variables.Find("p.size"), nullptr);
 }
 
-TEST(VarTag, DateAndUnixtimeDescribeNow)
-{
+TEST(VarTag, DateAndUnixtimeDescribeNow) {
     VarTagFixture fixture;
     const std::time_t before = std::time(nullptr);
     fixture.Run({{"name", "t"}, {"system", "unixtime"}});
@@ -245,19 +252,17 @@ struct CFormatCase {
 
 class FileTimeFormat : public ::testing::TestWithParam<CFormatCase> {};
 
-TEST_P(FileTimeFormat, ReplacesLongFormsOrElseShortForms)
-{
+TEST_P(FileTimeFormat, ReplacesLongFormsOrElseShortForms) {
     EXPECT_EQ(FormatFileTime(GetParam().format, 2024, 3, 5, 7, 8, 9, kCharCodeUtf8), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, FileTimeFormat,
                          ::testing::Values(CFormatCase{"yyyy/MM/dd hh:mm:ss", "2024/03/05 07:08:09"},
-                                           CFormatCase{"yy-M-d", "24-3-5"},
-                                           CFormatCase{"h:m:s", "7:8:9"},
-                                           CFormatCase{"\xE5\xB9\xB4yyyy", "\xE5\xB9\xB4" "2024"}));
+                                           CFormatCase{"yy-M-d", "24-3-5"}, CFormatCase{"h:m:s", "7:8:9"},
+                                           CFormatCase{"\xE5\xB9\xB4yyyy", "\xE5\xB9\xB4"
+                                                                           "2024"}));
 
-TEST(VarTag, FileUpdateTimeReadsTheSaveFolderAndFallsBackToNoexist)
-{
+TEST(VarTag, FileUpdateTimeReadsTheSaveFolderAndFallsBackToNoexist) {
     ScratchDir dir;
     const auto file = dir.Write("save1.dat", "x");
     std::tm when{};
@@ -279,8 +284,7 @@ TEST(VarTag, FileUpdateTimeReadsTheSaveFolderAndFallsBackToNoexist)
     EXPECT_EQ(fixture.m_variables.GetString("c"), "2024/03/05 12:00:00");
 }
 
-TEST(VarTag, FileCrcIsUnpaddedHexadecimalInTheRequestedForm)
-{
+TEST(VarTag, FileCrcIsUnpaddedHexadecimalInTheRequestedForm) {
     ScratchDir dir;
     const auto empty = dir.Write("empty.bin", "");
     const auto text = dir.Write("text.bin", "123456789"); // the CRC-32 check value CBF43926
@@ -292,8 +296,7 @@ TEST(VarTag, FileCrcIsUnpaddedHexadecimalInTheRequestedForm)
     EXPECT_EQ(FileCrcText(dir.Path().string(), false, false), "");
 }
 
-TEST(VarTag, ExplodeKeepsMultibyteCharactersWhole)
-{
+TEST(VarTag, ExplodeKeepsMultibyteCharactersWhole) {
     // 0x5C is the second byte of this Shift_JIS character and must not be taken for the escape.
     const std::vector<std::string> fields = ExplodeFields("\x95\x5C,b", ",", "\\", kCharCodeShiftJis);
     EXPECT_EQ(fields, (std::vector<std::string>{"\x95\x5C", "b"}));

@@ -1,14 +1,13 @@
 // The variable store: erasing by prefix, name spaces, local scopes, change tracking and the saved form.
-#include "file/Serializer.h"
 #include "variables/VelmoraVariables.h"
+#include "file/Serializer.h"
 
 #include <gtest/gtest.h>
 
 namespace velmora {
 namespace {
 
-TEST(Variables, EraseByNameOrByDottedPrefix)
-{
+TEST(Variables, EraseByNameOrByDottedPrefix) {
     CVariables table;
     for (const char* name : {"a", "a.x", "a.y", "ab", "a.x.z"})
         table.SetInteger(name, 1);
@@ -26,8 +25,7 @@ TEST(Variables, EraseByNameOrByDottedPrefix)
     EXPECT_EQ(table.GetString("missing"), "");
 }
 
-TEST(VelmoraVariables, NameSpacesSurviveTheirClears)
-{
+TEST(VelmoraVariables, NameSpacesSurviveTheirClears) {
     CVelmoraVariables store;
     for (const char* name : {"s.a", "g.b", "t.c", "d"})
         store.SetInteger(name, 1);
@@ -41,8 +39,7 @@ TEST(VelmoraVariables, NameSpacesSurviveTheirClears)
     EXPECT_EQ(store.Find("g.b"), nullptr);
 }
 
-TEST(VelmoraVariables, OnlyTheInnermostScopeShadowsTheMainTable)
-{
+TEST(VelmoraVariables, OnlyTheInnermostScopeShadowsTheMainTable) {
     CVelmoraVariables store;
     store.SetInteger("x", 1);
     store.SetInteger("y", 2);
@@ -63,8 +60,7 @@ TEST(VelmoraVariables, OnlyTheInnermostScopeShadowsTheMainTable)
     EXPECT_EQ(store.GetInteger("x"), 1);
 }
 
-TEST(VelmoraVariables, OnlyRealGlobalChangesSetTheFlag)
-{
+TEST(VelmoraVariables, OnlyRealGlobalChangesSetTheFlag) {
     CVelmoraVariables store;
     store.SetInteger("x", 1);
     EXPECT_FALSE(store.IsGlobalChanged());
@@ -82,8 +78,7 @@ TEST(VelmoraVariables, OnlyRealGlobalChangesSetTheFlag)
     EXPECT_TRUE(store.Find("g.a")->IsString());
 }
 
-TEST(VelmoraVariables, SavedFormRestoresGameVariablesAsStringsAndScopes)
-{
+TEST(VelmoraVariables, SavedFormRestoresGameVariablesAsStringsAndScopes) {
     CVelmoraVariables store;
     store.AddQuoteChar('\'');
     store.SetInteger("five", 5);
@@ -119,8 +114,7 @@ TEST(VelmoraVariables, SavedFormRestoresGameVariablesAsStringsAndScopes)
     EXPECT_EQ(loaded.GetString("param"), "value");
 }
 
-TEST(VelmoraVariables, DamagedSavedFormKeepsWhatItCanRead)
-{
+TEST(VelmoraVariables, DamagedSavedFormKeepsWhatItCanRead) {
     CVelmoraVariables store;
     store.SetInteger("x", 1);
     store.PushScope();

@@ -13,14 +13,12 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
 // A fixed sequence, so the stars fall in the same places every time.
-std::uint32_t Next(std::uint32_t& state)
-{
+std::uint32_t Next(std::uint32_t& state) {
     state = state * 1664525u + 1013904223u;
     return state >> 8;
 }
 
-CCanvas NightSky()
-{
+CCanvas NightSky() {
     CCanvas canvas(kWidth, kHeight);
     canvas.Fill([](float, float y) { return Mix(Hex(0x0b1030), Hex(0x4a2a6a), y / kHeight); });
     std::uint32_t seed = 7;
@@ -39,8 +37,7 @@ CCanvas NightSky()
     return canvas;
 }
 
-CCanvas Park()
-{
+CCanvas Park() {
     CCanvas canvas(kWidth, kHeight);
     canvas.Fill([](float x, float y) {
         const CColor sky = Mix(Hex(0x6fb6ff), Hex(0xdff1ff), y / 480.0f);
@@ -55,11 +52,11 @@ CCanvas Park()
     return canvas;
 }
 
-CCanvas Room()
-{
+CCanvas Room() {
     CCanvas canvas(kWidth, kHeight);
     canvas.Fill([](float, float y) {
-        return y < 540 ? Mix(Hex(0xf3d9b8), Hex(0xe2b98e), y / 540.0f) : Mix(Hex(0x8a5a3c), Hex(0x6a412a), (y - 540) / 180);
+        return y < 540 ? Mix(Hex(0xf3d9b8), Hex(0xe2b98e), y / 540.0f)
+                       : Mix(Hex(0x8a5a3c), Hex(0x6a412a), (y - 540) / 180);
     });
     canvas.Shape([](float x, float y) { return RoundRectDistance(x, y, 150, 110, 530, 400, 6); }, Hex(0x6a412a));
     canvas.Shape([](float x, float y) { return RoundRectDistance(x, y, 166, 126, 514, 384, 2); }, Hex(0xf59c6b));
@@ -77,8 +74,7 @@ CCanvas Room()
 
 } // namespace
 
-std::vector<CPicture> DrawBackgrounds()
-{
+std::vector<CPicture> DrawBackgrounds() {
     std::vector<CPicture> pictures;
     pictures.push_back({"image/bg_title.png", NightSky()});
     pictures.push_back({"image/bg_park.png", Park()});

@@ -9,31 +9,26 @@
 
 namespace velmora::art {
 
-CColor Mix(const CColor& a, const CColor& b, float t)
-{
+CColor Mix(const CColor& a, const CColor& b, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-CColor Hex(std::uint32_t rgb, float alpha)
-{
+CColor Hex(std::uint32_t rgb, float alpha) {
     return {float((rgb >> 16) & 255) / 255.0f, float((rgb >> 8) & 255) / 255.0f, float(rgb & 255) / 255.0f, alpha};
 }
 
 CCanvas::CCanvas(int width, int height, bool gray)
-    : m_width(width), m_height(height), m_gray(gray), m_pixels(std::size_t(width) * std::size_t(height), CColor{0, 0, 0, 0})
-{
-}
+    : m_width(width), m_height(height), m_gray(gray),
+      m_pixels(std::size_t(width) * std::size_t(height), CColor{0, 0, 0, 0}) {}
 
-void CCanvas::Fill(const std::function<CColor(float x, float y)>& shader)
-{
+void CCanvas::Fill(const std::function<CColor(float x, float y)>& shader) {
     for (int y = 0; y < m_height; ++y)
         for (int x = 0; x < m_width; ++x)
             m_pixels[std::size_t(y) * std::size_t(m_width) + std::size_t(x)] = shader(float(x) + 0.5f, float(y) + 0.5f);
 }
 
-void CCanvas::Shape(const std::function<float(float x, float y)>& distance, const CColor& color)
-{
+void CCanvas::Shape(const std::function<float(float x, float y)>& distance, const CColor& color) {
     for (int y = 0; y < m_height; ++y) {
         for (int x = 0; x < m_width; ++x) {
             const float coverage = std::clamp(0.5f - distance(float(x) + 0.5f, float(y) + 0.5f), 0.0f, 1.0f);
@@ -52,8 +47,7 @@ void CCanvas::Shape(const std::function<float(float x, float y)>& distance, cons
     }
 }
 
-bool CCanvas::Save(const std::string& path) const
-{
+bool CCanvas::Save(const std::string& path) const {
     CSurface surface;
     if (surface.Create(m_width, m_height, m_gray ? kFormatGray : kFormatAlpha, false))
         return true;
@@ -76,13 +70,11 @@ bool CCanvas::Save(const std::string& path) const
     return WriteSurfacePng(surface, path);
 }
 
-float CircleDistance(float x, float y, float cx, float cy, float radius)
-{
+float CircleDistance(float x, float y, float cx, float cy, float radius) {
     return std::hypot(x - cx, y - cy) - radius;
 }
 
-float RoundRectDistance(float x, float y, float left, float top, float right, float bottom, float radius)
-{
+float RoundRectDistance(float x, float y, float left, float top, float right, float bottom, float radius) {
     const float cx = (left + right) / 2, cy = (top + bottom) / 2;
     const float hx = (right - left) / 2 - radius, hy = (bottom - top) / 2 - radius;
     const float dx = std::abs(x - cx) - hx, dy = std::abs(y - cy) - hy;

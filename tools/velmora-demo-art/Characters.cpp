@@ -14,8 +14,7 @@ struct CLook {
     CColor eyes;
 };
 
-CCanvas Character(const CLook& look)
-{
+CCanvas Character(const CLook& look) {
     CCanvas canvas(400, 640);
     const CColor skin = Hex(0xffe3cf);
     // Body: a trapezoid narrowing to the shoulders, rounded by taking the distance of a slightly smaller one.
@@ -35,15 +34,13 @@ CCanvas Character(const CLook& look)
         look.hair);
     for (const float eye : {165.0f, 235.0f})
         canvas.Shape([=](float x, float y) { return CircleDistance(x, y, eye, 195, 11); }, look.eyes);
-    canvas.Shape([](float x, float y) { return std::max(CircleDistance(x, y, 200, 222, 16), 222 - y); },
-                 Hex(0xc0504d));
+    canvas.Shape([](float x, float y) { return std::max(CircleDistance(x, y, 200, 222, 16), 222 - y); }, Hex(0xc0504d));
     return canvas;
 }
 
 } // namespace
 
-std::vector<CPicture> DrawCharacters()
-{
+std::vector<CPicture> DrawCharacters() {
     std::vector<CPicture> pictures;
     pictures.push_back({"image/chara_mio.png", Character({Hex(0x2f8f8a), Hex(0x3b2a4a), Hex(0x1d4e6b)})});
     pictures.push_back({"image/chara_ren.png", Character({Hex(0xe0705a), Hex(0xc99a3c), Hex(0x5a3a1d)})});

@@ -9,16 +9,14 @@ namespace velmora::art {
 
 namespace {
 
-CCanvas Button(const CColor& face, const CColor& border)
-{
+CCanvas Button(const CColor& face, const CColor& border) {
     CCanvas canvas(360, 72);
     canvas.Shape([](float x, float y) { return RoundRectDistance(x, y, 2, 2, 358, 70, 18); }, border);
     canvas.Shape([](float x, float y) { return RoundRectDistance(x, y, 6, 6, 354, 66, 14); }, face);
     return canvas;
 }
 
-CCanvas MessageWindow()
-{
+CCanvas MessageWindow() {
     CCanvas canvas(1200, 220);
     canvas.Shape([](float x, float y) { return RoundRectDistance(x, y, 1, 1, 1199, 219, 20); }, Hex(0xd8e6ff, 0.9f));
     canvas.Shape([](float x, float y) { return RoundRectDistance(x, y, 5, 5, 1195, 215, 16); }, Hex(0x101830, 0.8f));
@@ -26,8 +24,7 @@ CCanvas MessageWindow()
 }
 
 // A downward triangle that bobs over the frames.
-CCanvas GlyphFrame(int frame)
-{
+CCanvas GlyphFrame(int frame) {
     CCanvas canvas(32, 40);
     const float top = 8.0f + 6.0f * std::sin(float(frame) * 3.14159265f / 2.0f);
     canvas.Shape(
@@ -41,8 +38,7 @@ CCanvas GlyphFrame(int frame)
 
 } // namespace
 
-std::vector<CPicture> DrawInterface()
-{
+std::vector<CPicture> DrawInterface() {
     std::vector<CPicture> pictures;
     pictures.push_back({"image/button.png", Button(Hex(0x253560, 0.85f), Hex(0xb8c8f0))});
     pictures.push_back({"image/button_hover.png", Button(Hex(0x4a68b8, 0.95f), Hex(0xffffff))});

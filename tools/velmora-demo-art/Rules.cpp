@@ -7,12 +7,13 @@ namespace velmora::art {
 
 namespace {
 
-CColor Gray(float v) { return {v, v, v, 1}; }
+CColor Gray(float v) {
+    return {v, v, v, 1};
+}
 
 } // namespace
 
-std::vector<CPicture> DrawRules()
-{
+std::vector<CPicture> DrawRules() {
     std::vector<CPicture> pictures;
     CCanvas wipe(1280, 720, true);
     wipe.Fill([](float x, float) { return Gray(x / 1280.0f); });

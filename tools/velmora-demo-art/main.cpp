@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     using namespace velmora::art;
     if (argc != 2) {
         std::fprintf(stderr, "usage: velmora-demo-art OUT_DIR\n");

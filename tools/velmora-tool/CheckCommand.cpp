@@ -26,13 +26,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool IsScenarioName(const std::string& name)
-{
+bool IsScenarioName(const std::string& name) {
     return name.size() > 4 && name.compare(name.size() - 4, 4, ".iet") == 0;
 }
 
-void AddArchiveScenarios(const std::string& archivePath, const std::string& prefix, std::set<std::string>& out)
-{
+void AddArchiveScenarios(const std::string& archivePath, const std::string& prefix, std::set<std::string>& out) {
     CPackFile file;
     const auto archive = file.Mount(archivePath);
     if (!archive)
@@ -44,12 +42,10 @@ void AddArchiveScenarios(const std::string& archivePath, const std::string& pref
 
 // Loose scenario files below the game folder, the main archive's, and those of folder archives ("scene.pfs" holds
 // "scene/..."), named as the scripts name them.
-std::vector<std::string> FindScenarios(const fs::path& gameDir, const std::string& mainArchive)
-{
+std::vector<std::string> FindScenarios(const fs::path& gameDir, const std::string& mainArchive) {
     std::set<std::string> names;
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(gameDir, error); !error && it != fs::end(it);
-         it.increment(error)) {
+    for (auto it = fs::recursive_directory_iterator(gameDir, error); !error && it != fs::end(it); it.increment(error)) {
         if (!it->is_regular_file(error))
             continue;
         fs::path relative = fs::relative(it->path(), gameDir, error);
@@ -66,8 +62,7 @@ std::vector<std::string> FindScenarios(const fs::path& gameDir, const std::strin
 
 } // namespace
 
-int RunCheck(const TArguments& arguments)
-{
+int RunCheck(const TArguments& arguments) {
     if (arguments.size() != 1)
         return Fail("usage: velmora-tool check GAME_DIR");
     std::error_code error;

@@ -7,8 +7,7 @@
 
 namespace velmora::tool {
 
-const std::vector<CCommand>& Commands()
-{
+const std::vector<CCommand>& Commands() {
     static const std::vector<CCommand> commands = {
         {"pack", "[--version N] [--key HEX40] OUT DIR",
          "write every file below DIR into the archive OUT (format 0-9, default 8)", RunPack},
@@ -38,15 +37,13 @@ const std::vector<CCommand>& Commands()
     return commands;
 }
 
-int Fail(const std::string& message)
-{
+int Fail(const std::string& message) {
     std::fprintf(stderr, "velmora-tool: %s\n", message.c_str());
     return 1;
 }
 
 bool ParseOptions(const TArguments& arguments, const std::vector<std::string>& allowed, COptions& out,
-                  std::string& outError)
-{
+                  std::string& outError) {
     std::size_t i = 0;
     for (; i < arguments.size() && arguments[i].starts_with("--"); ++i) {
         const std::string& name = arguments[i];
@@ -64,8 +61,7 @@ bool ParseOptions(const TArguments& arguments, const std::vector<std::string>& a
     return false;
 }
 
-bool ParseKey(const std::string& hex, TPackKey& out)
-{
+bool ParseKey(const std::string& hex, TPackKey& out) {
     if (hex.size() != 2 * out.size())
         return true;
     const auto digit = [](char c) {

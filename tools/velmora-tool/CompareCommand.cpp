@@ -18,8 +18,7 @@ namespace {
 constexpr const char* kUsage = "usage: velmora-tool compare [--tolerance N] [--diff OUT.png] EXPECTED ACTUAL";
 
 // True on failure.
-bool LoadPicture(const std::string& path, CSurface& out)
-{
+bool LoadPicture(const std::string& path, CSurface& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return true;
@@ -29,8 +28,7 @@ bool LoadPicture(const std::string& path, CSurface& out)
 
 } // namespace
 
-int RunCompare(const TArguments& arguments)
-{
+int RunCompare(const TArguments& arguments) {
     COptions options;
     std::string error;
     if (ParseOptions(arguments, {"--tolerance", "--diff"}, options, error))

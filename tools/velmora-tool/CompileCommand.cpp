@@ -7,8 +7,7 @@
 
 namespace velmora::tool {
 
-int RunCompile(const TArguments& arguments)
-{
+int RunCompile(const TArguments& arguments) {
     const char* usage = "usage: velmora-tool compile [--charset sjis|utf8] FILE OUT";
     COptions options;
     std::string charset;

@@ -10,8 +10,7 @@
 
 namespace velmora::tool {
 
-int RunEval(const TArguments& arguments)
-{
+int RunEval(const TArguments& arguments) {
     const char* usage = "usage: velmora-tool eval [--int NAME=N]... [--str NAME=TEXT]... EXPR";
     COptions options;
     std::string error;

@@ -9,8 +9,7 @@
 
 namespace velmora::tool {
 
-int RunExtract(const TArguments& arguments)
-{
+int RunExtract(const TArguments& arguments) {
     COptions options;
     std::string error;
     if (ParseOptions(arguments, {"--key"}, options, error))
@@ -43,7 +42,8 @@ int RunExtract(const TArguments& arguments)
     }
     std::vector<char> buffer(1 << 20);
     std::int64_t copied = 0;
-    for (std::size_t got; (got = file.Read(buffer.data(), buffer.size())) > 0; copied += static_cast<std::int64_t>(got)) {
+    for (std::size_t got; (got = file.Read(buffer.data(), buffer.size())) > 0;
+         copied += static_cast<std::int64_t>(got)) {
         if (std::fwrite(buffer.data(), 1, got, out.get()) != got)
             return Fail("cannot write the entry");
     }

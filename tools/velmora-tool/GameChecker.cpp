@@ -12,8 +12,7 @@ namespace velmora::tool {
 namespace {
 
 // Tags whose file and label name a place in the scripts (event targets and the flow tags).
-bool TakesScriptTarget(const std::string& tag)
-{
+bool TakesScriptTarget(const std::string& tag) {
     static const std::set<std::string> kTags = {"jump", "call", "lyevent", "lytween", "link"};
     return kTags.contains(tag) || tag.starts_with("seton");
 }
@@ -38,11 +37,12 @@ constexpr CFileParam kFileParams[] = {
 };
 
 // A value computed when the tag runs cannot be checked beforehand.
-bool IsLiteral(const std::string& value) { return !value.starts_with('$'); }
+bool IsLiteral(const std::string& value) {
+    return !value.starts_with('$');
+}
 
 // Sounds are found as named or with the extensions of the sound loaders appended.
-bool SoundOpens(const CCheckFiles& files, const std::string& name)
-{
+bool SoundOpens(const CCheckFiles& files, const std::string& name) {
     if (files.opens(name))
         return true;
     for (const char* extension : {".ogg", ".OGG", ".wav", ".WAV"})
@@ -54,23 +54,18 @@ bool SoundOpens(const CCheckFiles& files, const std::string& name)
 } // namespace
 
 CGameChecker::CGameChecker(CVelmora& engine, CCheckFiles files, int charCode)
-    : m_engine(engine), m_files(std::move(files)), m_charCode(charCode)
-{
-}
+    : m_engine(engine), m_files(std::move(files)), m_charCode(charCode) {}
 
-int CGameChecker::ErrorCount() const
-{
+int CGameChecker::ErrorCount() const {
     return static_cast<int>(std::count_if(m_findings.begin(), m_findings.end(),
                                           [](const CCheckFinding& finding) { return finding.error; }));
 }
 
-void CGameChecker::Report(const std::string& file, int line, bool error, const std::string& engineText)
-{
+void CGameChecker::Report(const std::string& file, int line, bool error, const std::string& engineText) {
     m_findings.push_back({ToUtf8(file, m_charCode), line, error, ToUtf8(engineText, m_charCode)});
 }
 
-const CParsedScript* CGameChecker::Script(const std::string& name, std::string* outResolved)
-{
+const CParsedScript* CGameChecker::Script(const std::string& name, std::string* outResolved) {
     std::string resolved;
     bool fresh = false;
     const auto script = m_engine.Scripts().Load(name, resolved, fresh);
@@ -79,8 +74,7 @@ const CParsedScript* CGameChecker::Script(const std::string& name, std::string* 
     return script.get();
 }
 
-void CGameChecker::CollectMacros(const std::vector<std::string>& scenarios)
-{
+void CGameChecker::CollectMacros(const std::vector<std::string>& scenarios) {
     // Unknown tags call a label of the same name in "macro.iet" or in a file that macroadd names.
     std::set<std::string> macroFiles = {"macro.iet"};
     for (const std::string& name : scenarios)
@@ -94,8 +88,7 @@ void CGameChecker::CollectMacros(const std::vector<std::string>& scenarios)
                 m_macros.insert(label);
 }
 
-void CGameChecker::Check(const std::vector<std::string>& scenarios)
-{
+void CGameChecker::Check(const std::vector<std::string>& scenarios) {
     CollectMacros(scenarios);
     for (const std::string& name : scenarios) {
         std::string resolved;
@@ -108,8 +101,7 @@ void CGameChecker::Check(const std::vector<std::string>& scenarios)
     }
 }
 
-void CGameChecker::CheckScript(const std::string& name, const CParsedScript& script)
-{
+void CGameChecker::CheckScript(const std::string& name, const CParsedScript& script) {
     for (const std::string& warning : script.m_warnings) {
         // Warnings read "(" line "): " message.
         const int line = warning.starts_with('(') ? std::atoi(warning.c_str() + 1) : 0;
@@ -120,12 +112,12 @@ void CGameChecker::CheckScript(const std::string& name, const CParsedScript& scr
         CheckBlock(name, block);
 }
 
-void CGameChecker::CheckBlock(const std::string& name, const CScriptBlock& block)
-{
+void CGameChecker::CheckBlock(const std::string& name, const CScriptBlock& block) {
     const std::string& tag = block.Name();
     if (!m_engine.IsRegistered(tag) && !m_macros.contains(tag))
         Report(name, block.Line(), true, "unknown tag or undefined macro: " + tag);
-    if (TakesScriptTarget(tag) && (tag == "jump" || tag == "call" || block.HasParam("file") || block.HasParam("label"))) {
+    if (TakesScriptTarget(tag) &&
+        (tag == "jump" || tag == "call" || block.HasParam("file") || block.HasParam("label"))) {
         const std::string file = block.GetParam("file");
         const std::string label = block.GetParam("label");
         if (IsLiteral(file) && IsLiteral(label))
@@ -135,8 +127,7 @@ void CGameChecker::CheckBlock(const std::string& name, const CScriptBlock& block
 }
 
 void CGameChecker::CheckTarget(const std::string& name, const CScriptBlock& block, const std::string& file,
-                               const std::string& label)
-{
+                               const std::string& label) {
     const CParsedScript* target = Script(file);
     if (!target) {
         Report(name, block.Line(), true, "scenario file not found: " + file);
@@ -146,8 +137,7 @@ void CGameChecker::CheckTarget(const std::string& name, const CScriptBlock& bloc
         Report(name, block.Line(), true, "label not found: " + file + " *" + label);
 }
 
-void CGameChecker::CheckFileParams(const std::string& name, const CScriptBlock& block)
-{
+void CGameChecker::CheckFileParams(const std::string& name, const CScriptBlock& block) {
     for (const CFileParam& entry : kFileParams) {
         if (block.Name() != entry.tag)
             continue;
@@ -156,9 +146,15 @@ void CGameChecker::CheckFileParams(const std::string& name, const CScriptBlock& 
             continue;
         bool found = false;
         switch (entry.kind) {
-        case EFileKind::Image: found = m_files.imageLoads(*value); break;
-        case EFileKind::Sound: found = SoundOpens(m_files, *value); break;
-        case EFileKind::Script: found = Script(*value) != nullptr; break;
+        case EFileKind::Image:
+            found = m_files.imageLoads(*value);
+            break;
+        case EFileKind::Sound:
+            found = SoundOpens(m_files, *value);
+            break;
+        case EFileKind::Script:
+            found = Script(*value) != nullptr;
+            break;
         }
         if (!found)
             Report(name, block.Line(), true,

@@ -18,7 +18,7 @@ namespace tool {
 struct CCheckFinding {
     std::string file;
     int line = 0;
-    bool error = true; // false: a warning
+    bool error = true;   // false: a warning
     std::string message; // UTF-8
 };
 

@@ -8,8 +8,7 @@
 
 namespace velmora::tool {
 
-int RunList(const TArguments& arguments)
-{
+int RunList(const TArguments& arguments) {
     if (arguments.size() != 1)
         return Fail("usage: velmora-tool list ARCHIVE");
     CPackFile file;

@@ -12,8 +12,7 @@ namespace velmora::tool {
 
 namespace fs = std::filesystem;
 
-int RunPack(const TArguments& arguments)
-{
+int RunPack(const TArguments& arguments) {
     COptions options;
     std::string error;
     if (ParseOptions(arguments, {"--version", "--key"}, options, error))

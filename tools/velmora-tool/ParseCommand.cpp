@@ -15,8 +15,7 @@ namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 // Whole text when it converts; otherwise character by character, with U+FFFD for what does not.
-std::string ToUtf8Lossy(std::string_view text, int charCode)
-{
+std::string ToUtf8Lossy(std::string_view text, int charCode) {
     if (charCode == kCharCodeUtf8 ? IsValidUtf8(text) : false)
         return std::string(text);
     if (charCode != kCharCodeUtf8) {
@@ -51,18 +50,27 @@ public:
     void Raw(std::string_view text) { m_out.append(text); }
 
     // A JSON string of the engine bytes converted to UTF-8.
-    void String(std::string_view bytes)
-    {
+    void String(std::string_view bytes) {
         static const char kHex[] = "0123456789abcdef";
         m_out.push_back('"');
         for (const char c : ToUtf8Lossy(bytes, m_charCode)) {
             const auto u = static_cast<unsigned char>(c);
             switch (c) {
-            case '"': m_out += "\\\""; break;
-            case '\\': m_out += "\\\\"; break;
-            case '\n': m_out += "\\n"; break;
-            case '\r': m_out += "\\r"; break;
-            case '\t': m_out += "\\t"; break;
+            case '"':
+                m_out += "\\\"";
+                break;
+            case '\\':
+                m_out += "\\\\";
+                break;
+            case '\n':
+                m_out += "\\n";
+                break;
+            case '\r':
+                m_out += "\\r";
+                break;
+            case '\t':
+                m_out += "\\t";
+                break;
             default:
                 if (u < 0x20) {
                     m_out += "\\u00";
@@ -83,8 +91,7 @@ private:
     std::string m_out;
 };
 
-std::string ToJson(const CParsedScript& script, int charCode)
-{
+std::string ToJson(const CParsedScript& script, int charCode) {
     CJsonWriter json(charCode);
     json.Raw("{\"blocks\":[");
     for (std::size_t i = 0; i < script.m_blocks.size(); ++i) {
@@ -121,8 +128,7 @@ std::string ToJson(const CParsedScript& script, int charCode)
 
 } // namespace
 
-int RunParse(const TArguments& arguments)
-{
+int RunParse(const TArguments& arguments) {
     const char* usage = "usage: velmora-tool parse [--charset sjis|utf8] FILE";
     COptions options;
     std::string charset;

@@ -13,8 +13,7 @@ namespace velmora::tool {
 namespace {
 
 // True on failure.
-bool ReadFile(const std::filesystem::path& path, std::string& out)
-{
+bool ReadFile(const std::filesystem::path& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return true;
@@ -28,8 +27,7 @@ bool ReadFile(const std::filesystem::path& path, std::string& out)
 
 } // namespace
 
-int CharCodeOf(const std::string& charset)
-{
+int CharCodeOf(const std::string& charset) {
     if (charset == "sjis")
         return kCharCodeShiftJis;
     if (charset == "utf8")
@@ -37,8 +35,8 @@ int CharCodeOf(const std::string& charset)
     return -1;
 }
 
-bool LoadScenario(const std::string& path, const std::string& charset, CParsedScript& outScript, std::string& outError)
-{
+bool LoadScenario(const std::string& path, const std::string& charset, CParsedScript& outScript,
+                  std::string& outError) {
     const int charCode = CharCodeOf(charset);
     if (charCode < 0) {
         outError = "unknown charset " + charset + " (sjis or utf8)";
@@ -60,8 +58,7 @@ bool LoadScenario(const std::string& path, const std::string& charset, CParsedSc
 
 bool ReadScenarioArguments(const TArguments& arguments, std::size_t positionalCount, const char* usage,
                            COptions& outOptions, std::string& outCharset, CParsedScript& outScript,
-                           std::string& outError)
-{
+                           std::string& outError) {
     if (ParseOptions(arguments, {"--charset"}, outOptions, outError))
         return true;
     if (outOptions.positional.size() != positionalCount) {

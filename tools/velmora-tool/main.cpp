@@ -6,8 +6,7 @@
 
 namespace {
 
-void PrintUsage(std::FILE* to)
-{
+void PrintUsage(std::FILE* to) {
     std::fprintf(to, "usage: velmora-tool COMMAND [ARGUMENTS]\n\ncommands:\n");
     for (const auto& command : velmora::tool::Commands())
         std::fprintf(to, "  %s %s\n      %s\n", command.name, command.usage, command.summary);
@@ -17,8 +16,7 @@ void PrintUsage(std::FILE* to)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     using namespace velmora::tool;
     if (argc < 2)
         return Fail("no command given (try velmora-tool help)");

@@ -72,8 +72,8 @@ bool CSdlPresenter::ReadBack(std::vector<std::uint8_t>& outPixels, int& outWidth
     if (SDL_RenderCopy(m_renderer, m_texture, nullptr, &target) != 0)
         return true;
     outPixels.assign(std::size_t(outWidth) * std::size_t(outHeight) * 4, 0);
-    const bool failed = SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, outPixels.data(),
-                                             outWidth * 4) != 0;
+    const bool failed =
+        SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, outPixels.data(), outWidth * 4) != 0;
     SDL_RenderPresent(m_renderer);
     return failed;
 }

@@ -8,8 +8,7 @@ namespace velmora {
 BlendRowFunction BlendLoopFormat1Avx2(int mode, int alphaSource, int fullOpacity);
 #endif
 
-BlendRowFunction BlendLoopFormat1(int mode, int alphaSource, int fullOpacity)
-{
+BlendRowFunction BlendLoopFormat1(int mode, int alphaSource, int fullOpacity) {
 #if VELMORA_BLEND_SSE2 && VELMORA_BLEND_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2)
@@ -18,8 +17,7 @@ BlendRowFunction BlendLoopFormat1(int mode, int alphaSource, int fullOpacity)
     return BlendLoopFormat1Baseline(mode, alphaSource, fullOpacity);
 }
 
-BlendRowFunction BlendLoopFormat1Baseline(int mode, int alphaSource, int fullOpacity)
-{
+BlendRowFunction BlendLoopFormat1Baseline(int mode, int alphaSource, int fullOpacity) {
 #if VELMORA_BLEND_SSE2
     return Format1Loop<__m128i>(mode, alphaSource, fullOpacity);
 #else

@@ -12,12 +12,12 @@
 
 // The vector operations must be declared before the loops that call them.
 #include "render/software/PixelSimdAvx2.h"
+
 #include "render/software/BlendFormat1Kernels.h"
 
 namespace velmora {
 
-BlendRowFunction BlendLoopFormat1Avx2(int mode, int alphaSource, int fullOpacity)
-{
+BlendRowFunction BlendLoopFormat1Avx2(int mode, int alphaSource, int fullOpacity) {
     return Format1Loop<__m256i>(mode, alphaSource, fullOpacity);
 }
 

@@ -14,13 +14,16 @@ namespace {
 using u8 = std::uint8_t;
 using u32 = std::uint32_t;
 
-inline int Sat(int x) { return x > 255 ? 255 : x; }
+inline int Sat(int x) {
+    return x > 255 ? 255 : x;
+}
 
-inline u32 KeyBits(const u8* s) { return u32(s[0]) | u32(s[1]) << 8 | u32(s[2]) << 16; }
+inline u32 KeyBits(const u8* s) {
+    return u32(s[0]) | u32(s[1]) << 8 | u32(s[2]) << 16;
+}
 
 // Applies f(d, s, sa, h) to blue, green and red of one pixel.
-template <bool skipTransparent, class F> inline void Colours(u8* d, const u8* s, int h, F f)
-{
+template <bool skipTransparent, class F> inline void Colours(u8* d, const u8* s, int h, F f) {
     const int sa = s[3];
     if (skipTransparent && sa == 0)
         return;
@@ -29,17 +32,17 @@ template <bool skipTransparent, class F> inline void Colours(u8* d, const u8* s,
 }
 
 #if VELMORA_BLEND_SSE2
-template <class V> inline V Select(V mask, V whenSet, V otherwise)
-{
+template <class V> inline V Select(V mask, V whenSet, V otherwise) {
     return Or(And(mask, whenSet), AndNot(mask, otherwise));
 }
-template <class V> inline V AlphaMask() { return Set32<V>(0xFF000000u); }
+template <class V> inline V AlphaMask() {
+    return Set32<V>(0xFF000000u);
+}
 
 // Runs `formula`(d, s, sa) on the 16-bit lanes and packs the results with unsigned saturation (so results above 255
 // become 255, as sat() does). The destination alpha byte is kept, either by the formula itself (`alphaKept`) or by a
 // final merge; with `skipTransparent`, pixels whose source alpha is 0 keep all four destination bytes.
-template <bool skipTransparent, bool alphaKept, class V, class Formula> inline V Blend(V d, V s, Formula formula)
-{
+template <bool skipTransparent, bool alphaKept, class V, class Formula> inline V Blend(V d, V s, Formula formula) {
     const V sLo = WidenLow(s), sHi = WidenHigh(s);
     V r = PackSaturate(formula(WidenLow(d), sLo, BroadcastAlpha(sLo)), formula(WidenHigh(d), sHi, BroadcastAlpha(sHi)));
     if constexpr (!alphaKept)
@@ -50,14 +53,17 @@ template <bool skipTransparent, bool alphaKept, class V, class Formula> inline V
 }
 
 // All-ones in the pixels whose blue, green and red equal the 0xRRGGBB key.
-template <class V> inline V MatchesKey(V s, u32 key) { return Equal32(And(s, Set32<V>(0x00FFFFFFu)), Set32<V>(key)); }
+template <class V> inline V MatchesKey(V s, u32 key) {
+    return Equal32(And(s, Set32<V>(0x00FFFFFFu)), Set32<V>(key));
+}
 
 // s - d in the colour lanes, 0 in the alpha lanes, so that the normal formulas return the destination alpha.
-template <class V> inline V ColourDifference(V s, V d) { return And(Sub16(s, d), ColourLanes<V>()); }
+template <class V> inline V ColourDifference(V s, V d) {
+    return And(Sub16(s, d), ColourLanes<V>());
+}
 
 // The loop skeleton: a register of pixels at a time through the vector form, the rest through the scalar form.
-template <class K, class V> void Row(u8* d, const u8* s, int n, int h, u32 key)
-{
+template <class K, class V> void Row(u8* d, const u8* s, int n, int h, u32 key) {
     constexpr int step = int(sizeof(V) / 4);
     int i = 0;
     for (; i + step <= n; i += step)
@@ -67,8 +73,7 @@ template <class K, class V> void Row(u8* d, const u8* s, int n, int h, u32 key)
 }
 
 #define VECTOR_FORM_KEEP(skip, alphaKept, body)                                                                        \
-    template <class V> static V Block(V dv, V sv, int h, u32)                                                          \
-    {                                                                                                                  \
+    template <class V> static V Block(V dv, V sv, int h, u32) {                                                        \
         const V hv = Lanes<V>(h);                                                                                      \
         (void)hv;                                                                                                      \
         return Blend<skip, alphaKept>(dv, sv, [&](V d, V s, V sa) {                                                    \
@@ -77,8 +82,7 @@ template <class K, class V> void Row(u8* d, const u8* s, int n, int h, u32 key)
         });                                                                                                            \
     }
 #else
-template <class K> void Row(u8* d, const u8* s, int n, int h, u32 key)
-{
+template <class K> void Row(u8* d, const u8* s, int n, int h, u32 key) {
     for (int i = 0; i < n; ++i)
         K::Pixel(d + 4 * i, s + 4 * i, h, key);
 }
@@ -87,8 +91,7 @@ template <class K> void Row(u8* d, const u8* s, int n, int h, u32 key)
 #define VECTOR_FORM(skip, body) VECTOR_FORM_KEEP(skip, false, body)
 
 #define SCALAR_FORM(skip, expr)                                                                                        \
-    static void Pixel(u8* dp, const u8* sp, int h, u32)                                                                \
-    {                                                                                                                  \
+    static void Pixel(u8* dp, const u8* sp, int h, u32) {                                                              \
         Colours<skip>(dp, sp, h, [](int d, int s, int sa, int h) {                                                     \
             (void)sa;                                                                                                  \
             (void)h;                                                                                                   \
@@ -97,7 +100,9 @@ template <class K> void Row(u8* d, const u8* s, int n, int h, u32 key)
     }
 
 // normal
-inline void NormalOpaqueFull(u8* d, const u8* s, int n, int, u32) { std::memcpy(d, s, std::size_t(n) * 4); }
+inline void NormalOpaqueFull(u8* d, const u8* s, int n, int, u32) {
+    std::memcpy(d, s, std::size_t(n) * 4);
+}
 struct NormalOpaquePartial {
     SCALAR_FORM(false, d + ((h * (s - d)) >> 8))
     VECTOR_FORM_KEEP(false, true, return Add16(d, MulShiftSigned(hv, ColourDifference(s, d)));)
@@ -113,13 +118,14 @@ struct NormalAlphaPartial {
 
 // add
 struct AddOpaqueFull {
-    static void Pixel(u8* d, const u8* s, int, u32)
-    {
+    static void Pixel(u8* d, const u8* s, int, u32) {
         for (int c = 0; c < 3; ++c)
             d[c] = static_cast<u8>(Sat(d[c] + s[c]));
     }
 #if VELMORA_BLEND_SSE2
-    template <class V> static V Block(V dv, V sv, int, u32) { return AddSaturate8(dv, AndNot(AlphaMask<V>(), sv)); }
+    template <class V> static V Block(V dv, V sv, int, u32) {
+        return AddSaturate8(dv, AndNot(AlphaMask<V>(), sv));
+    }
 #endif
 };
 struct AddOpaquePartial {
@@ -150,8 +156,7 @@ struct MultiplyAlphaFull {
 };
 struct MultiplyAlphaPartial {
     SCALAR_FORM(true, (d * (255 - ((sa * ((h * (255 - s)) >> 8)) >> 8))) >> 8)
-    VECTOR_FORM(true, const V k = Lanes<V>(255);
-                return MulShift(d, Sub16(k, MulShift(sa, MulShift(hv, Sub16(k, s)))));)
+    VECTOR_FORM(true, const V k = Lanes<V>(255); return MulShift(d, Sub16(k, MulShift(sa, MulShift(hv, Sub16(k, s)))));)
 };
 
 // screen
@@ -174,27 +179,23 @@ struct ScreenAlphaPartial {
 
 // colour key: the source alpha plays no part
 struct ColorKeyFull {
-    static void Pixel(u8* d, const u8* s, int, u32 key)
-    {
+    static void Pixel(u8* d, const u8* s, int, u32 key) {
         if (KeyBits(s) != key)
             std::memcpy(d, s, 3);
     }
 #if VELMORA_BLEND_SSE2
-    template <class V> static V Block(V dv, V sv, int, u32 key)
-    {
+    template <class V> static V Block(V dv, V sv, int, u32 key) {
         return Select(MatchesKey(sv, key), dv, Select(AlphaMask<V>(), dv, sv));
     }
 #endif
 };
 struct ColorKeyPartial {
-    static void Pixel(u8* d, const u8* s, int h, u32 key)
-    {
+    static void Pixel(u8* d, const u8* s, int h, u32 key) {
         if (KeyBits(s) != key)
             NormalOpaquePartial::Pixel(d, s, h, key);
     }
 #if VELMORA_BLEND_SSE2
-    template <class V> static V Block(V dv, V sv, int h, u32 key)
-    {
+    template <class V> static V Block(V dv, V sv, int h, u32 key) {
         return Select(MatchesKey(sv, key), dv, NormalOpaquePartial::Block<V>(dv, sv, h, key));
     }
 #endif
@@ -206,23 +207,22 @@ struct ColorKeyPartial {
 
 // The loops indexed [mode][source: opaque, alpha][opacity: partial, full], for registers of type V.
 #if VELMORA_BLEND_SSE2
-template <class V> BlendRowFunction Format1Loop(int mode, int alphaSource, int fullOpacity)
-{
+template <class V> BlendRowFunction Format1Loop(int mode, int alphaSource, int fullOpacity) {
     static const BlendRowFunction loops[5][2][2] = {
         {{Row<NormalOpaquePartial, V>, NormalOpaqueFull}, {Row<NormalAlphaPartial, V>, Row<NormalAlphaFull, V>}},
         {{Row<AddOpaquePartial, V>, Row<AddOpaqueFull, V>}, {Row<AddAlphaPartial, V>, Row<AddAlphaFull, V>}},
         {{Row<MultiplyOpaquePartial, V>, Row<MultiplyOpaqueFull, V>},
          {Row<MultiplyAlphaPartial, V>, Row<MultiplyAlphaFull, V>}},
         {{Row<ColorKeyPartial, V>, Row<ColorKeyFull, V>}, {Row<ColorKeyPartial, V>, Row<ColorKeyFull, V>}},
-        {{Row<ScreenOpaquePartial, V>, Row<ScreenOpaqueFull, V>}, {Row<ScreenAlphaPartial, V>, Row<ScreenAlphaFull, V>}},
+        {{Row<ScreenOpaquePartial, V>, Row<ScreenOpaqueFull, V>},
+         {Row<ScreenAlphaPartial, V>, Row<ScreenAlphaFull, V>}},
     };
     if (mode < 0 || mode > 4)
         return nullptr;
     return loops[mode][alphaSource ? 1 : 0][fullOpacity ? 1 : 0];
 }
 #else
-inline BlendRowFunction Format1ScalarLoop(int mode, int alphaSource, int fullOpacity)
-{
+inline BlendRowFunction Format1ScalarLoop(int mode, int alphaSource, int fullOpacity) {
     static const BlendRowFunction loops[5][2][2] = {
         {{Row<NormalOpaquePartial>, NormalOpaqueFull}, {Row<NormalAlphaPartial>, Row<NormalAlphaFull>}},
         {{Row<AddOpaquePartial>, Row<AddOpaqueFull>}, {Row<AddAlphaPartial>, Row<AddAlphaFull>}},

@@ -11,21 +11,23 @@ namespace {
 using u8 = std::uint8_t;
 using u32 = std::uint32_t;
 
-inline int Sat(int x) { return x > 255 ? 255 : x; }
+inline int Sat(int x) {
+    return x > 255 ? 255 : x;
+}
 
-inline u32 KeyBits(const u8* s) { return u32(s[0]) | u32(s[1]) << 8 | u32(s[2]) << 16; }
+inline u32 KeyBits(const u8* s) {
+    return u32(s[0]) | u32(s[1]) << 8 | u32(s[2]) << 16;
+}
 
 // x divided by na / 255, truncated to a byte. The sum x never exceeds the weight na, so the clamp only guards
 // against rounding.
-inline u8 DivideByAlpha(int x, float alpha)
-{
+inline u8 DivideByAlpha(int x, float alpha) {
     const float value = float(x) / alpha;
     return value >= 255.0f ? u8(255) : static_cast<u8>(static_cast<int>(value));
 }
 
 // Loops with a full-opacity opaque source: the result is opaque.
-template <class F> void OpaqueFullRow(u8* d, const u8* s, int n, int, u32)
-{
+template <class F> void OpaqueFullRow(u8* d, const u8* s, int n, int, u32) {
     for (int i = 0; i < n; ++i, d += 4, s += 4) {
         const int da = d[3];
         for (int c = 0; c < 3; ++c)
@@ -41,15 +43,13 @@ struct AddOpaque {
     static int Colour(int d, int s, int da) { return ((da * Sat(s + d)) >> 8) + ((s * (255 - da)) >> 8); }
 };
 struct MultiplyOpaque {
-    static int Colour(int d, int s, int da)
-    {
+    static int Colour(int d, int s, int da) {
         const int sd = d * da / 256;
         return sd * s / 256 + ((s * (255 - da)) >> 8);
     }
 };
 struct ScreenOpaque {
-    static int Colour(int d, int s, int da)
-    {
+    static int Colour(int d, int s, int da) {
         const int sd = d * da / 256;
         return Sat(sd + ((s * (255 - sd)) >> 8));
     }
@@ -59,27 +59,32 @@ struct ScreenOpaque {
 struct WeightOpaquePartial {
     static int E(int, int h) { return h; }
 #if VELMORA_BLEND_SSE2
-    static __m128i E(__m128i, __m128i h) { return h; }
+    static __m128i E(__m128i, __m128i h) {
+        return h;
+    }
 #endif
 };
 struct WeightAlphaFull {
     static int E(int sa, int) { return sa; }
 #if VELMORA_BLEND_SSE2
-    static __m128i E(__m128i sa, __m128i) { return sa; }
+    static __m128i E(__m128i sa, __m128i) {
+        return sa;
+    }
 #endif
 };
 struct WeightAlphaPartial {
     static int E(int sa, int h) { return (h * sa) >> 8; }
 #if VELMORA_BLEND_SSE2
-    static __m128i E(__m128i sa, __m128i h) { return MulShift(h, sa); }
+    static __m128i E(__m128i sa, __m128i h) {
+        return MulShift(h, sa);
+    }
 #endif
 };
 
 #if VELMORA_BLEND_SSE2
 // Four pixels of a loop with a source weight: the integer sums in 16-bit lanes, the division by na / 255 in single
 // precision lanes, exactly the operations of the scalar form.
-template <class W, class F> inline void WeightedBlock(u8* dp, const u8* sp, int h)
-{
+template <class W, class F> inline void WeightedBlock(u8* dp, const u8* sp, int h) {
     const __m128i dv = Load<__m128i>(dp), sv = Load<__m128i>(sp);
     const __m128i hv = Lanes<__m128i>(h), k = Lanes<__m128i>(255), zero = _mm_setzero_si128();
     const __m128 scale = _mm_set1_ps(255.0f);
@@ -110,8 +115,7 @@ template <class W, class F> inline void WeightedBlock(u8* dp, const u8* sp, int 
 #endif
 
 // Loops with a source weight e: na = (da * (255 - e) >> 8) + e; nothing changes where na = 0.
-template <class W, class F> void WeightedRow(u8* d, const u8* s, int n, int h, u32)
-{
+template <class W, class F> void WeightedRow(u8* d, const u8* s, int n, int h, u32) {
     int i = 0;
 #if VELMORA_BLEND_SSE2
     for (; i + 4 <= n; i += 4, d += 16, s += 16)
@@ -133,26 +137,25 @@ template <class W, class F> void WeightedRow(u8* d, const u8* s, int n, int h, u
 }
 
 #if VELMORA_BLEND_SSE2
-inline __m128i Complement(__m128i v) { return Sub16(Lanes<__m128i>(255), v); }
+inline __m128i Complement(__m128i v) {
+    return Sub16(Lanes<__m128i>(255), v);
+}
 #endif
 
 struct NormalWeighted {
     static int Colour(int, int s, int, int sd, int e) { return ((sd * (255 - e)) >> 8) + ((e * s) >> 8); }
 #if VELMORA_BLEND_SSE2
-    static __m128i Colour(__m128i, __m128i s, __m128i, __m128i sd, __m128i e)
-    {
+    static __m128i Colour(__m128i, __m128i s, __m128i, __m128i sd, __m128i e) {
         return Add16(MulShift(sd, Complement(e)), MulShift(e, s));
     }
 #endif
 };
 struct AddWeighted {
-    static int Colour(int d, int s, int da, int sd, int e)
-    {
+    static int Colour(int d, int s, int da, int sd, int e) {
         return ((e * ((da * Sat(s + d)) >> 8)) >> 8) + ((sd * (255 - e)) >> 8) + ((((e * s) >> 8) * (255 - da)) >> 8);
     }
 #if VELMORA_BLEND_SSE2
-    static __m128i Colour(__m128i d, __m128i s, __m128i da, __m128i sd, __m128i e)
-    {
+    static __m128i Colour(__m128i d, __m128i s, __m128i da, __m128i sd, __m128i e) {
         const __m128i sum = _mm_min_epi16(Add16(s, d), Lanes<__m128i>(255));
         return Add16(Add16(MulShift(e, MulShift(da, sum)), MulShift(sd, Complement(e))),
                      MulShift(MulShift(e, s), Complement(da)));
@@ -160,14 +163,12 @@ struct AddWeighted {
 #endif
 };
 struct MultiplyWeighted {
-    static int Colour(int, int s, int da, int sd, int e)
-    {
+    static int Colour(int, int s, int da, int sd, int e) {
         const int t = (e * s) >> 8;
         return ((sd * t) >> 8) + ((sd * (255 - e)) >> 8) + ((t * (255 - da)) >> 8);
     }
 #if VELMORA_BLEND_SSE2
-    static __m128i Colour(__m128i, __m128i s, __m128i da, __m128i sd, __m128i e)
-    {
+    static __m128i Colour(__m128i, __m128i s, __m128i da, __m128i sd, __m128i e) {
         const __m128i t = MulShift(e, s);
         return Add16(Add16(MulShift(sd, t), MulShift(sd, Complement(e))), MulShift(t, Complement(da)));
     }
@@ -176,16 +177,14 @@ struct MultiplyWeighted {
 struct ScreenWeighted {
     static int Colour(int, int s, int, int sd, int e) { return ((((e * s) >> 8) * (255 - sd)) >> 8) + sd; }
 #if VELMORA_BLEND_SSE2
-    static __m128i Colour(__m128i, __m128i s, __m128i, __m128i sd, __m128i e)
-    {
+    static __m128i Colour(__m128i, __m128i s, __m128i, __m128i sd, __m128i e) {
         return Add16(MulShift(MulShift(e, s), Complement(sd)), sd);
     }
 #endif
 };
 
 // The alpha source at full opacity in normal mode is the "over" operator evaluated in floating point.
-inline void NormalAlphaFullPixel(u8* d, const u8* s)
-{
+inline void NormalAlphaFullPixel(u8* d, const u8* s) {
     const int sa = s[3];
     const int da = d[3];
     const float k = float(255 - sa) / 255.0f;
@@ -201,8 +200,7 @@ inline void NormalAlphaFullPixel(u8* d, const u8* s)
 
 #if VELMORA_BLEND_SSE2
 // One pixel with its four bytes in single-precision lanes, the same operations in the same order as above.
-inline void NormalAlphaFullVector(u8* d, const u8* s)
-{
+inline void NormalAlphaFullVector(u8* d, const u8* s) {
     const __m128i zero = _mm_setzero_si128();
     auto toFloats = [&](const u8* p) {
         std::int32_t bytes;
@@ -219,9 +217,9 @@ inline void NormalAlphaFullVector(u8* d, const u8* s)
     const float alpha = _mm_cvtss_f32(na);
     if (!(alpha >= 0.5f))
         return;
-    const __m128 value = _mm_div_ps(_mm_add_ps(_mm_mul_ps(_mm_div_ps(sa, full), sf),
-                                               _mm_mul_ps(_mm_mul_ps(_mm_div_ps(da, full), k), df)),
-                                    _mm_div_ps(na, full));
+    const __m128 value = _mm_div_ps(
+        _mm_add_ps(_mm_mul_ps(_mm_div_ps(sa, full), sf), _mm_mul_ps(_mm_mul_ps(_mm_div_ps(da, full), k), df)),
+        _mm_div_ps(na, full));
     const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(value), zero);
     const std::int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(words, zero));
     std::memcpy(d, &packed, 3);
@@ -229,8 +227,7 @@ inline void NormalAlphaFullVector(u8* d, const u8* s)
 }
 #endif
 
-void NormalAlphaFull(u8* d, const u8* s, int n, int, u32)
-{
+void NormalAlphaFull(u8* d, const u8* s, int n, int, u32) {
     for (int i = 0; i < n; ++i, d += 4, s += 4) {
 #if VELMORA_BLEND_SSE2
         NormalAlphaFullVector(d, s);
@@ -240,8 +237,7 @@ void NormalAlphaFull(u8* d, const u8* s, int n, int, u32)
     }
 }
 
-void ColorKeyFull(u8* d, const u8* s, int n, int, u32 key)
-{
+void ColorKeyFull(u8* d, const u8* s, int n, int, u32 key) {
     for (int i = 0; i < n; ++i, d += 4, s += 4) {
         if (KeyBits(s) == key)
             continue;
@@ -250,8 +246,7 @@ void ColorKeyFull(u8* d, const u8* s, int n, int, u32 key)
     }
 }
 
-void ColorKeyPartial(u8* d, const u8* s, int n, int h, u32 key)
-{
+void ColorKeyPartial(u8* d, const u8* s, int n, int h, u32 key) {
     for (int i = 0; i < n; ++i, d += 4, s += 4)
         if (KeyBits(s) != key)
             WeightedRow<WeightOpaquePartial, NormalWeighted>(d, s, 1, h, key);
@@ -272,8 +267,7 @@ const BlendRowFunction kLoops[5][2][2] = {
 
 } // namespace
 
-BlendRowFunction BlendLoopFormat2(int mode, int alphaSource, int fullOpacity)
-{
+BlendRowFunction BlendLoopFormat2(int mode, int alphaSource, int fullOpacity) {
     if (mode < 0 || mode > 4)
         return nullptr;
     return kLoops[mode][alphaSource ? 1 : 0][fullOpacity ? 1 : 0];

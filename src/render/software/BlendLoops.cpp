@@ -3,8 +3,7 @@
 
 namespace velmora {
 
-BlendRowFunction SelectBlendLoop(int targetFormat, int mode, bool alphaSource, int opacity)
-{
+BlendRowFunction SelectBlendLoop(int targetFormat, int mode, bool alphaSource, int opacity) {
     if (mode < 0 || mode > 4)
         return nullptr;
     const int full = opacity >= 255 ? 1 : 0;

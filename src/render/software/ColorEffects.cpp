@@ -6,8 +6,7 @@
 namespace velmora {
 namespace {
 
-std::uint8_t ToByte(float value)
-{
+std::uint8_t ToByte(float value) {
     const float scaled = value * 255.0f + 0.5f;
     if (!(scaled > 0.0f))
         return 0;
@@ -16,8 +15,7 @@ std::uint8_t ToByte(float value)
 
 } // namespace
 
-void ApplyColorEffects(std::uint8_t* pixels, int count, const TColorEffects& effects)
-{
+void ApplyColorEffects(std::uint8_t* pixels, int count, const TColorEffects& effects) {
     if (!effects.Any())
         return;
     // Multipliers in B, G, R order.
@@ -41,7 +39,8 @@ void ApplyColorEffects(std::uint8_t* pixels, int count, const TColorEffects& eff
         return;
     }
     for (int i = 0; i < count; ++i, pixels += 4) {
-        const float gray = 0.298912f * channel[pixels[2]] + 0.586611f * channel[pixels[1]] + 0.114478f * channel[pixels[0]];
+        const float gray =
+            0.298912f * channel[pixels[2]] + 0.586611f * channel[pixels[1]] + 0.114478f * channel[pixels[0]];
         for (int c = 0; c < 3; ++c)
             pixels[c] = ToByte(gray * multiply[c]);
     }

@@ -22,15 +22,13 @@ class CMemoryFrameOutput : public IFrameOutput {
 public:
     CMemoryFrameOutput(int width, int height) : m_width(width), m_height(height) {}
 
-    void GetClientSize(int& outWidth, int& outHeight) const override
-    {
+    void GetClientSize(int& outWidth, int& outHeight) const override {
         outWidth = m_width;
         outHeight = m_height;
     }
     bool IsMinimized() const override { return false; }
     void Restore() override {}
-    void Present(const std::uint8_t* pixels, int width, int height, int pitch) override
-    {
+    void Present(const std::uint8_t* pixels, int width, int height, int pitch) override {
         m_frame.assign(pixels, pixels + std::size_t(height) * std::size_t(pitch));
         m_frameWidth = width;
         m_frameHeight = height;

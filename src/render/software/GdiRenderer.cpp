@@ -9,8 +9,7 @@ namespace velmora {
 
 CGdiRenderer::CGdiRenderer(std::shared_ptr<IFrameOutput> output) : m_output(std::move(output)) {}
 
-bool CGdiRenderer::Init(IWindow*)
-{
+bool CGdiRenderer::Init(IWindow*) {
     if (!m_output)
         return true;
     int width = 0, height = 0;
@@ -27,15 +26,13 @@ bool CGdiRenderer::Init(IWindow*)
     return Create(width, height, kFormatOpaque, true);
 }
 
-std::shared_ptr<ISurface> CGdiRenderer::GetRenderTarget() const
-{
+std::shared_ptr<ISurface> CGdiRenderer::GetRenderTarget() const {
     if (m_target)
         return m_target;
     return std::const_pointer_cast<CGdiRenderer>(shared_from_this());
 }
 
-void CGdiRenderer::CaptureScreen(ISurface& surface)
-{
+void CGdiRenderer::CaptureScreen(ISurface& surface) {
     if (&surface == this)
         return;
     if (surface.Create(CSurface::GetWidth(), CSurface::GetHeight(), kFormatOpaque, false))
@@ -50,12 +47,15 @@ void CGdiRenderer::CaptureScreen(ISurface& surface)
     surface.Unlock();
 }
 
-std::shared_ptr<ILayer> CGdiRenderer::CreateLayer() { return std::make_shared<CLayer>(shared_from_this()); }
+std::shared_ptr<ILayer> CGdiRenderer::CreateLayer() {
+    return std::make_shared<CLayer>(shared_from_this());
+}
 
-std::shared_ptr<ISurface> CGdiRenderer::CreateSurface() { return std::make_shared<CSurface>(); }
+std::shared_ptr<ISurface> CGdiRenderer::CreateSurface() {
+    return std::make_shared<CSurface>();
+}
 
-void CGdiRenderer::Present()
-{
+void CGdiRenderer::Present() {
     if (m_output && CSurface::GetWidth() > 0 && CSurface::GetHeight() > 0)
         m_output->Present(GetLine(0), CSurface::GetWidth(), CSurface::GetHeight(), GetPitch());
 }

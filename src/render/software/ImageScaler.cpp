@@ -11,8 +11,7 @@ struct TAxisSample {
     int index0, index1, fraction; // neighbours and the 8-bit weight of index1
 };
 
-std::vector<TAxisSample> AxisSamples(int sourceSize, int size)
-{
+std::vector<TAxisSample> AxisSamples(int sourceSize, int size) {
     std::vector<TAxisSample> samples(std::size_t(std::max(size, 0)));
     const std::int64_t step = (std::int64_t(sourceSize) << 16) / size;
     const std::int64_t last = std::int64_t(sourceSize - 1) << 16;
@@ -26,8 +25,7 @@ std::vector<TAxisSample> AxisSamples(int sourceSize, int size)
 
 } // namespace
 
-void ScaleBilinear(const TPixelView& source, TPixelImage& outImage, int width, int height)
-{
+void ScaleBilinear(const TPixelView& source, TPixelImage& outImage, int width, int height) {
     outImage.width = std::max(width, 0);
     outImage.height = std::max(height, 0);
     outImage.pixels.assign(std::size_t(outImage.width) * std::size_t(outImage.height) * 4, 0);
@@ -55,8 +53,7 @@ void ScaleBilinear(const TPixelView& source, TPixelImage& outImage, int width, i
     }
 }
 
-std::vector<std::pair<int, int>> ReductionSteps(int sourceWidth, int sourceHeight, int width, int height)
-{
+std::vector<std::pair<int, int>> ReductionSteps(int sourceWidth, int sourceHeight, int width, int height) {
     std::vector<std::pair<int, int>> steps;
     int w = sourceWidth, h = sourceHeight;
     while (w > 2 * width || h > 2 * height) {
@@ -70,8 +67,7 @@ std::vector<std::pair<int, int>> ReductionSteps(int sourceWidth, int sourceHeigh
     return steps;
 }
 
-void ScaleForThumbnail(const TPixelView& source, TPixelImage& outImage, int width, int height)
-{
+void ScaleForThumbnail(const TPixelView& source, TPixelImage& outImage, int width, int height) {
     if (width < 1 || height < 1 || source.width < 1 || source.height < 1) {
         ScaleBilinear(source, outImage, 0, 0);
         return;
@@ -87,8 +83,7 @@ void ScaleForThumbnail(const TPixelView& source, TPixelImage& outImage, int widt
 }
 
 void TileImage(const std::uint8_t* source, int sourcePitch, int sourceWidth, int sourceHeight, std::uint8_t* target,
-               int targetPitch, int targetWidth, int targetHeight, int bytesPerPixel)
-{
+               int targetPitch, int targetWidth, int targetHeight, int bytesPerPixel) {
     if (!source || !target || sourceWidth < 1 || sourceHeight < 1)
         return;
     const std::size_t rowBytes = std::size_t(sourceWidth) * bytesPerPixel;

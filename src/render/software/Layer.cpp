@@ -15,26 +15,30 @@
 namespace velmora {
 namespace {
 
-TAffine ToAffine(const CMatrix2D& m) { return {m.a, m.b, m.tx, m.c, m.d, m.ty}; }
+TAffine ToAffine(const CMatrix2D& m) {
+    return {m.a, m.b, m.tx, m.c, m.d, m.ty};
+}
 
-bool HasClip(const TRect<float>& clip) { return clip.GetWidth() != 0 && clip.GetHeight() != 0; }
+bool HasClip(const TRect<float>& clip) {
+    return clip.GetWidth() != 0 && clip.GetHeight() != 0;
+}
 
 } // namespace
 
 CLayer::CLayer(std::shared_ptr<CGdiRenderer> renderer) : m_renderer(std::move(renderer)) {}
 
-std::shared_ptr<IDisplayObject> CLayer::Clone(bool copyState) const
-{
+std::shared_ptr<IDisplayObject> CLayer::Clone(bool copyState) const {
     auto copy = std::make_shared<CLayer>(m_renderer);
     if (copyState)
         copy->CopyLayerState(*this);
     return copy;
 }
 
-bool CLayer::HasColorEffects() const { return GetNegative() || GetGrayscale() || GetColorMultiply() != 0; }
+bool CLayer::HasColorEffects() const {
+    return GetNegative() || GetGrayscale() || GetColorMultiply() != 0;
+}
 
-void CLayer::UpdateDerivedMask()
-{
+void CLayer::UpdateDerivedMask() {
     const std::shared_ptr<ISurface> mask = GetMask();
     int vague = -1, step = 0;
     GetMaskTransition(vague, step);
@@ -60,8 +64,7 @@ void CLayer::UpdateDerivedMask()
     mask->Unlock();
 }
 
-void CLayer::PrepareRender(const CMatrix2D& world, int flags, bool smooth)
-{
+void CLayer::PrepareRender(const CMatrix2D& world, int flags, bool smooth) {
     const std::shared_ptr<ISurface> surface = GetSurface();
     if (!surface || GetXScale() <= 0 || GetYScale() <= 0 || !GetVisible())
         return;
@@ -92,8 +95,7 @@ void CLayer::PrepareRender(const CMatrix2D& world, int flags, bool smooth)
 }
 
 // Makes the transformed copy; true when no copy could be made.
-bool CLayer::Build(const CMatrix2D& world, bool smooth)
-{
+bool CLayer::Build(const CMatrix2D& world, bool smooth) {
     const std::shared_ptr<ISurface> surface = GetSurface();
     const TRect<float> clip = GetClip();
     const bool clipping = HasClip(clip);
@@ -167,8 +169,7 @@ bool CLayer::Build(const CMatrix2D& world, bool smooth)
     return false;
 }
 
-void CLayer::OnDraw(const CMatrix2D& world, float alpha, int flags)
-{
+void CLayer::OnDraw(const CMatrix2D& world, float alpha, int flags) {
     const std::shared_ptr<ISurface> surface = GetSurface();
     if (!surface)
         return;

@@ -14,8 +14,7 @@
 
 namespace velmora {
 
-void CScreenshot::Take(IGraphicsRenderer& renderer, float offsetX, float offsetY)
-{
+void CScreenshot::Take(IGraphicsRenderer& renderer, float offsetX, float offsetY) {
     auto frame = std::make_shared<CSurface>();
     renderer.CaptureScreen(*frame);
     m_frame = std::move(frame);
@@ -23,11 +22,12 @@ void CScreenshot::Take(IGraphicsRenderer& renderer, float offsetX, float offsetY
     m_offsetY = int(std::lround(offsetY));
 }
 
-bool CScreenshot::IsEmpty() const { return !m_frame || m_frame->GetWidth() < 1 || m_frame->GetHeight() < 1; }
+bool CScreenshot::IsEmpty() const {
+    return !m_frame || m_frame->GetWidth() < 1 || m_frame->GetHeight() < 1;
+}
 
 bool CScreenshot::MakeThumbnail(int width, int height, std::vector<std::uint8_t>& outPng,
-                                std::string& outMessage) const
-{
+                                std::string& outMessage) const {
     if (width < 1 || height < 1) {
         outMessage = kBadParameterMessage;
         return true;
@@ -60,20 +60,17 @@ bool CScreenshot::MakeThumbnail(int width, int height, std::vector<std::uint8_t>
     return false;
 }
 
-std::string CScreenshot::ThumbnailFileName(const std::string& file)
-{
+std::string CScreenshot::ThumbnailFileName(const std::string& file) {
     return CImageLoaders::ExtensionOf(file).empty() ? file + ".png" : file;
 }
 
-bool WriteFrameScreenshot(IGraphicsRenderer& renderer, const std::string& path)
-{
+bool WriteFrameScreenshot(IGraphicsRenderer& renderer, const std::string& path) {
     CSurface frame;
     renderer.CaptureScreen(frame);
     return WriteSurfacePng(frame, path);
 }
 
-bool WritePixelsPng(const std::vector<std::uint8_t>& pixels, int width, int height, const std::string& path)
-{
+bool WritePixelsPng(const std::vector<std::uint8_t>& pixels, int width, int height, const std::string& path) {
     CSurface frame;
     if (width < 1 || height < 1 || pixels.size() < std::size_t(width) * std::size_t(height) * 4 ||
         frame.Create(width, height, kFormatOpaque, false))
@@ -83,8 +80,7 @@ bool WritePixelsPng(const std::vector<std::uint8_t>& pixels, int width, int heig
     return WriteSurfacePng(frame, path);
 }
 
-bool WriteSurfacePng(ISurface& frame, const std::string& path)
-{
+bool WriteSurfacePng(ISurface& frame, const std::string& path) {
     if (frame.GetWidth() < 1 || frame.GetHeight() < 1)
         return true;
     std::vector<std::uint8_t> png;

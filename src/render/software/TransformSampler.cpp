@@ -22,8 +22,7 @@ struct TCorners {
     float minX, minY, maxX, maxY;
 };
 
-TCorners MapCentres(const TAffine& m, float w, float h)
-{
+TCorners MapCentres(const TAffine& m, float w, float h) {
     const float xs[2] = {0.5f, w - 0.5f};
     const float ys[2] = {0.5f, h - 0.5f};
     TCorners c{INFINITY, INFINITY, -INFINITY, -INFINITY};
@@ -39,15 +38,15 @@ TCorners MapCentres(const TAffine& m, float w, float h)
     return c;
 }
 
-int Truncate(float value) { return static_cast<int>(std::clamp(value, -kFarAway, kFarAway)); }
+int Truncate(float value) {
+    return static_cast<int>(std::clamp(value, -kFarAway, kFarAway));
+}
 
-bool Finite(const TCorners& c)
-{
+bool Finite(const TCorners& c) {
     return std::isfinite(c.minX) && std::isfinite(c.minY) && std::isfinite(c.maxX) && std::isfinite(c.maxY);
 }
 
-std::int64_t Fixed(float value)
-{
+std::int64_t Fixed(float value) {
     const double scaled = double(value) * 65536.0;
     if (!std::isfinite(scaled))
         return 0;
@@ -56,8 +55,7 @@ std::int64_t Fixed(float value)
 
 } // namespace
 
-void MappedBounds(const TAffine& m, float w, float h, int& outLeft, int& outTop, int& outRight, int& outBottom)
-{
+void MappedBounds(const TAffine& m, float w, float h, int& outLeft, int& outTop, int& outRight, int& outBottom) {
     const TCorners c = MapCentres(m, w, h);
     outLeft = Truncate(c.minX);
     outTop = Truncate(c.minY);
@@ -65,8 +63,7 @@ void MappedBounds(const TAffine& m, float w, float h, int& outLeft, int& outTop,
     outBottom = Truncate(c.maxY);
 }
 
-TPlacement PlaceTransformed(const TAffine& m, float w, float h, int targetWidth, int targetHeight)
-{
+TPlacement PlaceTransformed(const TAffine& m, float w, float h, int targetWidth, int targetHeight) {
     TPlacement p;
     const TCorners c = MapCentres(m, w, h);
     if (!Finite(c)) {
@@ -103,8 +100,7 @@ TPlacement PlaceTransformed(const TAffine& m, float w, float h, int targetWidth,
     return p;
 }
 
-bool MakeSampleWalk(const TAffine& m, const TPlacement& placement, float offsetX, float offsetY, TSampleWalk& outWalk)
-{
+bool MakeSampleWalk(const TAffine& m, const TPlacement& placement, float offsetX, float offsetY, TSampleWalk& outWalk) {
     const float det = m.a * m.d - m.b * m.c;
     if (!(std::fabs(det) > 0.0f) || !std::isfinite(det))
         return true;
@@ -128,20 +124,17 @@ struct TWeights {
     int w00, w10, w01, w11;
 };
 
-inline TWeights Weights(int fx, int fy)
-{
+inline TWeights Weights(int fx, int fy) {
     return {(((256 - fy) * (255 - fx)) >> 8) + 1, (((256 - fy) * fx) >> 8) + 1, (((fy + 1) * (255 - fx)) >> 8) + 1,
             (((fy + 1) * fx) >> 8) + 1};
 }
 
-inline int Filter(int p00, int p10, int p01, int p11, const TWeights& w)
-{
+inline int Filter(int p00, int p10, int p01, int p11, const TWeights& w) {
     return ((p00 * w.w00) >> 8) + ((p10 * w.w10) >> 8) + ((p01 * w.w01) >> 8) + ((p11 * w.w11) >> 8);
 }
 
 // All four bytes of one bilinear sample; every product is below 65536, so 16-bit lanes hold them exactly.
-inline void FilterPixel(const std::uint8_t* p, const std::uint8_t* q, const TWeights& w, std::uint8_t* o)
-{
+inline void FilterPixel(const std::uint8_t* p, const std::uint8_t* q, const TWeights& w, std::uint8_t* o) {
 #if VELMORA_SAMPLER_SSE2
     const __m128i zero = _mm_setzero_si128();
     const __m128i top = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
@@ -159,13 +152,14 @@ inline void FilterPixel(const std::uint8_t* p, const std::uint8_t* q, const TWei
 #endif
 }
 
-inline void Masked(std::uint8_t* out, int mask) { out[3] = static_cast<std::uint8_t>((out[3] * (mask + 1)) >> 8); }
+inline void Masked(std::uint8_t* out, int mask) {
+    out[3] = static_cast<std::uint8_t>((out[3] * (mask + 1)) >> 8);
+}
 
 } // namespace
 
 void SampleTransformed(const TSampleSource& source, const TSampleWalk& walk, bool smooth, std::uint8_t* out,
-                       int outPitch, int width, int height)
-{
+                       int outPitch, int width, int height) {
     for (int row = 0; row < height; ++row) {
         std::int64_t u = walk.u + walk.dudy * row;
         std::int64_t v = walk.v + walk.dvdy * row;

@@ -14,11 +14,11 @@ struct TAffine {
 
 // The result of placing a w x h source by a matrix in a target.
 struct TPlacement {
-    bool visible = false;      // false: nothing of the layer lies in the target
-    bool cut = false;          // the bounds were clamped at the target's edges, or the layer lies outside
-    int left = 0, top = 0;     // inclusive bounds in target pixels
+    bool visible = false;  // false: nothing of the layer lies in the target
+    bool cut = false;      // the bounds were clamped at the target's edges, or the layer lies outside
+    int left = 0, top = 0; // inclusive bounds in target pixels
     int right = -1, bottom = -1;
-    float originX = 0;         // the (clamped, unrounded) minimum corner the first copy pixel samples at
+    float originX = 0; // the (clamped, unrounded) minimum corner the first copy pixel samples at
     float originY = 0;
     int Width() const { return right - left + 1; }
     int Height() const { return bottom - top + 1; }
@@ -34,8 +34,8 @@ void MappedBounds(const TAffine& m, float w, float h, int& outLeft, int& outTop,
 struct TSampleSource {
     const std::uint8_t* pixels = nullptr; // 4 bytes a pixel
     int pitch = 0;
-    bool opaque = false;                  // format 1: every alpha byte reads as 255
-    const std::uint8_t* mask = nullptr;   // 1 byte a pixel, indexed like the source; null for none
+    bool opaque = false;                // format 1: every alpha byte reads as 255
+    const std::uint8_t* mask = nullptr; // 1 byte a pixel, indexed like the source; null for none
     int maskPitch = 0;
     int left = 0, top = 0, right = -1, bottom = -1; // the inclusive source rectangle, inside the surface
 };

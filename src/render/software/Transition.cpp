@@ -11,8 +11,7 @@
 
 namespace velmora {
 
-int TransitionWaitStatus(const TTransRequest& request, bool skipping)
-{
+int TransitionWaitStatus(const TTransRequest& request, bool skipping) {
     if (request.hasInput && request.input == "0")
         return kStatusTweenWait;
     if (request.hasInput && request.input == "2")
@@ -21,8 +20,7 @@ int TransitionWaitStatus(const TTransRequest& request, bool skipping)
 }
 
 bool LoadRuleSurface(CStage& stage, const std::string& file, std::shared_ptr<ISurface>& outRule,
-                     std::string& outMessage)
-{
+                     std::string& outMessage) {
     std::shared_ptr<ISurface> rule = stage.GetRenderer()->CreateSurface();
     if (!rule || stage.GetLoaders()->Load(*rule, file) || rule->GetWidth() < 1 || rule->GetHeight() < 1) {
         outMessage = kRuleLoadMessage;
@@ -51,8 +49,7 @@ bool LoadRuleSurface(CStage& stage, const std::string& file, std::shared_ptr<ISu
     return false;
 }
 
-void SetCrossFadeAlpha(CStage& stage, float alpha)
-{
+void SetCrossFadeAlpha(CStage& stage, float alpha) {
     if (stage.GetTransitionLayer())
         stage.GetTransitionLayer()->SetAlpha(alpha);
 }
@@ -61,16 +58,14 @@ namespace {
 
 // A renderer may keep a transformed copy of the transition surface (the software one does when the screen is
 // scaled); the surface is about to be redrawn with the new picture, so that copy must be made again.
-void RefreshTransitionLayer(CStage& stage)
-{
+void RefreshTransitionLayer(CStage& stage) {
     if (const auto& layer = stage.GetTransitionLayer())
         layer->AddDirtyFlags(kDirtyAppearance);
 }
 
 } // namespace
 
-TTransOutcome StartTransition(CStage& stage, const TTransRequest& request, bool skipping)
-{
+TTransOutcome StartTransition(CStage& stage, const TTransRequest& request, bool skipping) {
     TTransOutcome outcome;
     outcome.time = std::max(request.time, 0);
     if (request.type == "0") {
@@ -115,8 +110,7 @@ TTransOutcome StartTransition(CStage& stage, const TTransRequest& request, bool 
     return outcome;
 }
 
-void EndTransition(CStage& stage)
-{
+void EndTransition(CStage& stage) {
     // Flip removes a rule mask, ends the state, asks for a re-render and commits the edit pages.
     stage.Flip();
 }

@@ -19,9 +19,9 @@ inline constexpr int kStatusInputWait = 2; // the player's input may end the tra
 inline constexpr int kStatusTweenWait = 4; // the script resumes when the transition ends
 
 struct TTransRequest {
-    std::string type;  // "0" flip, "1" cross-fade, "2" rule
-    int time = 0;      // ms
-    std::string rule;  // rule image file
+    std::string type; // "0" flip, "1" cross-fade, "2" rule
+    int time = 0;     // ms
+    std::string rule; // rule image file
     int vague = 0;
     bool hasInput = false;
     std::string input; // "0": no input ends it; "2": input ends it only while skipping; else input ends it

@@ -6,11 +6,12 @@
 #include <random>
 #include <string>
 
+#include "display/ImageLayer.h"
+#include "display/Stage.h"
 #include "display/VelmoraLayer.h"
-#include "render/Stage.h"
+#include "platform/headless/HeadlessPlatform.h"
 #include "render/Surface.h"
 #include "render/software/GdiRenderer.h"
-#include "render/software/Layer.h"
 
 namespace {
 
@@ -39,16 +40,28 @@ std::shared_ptr<CSurface> MakePicture(int w, int h, int format, unsigned seed) {
     return s;
 }
 
+// The frames go to a window of the headless backend, which keeps the last one in memory.
+IPlatformWindow& BenchWindow() {
+    static CHeadlessPlatform platform;
+    static const std::unique_ptr<IPlatformWindow> window = [] {
+        CWindowDesc desc;
+        desc.clientSize = {kWidth, kHeight};
+        std::string error;
+        return platform.CreateWindow(desc, error);
+    }();
+    return *window;
+}
+
 std::shared_ptr<CGdiRenderer> MakeRenderer() {
-    auto renderer = std::make_shared<CGdiRenderer>(std::make_shared<CMemoryFrameOutput>(kWidth, kHeight));
-    if (renderer->Init(nullptr))
+    auto renderer = std::make_shared<CGdiRenderer>();
+    if (renderer->Init(&BenchWindow()))
         return nullptr;
     return renderer;
 }
 
 void BM_OpaqueLayerCopy(benchmark::State& state) {
     auto renderer = MakeRenderer();
-    auto layer = renderer->CreateLayer();
+    auto layer = std::make_shared<CImageLayer>(renderer);
     layer->SetSurface(MakePicture(kWidth, kHeight, kFormatOpaque, 1));
     for (auto _ : state) {
         layer->Draw(CMatrix2D::Identity(), 1.0f);
@@ -60,7 +73,7 @@ BENCHMARK(BM_OpaqueLayerCopy)->Unit(benchmark::kMicrosecond);
 
 void BM_AlphaLayerBlend(benchmark::State& state) {
     auto renderer = MakeRenderer();
-    auto layer = renderer->CreateLayer();
+    auto layer = std::make_shared<CImageLayer>(renderer);
     layer->SetSurface(MakePicture(kWidth, kHeight, kFormatAlpha, 1));
     for (auto _ : state) {
         layer->Draw(CMatrix2D::Identity(), 1.0f);
@@ -73,7 +86,7 @@ BENCHMARK(BM_AlphaLayerBlend)->Unit(benchmark::kMicrosecond);
 // A 600 x 600 layer rotated by 30 degrees; the copy is rebuilt (bilinear) every frame, as while it rotates.
 void BM_RotatedBilinearLayer(benchmark::State& state) {
     auto renderer = MakeRenderer();
-    auto layer = renderer->CreateLayer();
+    auto layer = std::make_shared<CImageLayer>(renderer);
     layer->SetSurface(MakePicture(600, 600, kFormatAlpha, 2));
     layer->SetLeft(340);
     layer->SetTop(60);
@@ -91,7 +104,7 @@ BENCHMARK(BM_RotatedBilinearLayer)->Unit(benchmark::kMicrosecond);
 
 std::shared_ptr<CVelmoraLayer> Node(const std::shared_ptr<CGdiRenderer>& renderer, std::shared_ptr<CSurface> surface,
                                     float left, float top, float alpha = 1.0f) {
-    auto layer = renderer->CreateLayer();
+    auto layer = std::make_shared<CImageLayer>(renderer);
     layer->SetSurface(std::move(surface));
     layer->SetLeft(left);
     layer->SetTop(top);

@@ -9,10 +9,10 @@
 
 namespace velmora {
 
-std::unique_ptr<CEngineDisplay> CEngineDisplay::Create(CVelmora& engine, std::shared_ptr<IFrameOutput> output,
+std::unique_ptr<CEngineDisplay> CEngineDisplay::Create(CVelmora& engine, IPlatformWindow& window,
                                                        const CStageSettings& settings) {
-    auto renderer = std::make_shared<CGdiRenderer>(std::move(output));
-    if (renderer->Init(nullptr))
+    auto renderer = std::make_shared<CGdiRenderer>();
+    if (renderer->Init(&window))
         return nullptr;
     return std::unique_ptr<CEngineDisplay>(new CEngineDisplay(engine, std::move(renderer), settings));
 }

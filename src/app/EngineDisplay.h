@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "display/LayerTags.h"
+#include "display/ScreenTags.h"
+#include "display/Stage.h"
 #include "display/TweenManager.h"
-#include "render/ScreenTags.h"
-#include "render/Stage.h"
 #include "script/EngineServices.h"
 
 namespace velmora {
@@ -17,13 +17,14 @@ namespace velmora {
 class CGdiRenderer;
 class CMessageLayers;
 class CVelmora;
-class IFrameOutput;
+class IPlatformWindow;
 
 class CEngineDisplay : public IDisplayService {
 public:
-    // Null when the renderer gets no frame buffer from the output (an empty client area). Registers the layer tags
-    // with the engine and becomes its display service; it must outlive the engine's use of it.
-    static std::unique_ptr<CEngineDisplay> Create(CVelmora& engine, std::shared_ptr<IFrameOutput> output,
+    // Null when the renderer gets no frame buffer from the window (an empty client area). Registers the layer tags
+    // with the engine and becomes its display service; it must outlive the engine's use of it, and the window must
+    // outlive it.
+    static std::unique_ptr<CEngineDisplay> Create(CVelmora& engine, IPlatformWindow& window,
                                                   const CStageSettings& settings);
     ~CEngineDisplay() override;
     CEngineDisplay(const CEngineDisplay&) = delete;

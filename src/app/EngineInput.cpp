@@ -2,7 +2,7 @@
 #include "app/EngineInput.h"
 
 #include "display/LayerInput.h"
-#include "render/Stage.h"
+#include "display/Stage.h"
 #include "script/Velmora.h"
 #include "variables/DecimalText.h"
 

@@ -3,9 +3,9 @@
 
 #include "app/EngineDisplay.h"
 #include "file/DynamicVariables.h"
-#include "render/software/FrameOutput.h"
+#include "platform/headless/HeadlessPlatform.h"
+#include "render/Screenshot.h"
 #include "render/software/GdiRenderer.h"
-#include "render/software/Screenshot.h"
 #include "script/HeadlessHost.h"
 #include "script/Velmora.h"
 #include "variables/DecimalText.h"
@@ -66,10 +66,15 @@ ERunOutcome RunHeadless(const CRunOptions& options, void (*prepare)(CVelmora&)) 
         return ERunOutcome::LogFailed;
     if (options.fixedClock)
         engine.SeedRandom(kFixedSeed); // a fixed clock promises the same run every time
-    const auto output =
-        std::make_shared<CMemoryFrameOutput>(settings.GetInt("ini.Width"), settings.GetInt("ini.Height"));
+    CHeadlessPlatform platform;
+    CWindowDesc desc;
+    desc.clientSize = {settings.GetInt("ini.Width"), settings.GetInt("ini.Height")};
+    std::string error;
+    const std::unique_ptr<IPlatformWindow> window = platform.CreateWindow(desc, error);
+    if (!window)
+        return ERunOutcome::DisplayFailed;
     const std::unique_ptr<CEngineDisplay> display =
-        CEngineDisplay::Create(engine, output, CStageSettings::FromVariables(settings, false));
+        CEngineDisplay::Create(engine, *window, CStageSettings::FromVariables(settings, false));
     if (!display)
         return ERunOutcome::DisplayFailed;
     CEngineInput input(engine, settings.GetInt("ini.Width"), settings.GetInt("ini.Height"));

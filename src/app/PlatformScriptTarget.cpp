@@ -2,8 +2,8 @@
 #include "app/PlatformScriptTarget.h"
 
 #include "app/PlatformInputFeed.h"
-#include "input/KeyIndex.h"
 #include "platform/PlatformWindow.h"
+#include "script/KeyIndex.h"
 
 namespace velmora {
 

@@ -3,11 +3,10 @@
 
 #include "app/MainWindow.h"
 #include "app/PlatformScriptTarget.h"
-#include "app/WindowFrameOutput.h"
 #include "file/DynamicVariables.h"
 #include "platform/Platform.h"
 #include "platform/PlatformWindow.h"
-#include "render/software/Screenshot.h"
+#include "render/Screenshot.h"
 
 #include <cstdio>
 
@@ -23,8 +22,8 @@ bool CVelmoraFrameClient::Start(CMainWindow& window) {
     IPlatformWindow* handle = window.Handle();
     if (!handle)
         return true;
-    m_display = CEngineDisplay::Create(m_engine, std::make_shared<CWindowFrameOutput>(*handle),
-                                       CStageSettings::FromVariables(CDynamicVariables::Instance(), false));
+    m_display =
+        CEngineDisplay::Create(m_engine, *handle, CStageSettings::FromVariables(CDynamicVariables::Instance(), false));
     if (!m_display)
         return true;
     if (StartInput(*handle))

@@ -1,12 +1,13 @@
 // The anime tag: builds an animation layer frame by frame (init, add, end).
 #include "display/AnimationLayer.h"
+#include "display/ImageLayer.h"
 #include "display/LayerTags.h"
 #include "display/LayerTagsMessages.h"
+#include "display/Stage.h"
 #include "display/TweenManager.h"
 #include "display/VelmoraLayer.h"
 #include "render/IGraphicsRenderer.h"
 #include "render/ISurface.h"
-#include "render/Stage.h"
 #include "render/SurfaceManager.h"
 #include "script/TagParams.h"
 #include "script/Velmora.h"
@@ -17,7 +18,7 @@ using namespace layermsg;
 
 std::shared_ptr<ILayer> CLayerTags::LoadAnimationFrame(const CScriptBlock& block) {
     const auto& renderer = m_stage.GetRenderer();
-    std::shared_ptr<ILayer> layer = renderer->CreateLayer();
+    std::shared_ptr<ILayer> layer = std::make_shared<CImageLayer>(renderer);
     if (IsDebugSkipping())
         return layer;
     CSurfaceManager& surfaces = m_stage.GetSurfaces();

@@ -1,7 +1,7 @@
 // Display-object properties, local transform and per-frame processing.
 #include "display/DisplayObject.h"
 
-#include "display/SceneChange.h"
+#include "render/SceneChange.h"
 
 #include <cmath>
 #include <initializer_list>

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "display/Geometry.h"
 #include "display/Outline.h"
+#include "render/Geometry.h"
+#include "render/ImageDraw.h" // the layer modes
 
 namespace velmora {
 
@@ -16,8 +17,6 @@ enum EDirtyFlag : int {
     kDirtyAppearance = 4, // anything cached from the pixels must be redone
     kDirtyColorKey = 8,   // colour-key parameters changed
 };
-
-enum ELayerMode : int { kModeNormal = 0, kModeAdd = 1, kModeMultiply = 2, kModeColorKey = 3, kModeScreen = 4 };
 
 class IDisplayObject {
 public:

@@ -1,16 +1,17 @@
-// Image-layer rules common to every renderer.
+// The image layer: its rules and its drawing through the renderer.
 #include "display/ImageLayer.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "display/LayerInput.h"
+#include "render/IGraphicsRenderer.h"
 #include "render/ISurface.h"
 
 namespace velmora {
 
 std::shared_ptr<IDisplayObject> CImageLayer::Clone(bool copyState) const {
-    auto copy = std::make_shared<CImageLayer>();
+    auto copy = std::make_shared<CImageLayer>(m_renderer);
     if (copyState)
         copy->CopyLayerState(*this);
     return copy;
@@ -73,8 +74,29 @@ std::uint8_t CImageLayer::GetEventEnabled(int kind) const {
 void CImageLayer::SetSurface(const std::shared_ptr<ISurface>& surface) {
     m_surface = surface;
     m_mask.reset();
-    OnSurfaceReplaced();
+    // What the renderer derived from the old pixels is of no use any more.
+    m_drawCache.reset();
     AddDirtyFlags(GetLayerMode() == kModeColorKey ? kDirtyAppearance | kDirtyColorKey : kDirtyAppearance);
+}
+
+void CImageLayer::OnDraw(const CMatrix2D& world, float alpha, int flags) {
+    if (!m_renderer || !m_surface)
+        return;
+    CImageDraw image;
+    image.surface = m_surface;
+    image.mask = m_mask;
+    image.maskVague = m_vague;
+    image.maskStep = m_step;
+    image.world = world;
+    image.alpha = alpha;
+    image.mode = GetLayerMode();
+    image.colorKey = m_colorKey;
+    image.negative = GetNegative() != 0;
+    image.grayscale = GetGrayscale() != 0;
+    image.colorMultiply = GetColorMultiply();
+    image.clip = GetClip();
+    image.appearanceChanged = (flags & kDirtyAppearance) != 0;
+    m_renderer->DrawImage(image, m_drawCache);
 }
 
 void CImageLayer::SetMask(const std::shared_ptr<ISurface>& mask) {

@@ -1,17 +1,22 @@
-// The image layer's behaviour shared by every renderer: surface and mask rules, size, hit test, events, dragging.
-// Renderers derive their layer class from it and draw in OnDraw.
+// The image layer: surface and mask rules, size, hit test, events, dragging, and its drawing, which it hands to the
+// renderer as a plain description of the image (the renderer keeps what it derives from it in the layer's cache).
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "display/DisplayObject.h"
 #include "display/ILayer.h"
+#include "render/ImageDraw.h"
 
 namespace velmora {
 
+class IGraphicsRenderer;
+
 class CImageLayer : public CDisplayObject, public ILayer {
 public:
-    CImageLayer() = default;
+    // Without a renderer the layer keeps its state but draws nothing.
+    explicit CImageLayer(std::shared_ptr<IGraphicsRenderer> renderer = nullptr) : m_renderer(std::move(renderer)) {}
 
     std::shared_ptr<IDisplayObject> Clone(bool copyState) const override;
 
@@ -50,11 +55,14 @@ public:
 
     void UpdateMatrix() override;
     void OnUpdate(const CMatrix2D& world, float alpha, int flags) override;
+    void OnDraw(const CMatrix2D& world, float alpha, int flags) override;
+
+    const std::shared_ptr<IGraphicsRenderer>& GetRenderer() const { return m_renderer; }
+    // What the renderer keeps of this image between frames; null before the first draw.
+    const IDrawCache* GetDrawCache() const { return m_drawCache.get(); }
 
 protected:
     void CopyLayerState(const CImageLayer& other);
-    // Called when the surface is replaced, so that a renderer can drop what it derived from the old one.
-    virtual void OnSurfaceReplaced() {}
 
 private:
     bool HasSize() const { return m_surface != nullptr; }
@@ -62,6 +70,8 @@ private:
     void RunIfArmed(int kind) const;
     void ContinueDrag(const class ILayerInput& input);
 
+    std::shared_ptr<IGraphicsRenderer> m_renderer;
+    std::unique_ptr<IDrawCache> m_drawCache;
     std::shared_ptr<ISurface> m_surface;
     std::shared_ptr<ISurface> m_mask;
     int m_colorKey = 0;

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "display/Geometry.h"
-#include "input/KeyIndex.h" // kKeyLeftButton: layers read the left button by the input table's index
+#include "render/Geometry.h"
+#include "script/KeyIndex.h" // kKeyLeftButton: layers read the left button by the input table's index
 
 namespace velmora {
 

@@ -386,8 +386,8 @@ void CLayerSet::DrawIntermediate(const CMatrix2D& world, float alpha) {
     const int width = int(std::ceil(bounds.GetRight())) - left + 1;
     const int height = int(std::ceil(bounds.GetBottom())) - top + 1;
     std::shared_ptr<ILayer>& layer = m_intermediate[edit ? 1 : 0];
-    if (!layer && !(layer = m_renderer->CreateLayer()))
-        return;
+    if (!layer)
+        layer = std::make_shared<CImageLayer>(m_renderer);
     std::shared_ptr<ISurface> surface = layer->GetSurface();
     if (!surface || surface->GetWidth() < width || surface->GetHeight() < height) {
         // Grown only: a shrinking extent reuses the larger surface.

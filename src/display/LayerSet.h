@@ -8,7 +8,7 @@
 
 #include "display/ChildOrder.h"
 #include "display/ILayer.h"
-#include "display/SceneChange.h"
+#include "render/SceneChange.h"
 
 namespace velmora {
 

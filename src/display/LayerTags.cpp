@@ -5,14 +5,15 @@
 #include <optional>
 #include <variant>
 
+#include "display/ImageLayer.h"
 #include "display/LayerInfo.h"
 #include "display/LayerTagsMessages.h"
+#include "display/Stage.h"
 #include "display/TweenManager.h"
 #include "display/TweenQueue.h"
 #include "display/VelmoraLayer.h"
 #include "render/IGraphicsRenderer.h"
 #include "render/ISurface.h"
-#include "render/Stage.h"
 #include "render/SurfaceManager.h"
 #include "script/TagParams.h"
 #include "script/Velmora.h"
@@ -151,7 +152,8 @@ void CLayerTags::Lyc(const CScriptBlock& block, bool restoring) {
     const auto& renderer = m_stage.GetRenderer();
     if (IsDebugSkipping()) {
         RemoveNode(id, restoring);
-        if (InsertNode(block, id, std::make_shared<CVelmoraLayer>(renderer, &m_tweens, renderer->CreateLayer())))
+        if (InsertNode(block, id,
+                       std::make_shared<CVelmoraLayer>(renderer, &m_tweens, std::make_shared<CImageLayer>(renderer))))
             return;
         if (!restoring)
             m_log.Reset(id, block);
@@ -186,7 +188,7 @@ void CLayerTags::Lyc(const CScriptBlock& block, bool restoring) {
         if (mask)
             mask->Economize();
     }
-    std::shared_ptr<ILayer> layer = renderer->CreateLayer();
+    std::shared_ptr<ILayer> layer = std::make_shared<CImageLayer>(renderer);
     layer->SetSurface(image);
     if (mask)
         layer->SetMask(mask);

@@ -3,9 +3,9 @@
 
 #include "display/LayerTags.h"
 #include "display/LayerTagsMessages.h"
+#include "display/Stage.h"
 #include "display/VelmoraLayer.h"
 #include "render/ISurface.h"
-#include "render/Stage.h"
 #include "render/SurfaceManager.h"
 #include "script/TagParams.h"
 #include "script/Velmora.h"

@@ -6,7 +6,7 @@
 #include <boost/geometry/geometries/polygon.hpp>
 #include <vector>
 
-#include "display/Geometry.h"
+#include "render/Geometry.h"
 
 namespace velmora {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "input/InputGeometry.h"
-#include "input/KeyIndex.h"
+#include "script/KeyIndex.h"
 
 #include <array>
 #include <cstdint>

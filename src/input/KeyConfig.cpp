@@ -2,7 +2,7 @@
 #include "input/KeyConfig.h"
 
 #include "input/InputBase.h"
-#include "input/KeyIndex.h"
+#include "script/KeyIndex.h"
 
 namespace velmora {
 namespace {
@@ -21,23 +21,23 @@ struct CDefaultRole {
 
 const std::vector<CDefaultRole>& DefaultRoles() {
     static const std::vector<CDefaultRole> roles{
-        {CKeyConfig::kRoleAdvance, {1, 13, kWheelDown}},
-        {CKeyConfig::kRoleMenuOpen, {2, 27, 139}},
-        {CKeyConfig::kRoleMenuLeave, {2, 27, 139}},
-        {CKeyConfig::kRoleHide, {32, 154}},
-        {CKeyConfig::kRoleShow, kAnyKey},
-        {CKeyConfig::kRoleBackLogOpen, {38, 151, kWheelUp}},
-        {CKeyConfig::kRoleBackLogClose, {2, 27, 139}},
-        {CKeyConfig::kRoleBackLogOlder, {38, 151, kWheelUp}},
-        {CKeyConfig::kRoleBackLogNewer, {40, 153, kWheelDown}},
-        {CKeyConfig::kRoleAutoModeStart, {65, 143}},
-        {CKeyConfig::kRoleAutoModeStopByClick, kAnyKey},
-        {CKeyConfig::kRoleAutoModeStop, {2, 16, 17, 27, 32, 38, 40, 65, 139, 140, 143, 151, 152, 153, 154, kWheelUp}},
-        {CKeyConfig::kRoleCommandSkipStart, {16, 152}},
-        {CKeyConfig::kRoleCommandSkipStop, kAnyKey},
-        {CKeyConfig::kRoleControlSkip, {17, 140}},
-        {CKeyConfig::kRoleAvoidShow, {}},
-        {CKeyConfig::kRoleAvoidHide, {}},
+        {kRoleAdvance, {1, 13, kWheelDown}},
+        {kRoleMenuOpen, {2, 27, 139}},
+        {kRoleMenuLeave, {2, 27, 139}},
+        {kRoleHide, {32, 154}},
+        {kRoleShow, kAnyKey},
+        {kRoleBackLogOpen, {38, 151, kWheelUp}},
+        {kRoleBackLogClose, {2, 27, 139}},
+        {kRoleBackLogOlder, {38, 151, kWheelUp}},
+        {kRoleBackLogNewer, {40, 153, kWheelDown}},
+        {kRoleAutoModeStart, {65, 143}},
+        {kRoleAutoModeStopByClick, kAnyKey},
+        {kRoleAutoModeStop, {2, 16, 17, 27, 32, 38, 40, 65, 139, 140, 143, 151, 152, 153, 154, kWheelUp}},
+        {kRoleCommandSkipStart, {16, 152}},
+        {kRoleCommandSkipStop, kAnyKey},
+        {kRoleControlSkip, {17, 140}},
+        {kRoleAvoidShow, {}},
+        {kRoleAvoidHide, {}},
     };
     return roles;
 }

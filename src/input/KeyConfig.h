@@ -1,6 +1,8 @@
 // Roles (advance, backlog, auto mode, ...) mapped to sets of key indexes, and the role queries the engine asks.
 #pragma once
 
+#include "script/KeyIndex.h"
+
 #include <map>
 #include <set>
 #include <vector>
@@ -11,27 +13,6 @@ class CInputBase;
 
 class CKeyConfig {
 public:
-    // Role numbers the engine asks for; keep in step with SetDefaultRoles.
-    enum ERole {
-        kRoleAdvance = 0,
-        kRoleMenuOpen = 1,
-        kRoleMenuLeave = 2,
-        kRoleHide = 3,
-        kRoleShow = 4,
-        kRoleBackLogOpen = 5,
-        kRoleBackLogClose = 6,
-        kRoleBackLogOlder = 7,
-        kRoleBackLogNewer = 8,
-        kRoleAutoModeStart = 9,
-        kRoleAutoModeStopByClick = 10,
-        kRoleAutoModeStop = 11,
-        kRoleCommandSkipStart = 12,
-        kRoleCommandSkipStop = 13,
-        kRoleControlSkip = 14,
-        kRoleAvoidShow = 15,
-        kRoleAvoidHide = 16,
-    };
-
     class CRole {
     public:
         std::set<int> keys;

@@ -1,7 +1,7 @@
 // Scripted input for tests and automation: one event per line, "FRAME EVENT ARGS", applied at the start of a frame.
 #include "input/ScriptedInput.h"
 
-#include "input/KeyIndex.h"
+#include "script/KeyIndex.h"
 
 #include <algorithm>
 #include <charconv>

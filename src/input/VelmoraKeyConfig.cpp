@@ -2,7 +2,7 @@
 #include "input/VelmoraKeyConfig.h"
 
 #include "file/Serializer.h"
-#include "input/KeyIndex.h"
+#include "script/KeyIndex.h"
 
 #include <cstdint>
 #include <vector>

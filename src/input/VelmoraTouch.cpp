@@ -2,7 +2,7 @@
 #include "input/VelmoraTouch.h"
 
 #include "input/InputBase.h"
-#include "input/KeyIndex.h"
+#include "script/KeyIndex.h"
 
 namespace velmora {
 

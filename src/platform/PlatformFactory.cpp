@@ -1,6 +1,7 @@
 // Backend choice.
 #include "platform/PlatformFactory.h"
 
+#include "platform/headless/HeadlessLibraryLoader.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/sdl2/SdlPlatform.h"
 
@@ -46,6 +47,11 @@ std::unique_ptr<IPlatform> CreatePlatform(const CPlatformOptions& options, std::
         return nullptr;
     outReason += "; using the headless backend";
     return std::make_unique<CHeadlessPlatform>();
+}
+
+IDynamicLibraryLoader& ProcessLibraryLoader() {
+    static CHeadlessLibraryLoader loader;
+    return loader;
 }
 
 } // namespace velmora

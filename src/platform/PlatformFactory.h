@@ -22,4 +22,8 @@ bool DisplayConfigured();
 // (and, after a fallback, why the headless backend was chosen).
 std::unique_ptr<IPlatform> CreatePlatform(const CPlatformOptions& options, std::string& outReason);
 
+// The loader of libraries that stay loaded until the process ends (callnative), longer than any window's platform:
+// the system's own dlopen, whatever backend runs the windows.
+IDynamicLibraryLoader& ProcessLibraryLoader();
+
 } // namespace velmora

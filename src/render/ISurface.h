@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "display/Geometry.h"
+#include "render/Geometry.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 // The memory surface.
 #include "render/Surface.h"
 
-#include "display/SceneChange.h"
+#include "render/SceneChange.h"
 
 #include <cstring>
 

@@ -3,28 +3,13 @@
 
 #include "file/Serializable.h"
 #include "script/ScriptBlock.h"
+#include "script/Status.h"
 
 #include <cstdint>
 #include <deque>
 #include <string>
 
 namespace velmora {
-
-// Values of the engine status.
-enum EStatus : std::int32_t {
-    kStatusRunning = 0,
-    kStatusClickWait = 1,
-    kStatusEffectWait = 2,
-    kStatusStopped = 3,
-    kStatusOwnWait = 4,
-    kStatusHidden = 5,
-    kStatusBacklog = 6,
-    kStatusVideo = 7,
-    kStatusHttp = 8,
-    kStatusDialog = 9,
-    kStatusLoading = 13,
-    kStatusExit = 14,
-};
 
 class CCaret : public ISerializable {
 public:

@@ -1,7 +1,7 @@
 // Native extension libraries of callnative.
 #include "script/NativeLibraries.h"
 
-#include "platform/headless/HeadlessLibraryLoader.h"
+#include "platform/PlatformFactory.h"
 
 namespace velmora {
 
@@ -20,9 +20,7 @@ CNativeLibraries& CNativeLibraries::Instance() {
 IDynamicLibrary* CNativeLibraries::Load(const std::string& module) {
     if (const auto it = m_libraries.find(module); it != m_libraries.end())
         return it->second.get();
-    // Libraries stay loaded until the process ends, longer than any window's platform, so they are opened with the
-    // system loader directly rather than through the backend of the window.
-    static CHeadlessLibraryLoader loader;
+    IDynamicLibraryLoader& loader = ProcessLibraryLoader();
     std::string error;
     std::unique_ptr<IDynamicLibrary> library = loader.Open(module, error);
     if (!library && module.find('/') == std::string::npos) {

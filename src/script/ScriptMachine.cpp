@@ -1,10 +1,11 @@
 // CVelmora: the per-frame step and the script machine that executes blocks until the script has to wait.
 #include "script/Velmora.h"
 
+#include "script/KeyIndex.h"
+
 namespace velmora {
 
 namespace {
-constexpr int kKeyF5 = 116;
 constexpr const char* kReloadMessage =
     "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\n"
     "スクリプトを編集した場合は、\n実行位置がずれることによって、\n"
@@ -45,26 +46,26 @@ void CVelmora::Step(std::uint32_t now) {
             m_host->ShowCursor(false);
         m_switches.lastMouseMove = 0;
     }
-    if (m_switches.autoMode && RoleFires(m_switches.autoStopByClick ? 10 : 11)) {
+    if (m_switches.autoMode && RoleFires(m_switches.autoStopByClick ? kRoleAutoModeStopByClick : kRoleAutoModeStop)) {
         SetAutoMode(false, true);
         return;
     }
-    if (m_switches.commandSkip && RoleFires(13)) {
+    if (m_switches.commandSkip && RoleFires(kRoleCommandSkipStop)) {
         SetCommandSkip(false, true);
         return;
     }
-    const bool controlHeld = m_input && m_input->IsRoleHeld(14);
+    const bool controlHeld = m_input && m_input->IsRoleHeld(kRoleControlSkip);
     if (m_switches.controlSkip && !controlHeld)
         SetControlSkip(false);
     else if (!m_switches.controlSkip && controlHeld && m_switches.skipAllowed)
         SetControlSkip(true);
     if (!m_switches.avoidFile.empty()) {
-        if (!m_switches.avoidShown && RoleFires(15)) {
+        if (!m_switches.avoidShown && RoleFires(kRoleAvoidShow)) {
             SetAvoid(true);
             return;
         }
         if (m_switches.avoidShown) {
-            if (RoleFires(16))
+            if (RoleFires(kRoleAvoidHide))
                 SetAvoid(false);
             return;
         }
@@ -186,7 +187,7 @@ bool CVelmora::PollWait() {
     }
     if (status == kStatusClickWait) {
         const bool textShown = !m_messages || m_messages->IsTextShown();
-        if (RoleFires(0) || IsSkipping()) {
+        if (RoleFires(kRoleAdvance) || IsSkipping()) {
             if (textShown) {
                 if (m_caret.HasWaitCondition())
                     m_variables.SetInteger("s.clickskip", 1);
@@ -244,7 +245,7 @@ int CVelmora::PollWaitKeys() {
         }
     }
     if (m_switches.insideRclick) {
-        if (RoleFires(2) || m_switches.rclickRequest) {
+        if (RoleFires(kRoleMenuLeave) || m_switches.rclickRequest) {
             m_switches.rclickRequest = false;
             while (m_switches.insideRclick && m_switches.rclickDepth > 0 && !Return()) {
             }
@@ -253,7 +254,7 @@ int CVelmora::PollWaitKeys() {
             return kKeysPollAgain;
         }
     } else {
-        if ((m_switches.rclickAllowed && RoleFires(1)) || m_switches.rclickRequest) {
+        if ((m_switches.rclickAllowed && RoleFires(kRoleMenuOpen)) || m_switches.rclickRequest) {
             m_switches.rclickRequest = false;
             if (m_caret.m_script != m_switches.rclickFile && !Call(m_switches.rclickFile, std::string())) {
                 m_switches.insideRclick = true;
@@ -261,7 +262,7 @@ int CVelmora::PollWaitKeys() {
             }
             return kKeysPollAgain;
         }
-        if ((m_switches.hideAllowed && RoleFires(3)) || m_switches.hideRequest) {
+        if ((m_switches.hideAllowed && RoleFires(kRoleHide)) || m_switches.hideRequest) {
             m_switches.hideRequest = false;
             SetStatus(kStatusHidden);
             if (m_display)
@@ -272,17 +273,17 @@ int CVelmora::PollWaitKeys() {
             }
             return kKeysEndFrame;
         }
-        if ((m_switches.backlogAllowed && RoleFires(5)) || m_switches.backlogRequest) {
+        if ((m_switches.backlogAllowed && RoleFires(kRoleBackLogOpen)) || m_switches.backlogRequest) {
             // The backlog opens itself when it exists; without it there is nothing to show and nothing changes.
             m_switches.backlogRequest = false;
             return kKeysEndFrame;
         }
     }
-    if (RoleFires(9)) {
+    if (RoleFires(kRoleAutoModeStart)) {
         SetAutoMode(true, false);
         return kKeysEndFrame;
     }
-    if (RoleFires(12)) {
+    if (RoleFires(kRoleCommandSkipStart)) {
         SetCommandSkip(true, false);
         return kKeysEndFrame;
     }
@@ -302,7 +303,7 @@ bool CVelmora::EndDebugSkip() {
 }
 
 void CVelmora::PollEffectWait() {
-    if (RoleFires(0) || IsSkipping()) {
+    if (RoleFires(kRoleAdvance) || IsSkipping()) {
         if (m_display)
             m_display->EndTransition();
         RestoreStatus();
@@ -314,7 +315,7 @@ void CVelmora::PollEffectWait() {
 }
 
 void CVelmora::PollHidden() {
-    if (!RoleFires(4))
+    if (!RoleFires(kRoleShow))
         return;
     RestoreStatus();
     if (m_display)

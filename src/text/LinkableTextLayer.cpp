@@ -177,9 +177,7 @@ void CLinkableTextLayer::MakeHighlight(CLinkableOneChar& character, bool isRuby)
     if (!surface)
         return;
     surface->Fill(0xFFFFFFFFu);
-    std::shared_ptr<ILayer> layer = GetGraphics() ? GetGraphics()->CreateLayer() : nullptr;
-    if (!layer)
-        layer = std::make_shared<CImageLayer>();
+    auto layer = std::make_shared<CImageLayer>(GetGraphics());
     layer->SetSurface(surface);
     layer->SetTop(isRuby ? -p.spacetop : -p.spacemiddle);
     layer->SetAlpha(0);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "display/Geometry.h"
+#include "render/Geometry.h"
 #include "text/FontProperty.h"
 #include "text/LinkableTextLayer.h"
 

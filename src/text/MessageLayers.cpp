@@ -1,10 +1,10 @@
 // The message layer table, the selection of the current layer and the message service of the engine core.
 #include "text/MessageLayers.h"
 
+#include "display/Stage.h"
 #include "display/TweenManager.h"
 #include "display/VelmoraLayer.h"
 #include "file/CharCode.h"
-#include "render/Stage.h"
 #include "script/Velmora.h"
 #include "text/MessageTags.h"
 #include "text/TextTweenHooks.h"

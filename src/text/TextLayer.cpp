@@ -265,9 +265,7 @@ void CTextLayer::FillChar(COneChar& character, std::uint16_t code, bool isRuby) 
         const CFontRenderer::CClippedSurface image =
             m_fontRenderer->RenderGlyph(code, p.color, p.shadowcolor, p.outlinecolor);
         if (!image.Empty()) {
-            std::shared_ptr<ILayer> layer = m_graphics ? m_graphics->CreateLayer() : nullptr;
-            if (!layer)
-                layer = std::make_shared<CImageLayer>();
+            auto layer = std::make_shared<CImageLayer>(m_graphics);
             layer->SetSurface(image.Surface());
             TRect<float> clip;
             clip.SetLeft(image.Left(), true);

@@ -5,10 +5,10 @@
 #include "app/Settings.h"
 #include "file/CharCode.h"
 #include "file/DynamicVariables.h"
-#include "render/software/FrameOutput.h"
 #include "script/HeadlessHost.h"
 #include "script/Velmora.h"
 #include "script/VelmoraParser.h"
+#include "support/HeadlessScreen.h"
 #include "support/TestData.h"
 
 #include <gtest/gtest.h>
@@ -53,9 +53,9 @@ int RunScene(const std::string& script, int frames, bool alwaysCompose,
         CVelmora engine;
         engine.SetHost(&host);
         engine.SeedRandom(1);
-        auto output = std::make_shared<CMemoryFrameOutput>(kWidth, kHeight);
-        const auto display =
-            CEngineDisplay::Create(engine, output, CStageSettings::FromVariables(CDynamicVariables::Instance(), false));
+        test::CHeadlessScreen screen(kWidth, kHeight);
+        const auto display = CEngineDisplay::Create(
+            engine, screen.Window(), CStageSettings::FromVariables(CDynamicVariables::Instance(), false));
         if (display) {
             display->Stage().SetAlwaysCompose(alwaysCompose);
             engine.Scripts().Store("scene.iet",
@@ -64,10 +64,10 @@ int RunScene(const std::string& script, int frames, bool alwaysCompose,
                 for (int frame = 0; frame < frames; ++frame) {
                     engine.Step(FixedClockTime(frame));
                     display->Draw();
-                    seen(frame, output->GetFrame());
+                    seen(frame, screen.Frame());
                 }
             }
-            presents = output->GetPresentCount();
+            presents = screen.PresentCount();
         }
     }
     std::filesystem::current_path(previous);

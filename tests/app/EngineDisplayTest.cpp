@@ -10,10 +10,10 @@
 #include "platform/headless/HeadlessWindow.h"
 #include "render/Png.h"
 #include "render/Surface.h"
-#include "render/software/FrameOutput.h"
 #include "render/software/GdiRenderer.h"
 #include "script/Velmora.h"
 #include "script/VelmoraParser.h"
+#include "support/HeadlessScreen.h"
 #include "support/Process.h"
 #include "support/ScratchDir.h"
 #include "support/TestData.h"
@@ -45,12 +45,12 @@ constexpr const char* kBlueBox = "[lyc id=box width=16 height=8 color=0x3366CC]\
 
 TEST(EngineDisplay, CommittedColourLayerIsDrawnOverTheBackground) {
     SetProcessCharCode(kCharCodeUtf8);
+    test::CHeadlessScreen screen(64, 48);
     CVelmora engine;
-    auto output = std::make_shared<CMemoryFrameOutput>(64, 48);
     CStageSettings settings;
     settings.width = 64;
     settings.height = 48;
-    const auto display = CEngineDisplay::Create(engine, output, settings);
+    const auto display = CEngineDisplay::Create(engine, screen.Window(), settings);
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(engine.Display(), display.get());
     EXPECT_TRUE(engine.IsRegistered("lyc"));
@@ -61,7 +61,7 @@ TEST(EngineDisplay, CommittedColourLayerIsDrawnOverTheBackground) {
     // Layer changes go to the edit page; flip shows them.
     display->Stage().Flip();
     display->Draw();
-    ASSERT_GT(output->GetPresentCount(), 0);
+    ASSERT_GT(screen.PresentCount(), 0);
     CSurface frame;
     ASSERT_FALSE(frame.Create(64, 48, kFormatOpaque, false));
     display->Renderer().CaptureScreen(frame);

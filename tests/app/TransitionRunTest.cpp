@@ -6,10 +6,10 @@
 #include "file/DynamicVariables.h"
 #include "render/Png.h"
 #include "render/Surface.h"
-#include "render/software/FrameOutput.h"
 #include "render/software/RuleMask.h"
 #include "script/Velmora.h"
 #include "script/VelmoraParser.h"
+#include "support/HeadlessScreen.h"
 #include "support/Process.h"
 #include "support/ScratchDir.h"
 #include "text/InstalledFonts.h"
@@ -153,7 +153,7 @@ protected:
         CStageSettings settings;
         settings.width = 1280;
         settings.height = 720;
-        display = CEngineDisplay::Create(engine, std::make_shared<CMemoryFrameOutput>(1280, 720), settings);
+        display = CEngineDisplay::Create(engine, screen.Window(), settings);
         ASSERT_NE(display, nullptr);
     }
     void TearDown() override {
@@ -172,6 +172,7 @@ protected:
     }
 
     ScratchDir dir;
+    test::CHeadlessScreen screen{1280, 720};
     CVelmora engine;
     std::unique_ptr<CEngineDisplay> display;
 };

@@ -87,7 +87,7 @@ TEST_F(LayerTagTest, LyeditOnAnAnimationEditsEveryFrame) {
         EXPECT_EQ(static_cast<std::uint32_t>(surface->GetPixel({0, 0})) & 0xFFFFFF, 0xEFDFCFu) << time;
     }
     Run("[anime id=b mode=init file=bg.png][stop]");
-    Animation(Node("b"))->AddFrame(50, renderer->CreateLayer());
+    Animation(Node("b"))->AddFrame(50, std::make_shared<CImageLayer>(renderer));
     Run("[lyedit id=b mode=gray][stop]");
     EXPECT_TRUE(Logged("このアニメーションレイヤーにはサーフェイスが含まれていないフレームがあります。"));
 }

@@ -12,18 +12,18 @@
 
 #include "LayerTestSupport.h"
 #include "display/LayerTags.h"
+#include "display/Stage.h"
 #include "display/TweenManager.h"
 #include "display/VelmoraLayer.h"
 #include "file/CharCode.h"
 #include "render/Png.h"
-#include "render/Stage.h"
 #include "render/Surface.h"
-#include "render/software/FrameOutput.h"
 #include "render/software/GdiRenderer.h"
 #include "script/EngineServices.h"
 #include "script/Velmora.h"
 #include "script/VelmoraParser.h"
 #include "support/EngineCapture.h"
+#include "support/HeadlessScreen.h"
 
 namespace velmora::test {
 
@@ -63,8 +63,8 @@ protected:
         files["gray.png"] = EncodePng(16, 8, kFormatGray, 0x80);
         files["colourmask.png"] = EncodePng(16, 8, kFormatOpaque, 0xFFFFFFFF);
         files["small.png"] = EncodePng(4, 4, kFormatAlpha, 0x80FF0000);
-        renderer = std::make_shared<CGdiRenderer>(std::make_shared<CMemoryFrameOutput>(64, 48));
-        ASSERT_FALSE(renderer->Init(nullptr));
+        renderer = std::make_shared<CGdiRenderer>();
+        ASSERT_FALSE(renderer->Init(&headless.Window()));
         stage = std::make_unique<CStage>(renderer, true, CStageSettings{}, MemoryFileReader(files), &tweens);
         engine = std::make_unique<CVelmora>();
         CaptureLog(*engine, lines, 1);
@@ -106,6 +106,7 @@ protected:
     }
 
     std::map<std::string, std::vector<std::uint8_t>> files;
+    test::CHeadlessScreen headless{64, 48};
     std::shared_ptr<CGdiRenderer> renderer;
     CTweenManager tweens;
     std::unique_ptr<CStage> stage;

@@ -68,22 +68,22 @@ protected:
 TEST_F(RoleQueries, ClickDecidesAdvanceOnPressFrameOnly) {
     m_input.SetKeyDown(kKeyLeftButton, true);
     Frame();
-    EXPECT_TRUE(m_config.IsRoleDecided(m_input, CKeyConfig::kRoleAdvance));
-    EXPECT_TRUE(m_config.IsRoleDecided(CKeyConfig::kRoleAdvance)); // through the process-wide input
+    EXPECT_TRUE(m_config.IsRoleDecided(m_input, kRoleAdvance));
+    EXPECT_TRUE(m_config.IsRoleDecided(kRoleAdvance)); // through the process-wide input
     Frame();
-    EXPECT_FALSE(m_config.IsRoleDecided(m_input, CKeyConfig::kRoleAdvance));
-    EXPECT_TRUE(m_config.IsRoleHeld(m_input, CKeyConfig::kRoleShow));
-    EXPECT_FALSE(m_config.IsRoleHeld(m_input, CKeyConfig::kRoleHide));
+    EXPECT_FALSE(m_config.IsRoleDecided(m_input, kRoleAdvance));
+    EXPECT_TRUE(m_config.IsRoleHeld(m_input, kRoleShow));
+    EXPECT_FALSE(m_config.IsRoleHeld(m_input, kRoleHide));
 }
 
 TEST_F(RoleQueries, WheelFlagsDecideTheirRoleAndAreConsumed) {
     m_input.AddWheel(-1);
     Frame();
-    EXPECT_FALSE(m_config.IsRoleDecided(m_input, CKeyConfig::kRoleBackLogOpen)); // wheel up only
-    EXPECT_TRUE(m_config.IsRoleDecided(m_input, CKeyConfig::kRoleAdvance));
-    EXPECT_FALSE(m_config.IsRoleDecided(m_input, CKeyConfig::kRoleAdvance));
+    EXPECT_FALSE(m_config.IsRoleDecided(m_input, kRoleBackLogOpen)); // wheel up only
+    EXPECT_TRUE(m_config.IsRoleDecided(m_input, kRoleAdvance));
+    EXPECT_FALSE(m_config.IsRoleDecided(m_input, kRoleAdvance));
     m_input.AddWheel(1);
-    EXPECT_TRUE(m_config.IsRoleDecidedNoAltEnter(m_input, CKeyConfig::kRoleBackLogOpen));
+    EXPECT_TRUE(m_config.IsRoleDecidedNoAltEnter(m_input, kRoleBackLogOpen));
 }
 
 TEST_F(RoleQueries, AltEnterDoesNotAdvance) {
@@ -92,24 +92,24 @@ TEST_F(RoleQueries, AltEnterDoesNotAdvance) {
     m_input.SetKeyDown(kKeyEnter, true);
     m_input.SetKeyDown(kKeySpace, true);
     Frame();
-    EXPECT_TRUE(m_config.IsRoleDecided(m_input, CKeyConfig::kRoleAdvance));
-    EXPECT_FALSE(m_config.IsRoleDecidedNoAltEnter(m_input, CKeyConfig::kRoleAdvance));
-    EXPECT_FALSE(m_config.IsRoleDecidedNoAltEnter(CKeyConfig::kRoleAdvance));
+    EXPECT_TRUE(m_config.IsRoleDecided(m_input, kRoleAdvance));
+    EXPECT_FALSE(m_config.IsRoleDecidedNoAltEnter(m_input, kRoleAdvance));
+    EXPECT_FALSE(m_config.IsRoleDecidedNoAltEnter(kRoleAdvance));
     // A role without Enter still fires from its own keys pressed in the same frame.
-    EXPECT_TRUE(m_config.IsRoleDecidedNoAltEnter(m_input, CKeyConfig::kRoleHide));
+    EXPECT_TRUE(m_config.IsRoleDecidedNoAltEnter(m_input, kRoleHide));
     m_input.SetKeyDown(kKeyLeftAlt, false);
     m_input.SetKeyDown(kKeyEnter, false);
     Frame();
     m_input.SetKeyDown(kKeyEnter, true);
     Frame();
-    EXPECT_TRUE(m_config.IsRoleDecidedNoAltEnter(m_input, CKeyConfig::kRoleAdvance));
+    EXPECT_TRUE(m_config.IsRoleDecidedNoAltEnter(m_input, kRoleAdvance));
 }
 
 TEST_F(RoleQueries, UnknownRoleAndEmptyRoleNeverFire) {
     for (const int key : {kKeyLeftButton, kKeyEnter, kKeySpace})
         m_input.SetKeyDown(key, true);
     Frame();
-    EXPECT_FALSE(m_config.IsRoleDecided(m_input, CKeyConfig::kRoleAvoidShow));
+    EXPECT_FALSE(m_config.IsRoleDecided(m_input, kRoleAvoidShow));
     EXPECT_FALSE(m_config.IsRoleDecided(m_input, 99));
     EXPECT_FALSE(m_config.IsRoleHeld(m_input, 99));
 }

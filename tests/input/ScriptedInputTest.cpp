@@ -151,8 +151,7 @@ TEST(ScriptedInput, ScriptDrivesClickWaitBacklogAutoModeAndFlick) {
                  "e2e.txt", errors);
     ASSERT_TRUE(errors.empty());
 
-    const std::vector<int> roles{CKeyConfig::kRoleAdvance, CKeyConfig::kRoleHide, CKeyConfig::kRoleBackLogOpen,
-                                 CKeyConfig::kRoleAutoModeStart, CKeyConfig::kRoleCommandSkipStart};
+    const std::vector<int> roles{kRoleAdvance, kRoleHide, kRoleBackLogOpen, kRoleAutoModeStart, kRoleCommandSkipStart};
     std::map<int, std::vector<int>> fired;
     int frame = 0;
     for (; frame < 1000 && !target.IsQuitRequested(); ++frame) {
@@ -170,10 +169,10 @@ TEST(ScriptedInput, ScriptDrivesClickWaitBacklogAutoModeAndFlick) {
     // The long press is seen at the first frame more than 1000 ms after touching (frame 73 at 1168 ms) and, being
     // an injected click, decides one frame later.
     const std::map<int, std::vector<int>> expected{
-        {CKeyConfig::kRoleAdvance, {2, 134}},
-        {CKeyConfig::kRoleBackLogOpen, {5}},
-        {CKeyConfig::kRoleAutoModeStart, {74}},
-        {CKeyConfig::kRoleHide, {125}},
+        {kRoleAdvance, {2, 134}},
+        {kRoleBackLogOpen, {5}},
+        {kRoleAutoModeStart, {74}},
+        {kRoleHide, {125}},
     };
     EXPECT_EQ(fired, expected);
 }

@@ -22,8 +22,8 @@ TEST(VelmoraKeyConfig, StartsWithTheDefaultRoles) {
 
 TEST(VelmoraKeyConfig, SavedRolesReplaceTheDefaultsOnLoad) {
     CVelmoraKeyConfig saved;
-    saved.SetRole(CKeyConfig::kRoleAdvance, {13, 136, 300});
-    saved.SetRole(CKeyConfig::kRoleBackLogOpen, {});
+    saved.SetRole(kRoleAdvance, {13, 136, 300});
+    saved.SetRole(kRoleBackLogOpen, {});
     saved.SetRole(42, {1, 137});
     const CMemory data = Save(saved);
 
@@ -33,15 +33,15 @@ TEST(VelmoraKeyConfig, SavedRolesReplaceTheDefaultsOnLoad) {
     ASSERT_FALSE(reader.Attach(data, CSerializer::kModeKeyed));
     reader.Get(7, loaded);
     EXPECT_EQ(loaded.GetRoles(), saved.GetRoles());
-    ASSERT_NE(loaded.FindRole(CKeyConfig::kRoleAdvance), nullptr);
-    EXPECT_TRUE(loaded.FindRole(CKeyConfig::kRoleAdvance)->wheelUp);
-    EXPECT_FALSE(loaded.FindRole(CKeyConfig::kRoleAdvance)->wheelDown);
+    ASSERT_NE(loaded.FindRole(kRoleAdvance), nullptr);
+    EXPECT_TRUE(loaded.FindRole(kRoleAdvance)->wheelUp);
+    EXPECT_FALSE(loaded.FindRole(kRoleAdvance)->wheelDown);
     EXPECT_EQ(loaded.FindRole(99), nullptr);
 }
 
 TEST(VelmoraKeyConfig, MissingOrDamagedSaveKeepsTheCurrentRoles) {
     CVelmoraKeyConfig config;
-    config.SetRole(CKeyConfig::kRoleHide, {65});
+    config.SetRole(kRoleHide, {65});
     const auto before = config.GetRoles();
 
     CSerializer otherKey;

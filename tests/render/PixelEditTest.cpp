@@ -1,6 +1,6 @@
 // lyedit's pixel operations on surfaces: each colour mode on chosen pixels (single-precision products) and the
 // drawing of another image through the software blend loops, clipped at every edge.
-#include "render/software/PixelEdit.h"
+#include "render/PixelEdit.h"
 
 #include "render/Surface.h"
 

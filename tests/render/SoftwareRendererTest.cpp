@@ -1,7 +1,9 @@
-// The software renderer end to end on small frames: placement, clear-pending, colour key, masks, rule masks, colour
-// effects, cached copies, capture and presentation.
+// The software renderer end to end on small frames, drawing image layers: placement, clear-pending, colour key,
+// masks, rule masks, colour effects, cached copies, capture and presentation.
+#include "display/ImageLayer.h"
+#include "render/software/DrawnImage.h"
 #include "render/software/GdiRenderer.h"
-#include "render/software/Layer.h"
+#include "support/HeadlessScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -27,22 +29,35 @@ std::uint32_t PixelAt(ISurface& s, int x, int y) {
     return std::uint32_t(s.GetPixel({x, y}));
 }
 
+// An image layer with a view of what the software renderer keeps of it.
+class CTestImage : public CImageLayer {
+public:
+    using CImageLayer::CImageLayer;
+    const CDrawnImage& Drawn() const {
+        static const CDrawnImage kNone;
+        const auto* drawn = dynamic_cast<const CDrawnImage*>(GetDrawCache());
+        return drawn ? *drawn : kNone;
+    }
+    std::shared_ptr<ISurface> GetRenderCopy() const { return Drawn().GetRenderCopy(); }
+    TRect<int> GetBounds() const { return Drawn().GetBounds(); }
+    bool IsCut() const { return Drawn().IsCut(); }
+    std::shared_ptr<ISurface> GetDerivedMask() const { return Drawn().GetDerivedMask(); }
+};
+
 class SoftwareRenderer : public ::testing::Test {
 protected:
     void SetUp() override {
-        output = std::make_shared<CMemoryFrameOutput>(16, 8);
-        renderer = std::make_shared<CGdiRenderer>(output);
-        ASSERT_FALSE(renderer->Init(nullptr));
+        renderer = std::make_shared<CGdiRenderer>();
+        ASSERT_FALSE(renderer->Init(&screen.Window()));
     }
-    std::shared_ptr<CLayer> Layer(const std::shared_ptr<ISurface>& surface) {
-        auto layer = std::dynamic_pointer_cast<CLayer>(renderer->CreateLayer());
-        EXPECT_NE(layer, nullptr);
+    std::shared_ptr<CTestImage> Layer(const std::shared_ptr<ISurface>& surface) {
+        auto layer = std::make_shared<CTestImage>(renderer);
         layer->SetSurface(surface);
         return layer;
     }
-    void Draw(const std::shared_ptr<CLayer>& layer) { layer->Draw(CMatrix2D::Identity(), 1.0f); }
+    void Draw(const std::shared_ptr<CTestImage>& layer) { layer->Draw(CMatrix2D::Identity(), 1.0f); }
 
-    std::shared_ptr<CMemoryFrameOutput> output;
+    test::CHeadlessScreen screen{16, 8};
     std::shared_ptr<CGdiRenderer> renderer;
 };
 
@@ -53,10 +68,15 @@ TEST_F(SoftwareRenderer, FrameBufferTakesClientSize) {
     EXPECT_EQ(renderer->GetRenderTarget().get(), static_cast<ISurface*>(renderer.get()));
 }
 
-TEST(SoftwareRendererInit, EmptyClientAreaFails) {
-    auto renderer = std::make_shared<CGdiRenderer>(std::make_shared<CMemoryFrameOutput>(0, 10));
-    EXPECT_TRUE(renderer->Init(nullptr));
-    EXPECT_TRUE(std::make_shared<CGdiRenderer>(nullptr)->Init(nullptr));
+TEST(SoftwareRendererInit, EmptyClientAreaOrNoWindowFails) {
+    test::CHeadlessScreen screen(16, 8);
+    CPlatformEvent shrunk;
+    shrunk.type = EventType::SizeChanged;
+    shrunk.width = 0;
+    shrunk.height = 10;
+    screen.Window().Inject(shrunk);
+    EXPECT_TRUE(std::make_shared<CGdiRenderer>()->Init(&screen.Window()));
+    EXPECT_TRUE(std::make_shared<CGdiRenderer>()->Init(nullptr));
 }
 
 TEST_F(SoftwareRenderer, FractionalPositionStartsAtNextPixel) {
@@ -240,9 +260,9 @@ TEST_F(SoftwareRenderer, CaptureAndPresentCopyTheFrame) {
     EXPECT_EQ(PixelAt(*shot, 15, 7), 0xFF123456u);
     renderer->BeginFrame();
     renderer->EndFrame();
-    EXPECT_EQ(output->GetPresentCount(), 1);
-    ASSERT_EQ(output->GetFrame().size(), 16u * 8u * 4u);
-    EXPECT_EQ(output->GetFrame()[0], 0x56);
+    EXPECT_EQ(screen.PresentCount(), 1);
+    ASSERT_EQ(screen.Frame().size(), 16u * 8u * 4u);
+    EXPECT_EQ(screen.Frame()[0], 0x56);
     renderer->SetRenderTarget(shot);
     renderer->ClearTarget(); // always the frame buffer
     EXPECT_EQ(PixelAt(*renderer, 0, 0), 0u);

@@ -1,5 +1,5 @@
 // Thumbnail scaling (bilinear 16.16 with repeated halving) and tiling of small images.
-#include "render/software/ImageScaler.h"
+#include "render/ImageScaler.h"
 
 #include <gtest/gtest.h>
 

@@ -13,11 +13,11 @@
 #include "display/VelmoraLayer.h"
 #include "file/CharCode.h"
 #include "render/Surface.h"
-#include "render/software/FrameOutput.h"
 #include "render/software/GdiRenderer.h"
 #include "script/Velmora.h"
 #include "script/VelmoraParser.h"
 #include "support/EngineCapture.h"
+#include "support/HeadlessScreen.h"
 #include "text/MessageLayers.h"
 
 namespace velmora {
@@ -69,8 +69,7 @@ protected:
         CStageSettings settings;
         settings.width = kScreenWidth;
         settings.height = kScreenHeight;
-        m_display = CEngineDisplay::Create(*m_engine, std::make_shared<CMemoryFrameOutput>(kScreenWidth, kScreenHeight),
-                                           settings);
+        m_display = CEngineDisplay::Create(*m_engine, m_screen.Window(), settings);
         ASSERT_NE(m_display, nullptr);
         m_engine->SetInput(&m_input);
         m_messages = &m_display->Messages();
@@ -133,6 +132,7 @@ protected:
     std::shared_ptr<CLayerSet> Node(const std::string& name) { return m_display->Stage().GetRoot()->GetChild(name); }
 
     std::unique_ptr<CVelmora> m_engine;
+    test::CHeadlessScreen m_screen{kScreenWidth, kScreenHeight};
     std::unique_ptr<CEngineDisplay> m_display;
     CMessageLayers* m_messages = nullptr;
     CTestInput m_input;

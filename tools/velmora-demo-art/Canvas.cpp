@@ -1,8 +1,8 @@
 // A small RGBA canvas with anti-aliased shapes.
 #include "Canvas.h"
 
+#include "render/Screenshot.h"
 #include "render/Surface.h"
-#include "render/software/Screenshot.h"
 
 #include <algorithm>
 #include <cmath>

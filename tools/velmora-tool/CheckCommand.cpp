@@ -9,9 +9,9 @@
 #include "file/CharCode.h"
 #include "file/DynamicVariables.h"
 #include "file/PackFile.h"
+#include "platform/headless/HeadlessPlatform.h"
 #include "render/ImageLoaders.h"
 #include "render/Surface.h"
-#include "render/software/FrameOutput.h"
 #include "script/HeadlessHost.h"
 #include "script/Velmora.h"
 
@@ -87,8 +87,13 @@ int RunCheck(const TArguments& arguments) {
     // running game, so the checker knows every tag the game knows.
     const int width = std::max(1, settings.GetInt("ini.Width"));
     const int height = std::max(1, settings.GetInt("ini.Height"));
-    const auto display = CEngineDisplay::Create(engine, std::make_shared<CMemoryFrameOutput>(width, height),
-                                                CStageSettings::FromVariables(settings, false));
+    CHeadlessPlatform platform;
+    CWindowDesc desc;
+    desc.clientSize = {width, height};
+    std::string reason;
+    const std::unique_ptr<IPlatformWindow> window = platform.CreateWindow(desc, reason);
+    const auto display =
+        window ? CEngineDisplay::Create(engine, *window, CStageSettings::FromVariables(settings, false)) : nullptr;
     if (!display)
         return Fail("cannot set up the engine's display");
     const CEngineInput input(engine, width, height);

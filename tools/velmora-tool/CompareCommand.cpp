@@ -3,8 +3,8 @@
 
 #include "render/ImageCompare.h"
 #include "render/ImageLoaders.h"
+#include "render/Screenshot.h"
 #include "render/Surface.h"
-#include "render/software/Screenshot.h"
 #include "variables/DecimalText.h"
 
 #include <cstdio>

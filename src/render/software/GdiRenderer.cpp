@@ -3,27 +3,26 @@
 
 #include <cstring>
 
-#include "render/software/Layer.h"
+#include "platform/PlatformWindow.h"
+#include "render/software/DrawnImage.h"
 
 namespace velmora {
 
-CGdiRenderer::CGdiRenderer(std::shared_ptr<IFrameOutput> output) : m_output(std::move(output)) {}
-
-bool CGdiRenderer::Init(IWindow*) {
-    if (!m_output)
+bool CGdiRenderer::Init(IPlatformWindow* window) {
+    m_window = window;
+    if (!m_window)
         return true;
-    int width = 0, height = 0;
-    m_output->GetClientSize(width, height);
-    if (width < 1 || height < 1) {
-        if (!m_output->IsMinimized())
+    CWindowSize size = m_window->ClientSize();
+    if (size.width < 1 || size.height < 1) {
+        if (!m_window->IsMinimized())
             return true;
-        m_output->Restore();
-        m_output->GetClientSize(width, height);
-        if (width < 1 || height < 1)
+        m_window->Restore();
+        size = m_window->ClientSize();
+        if (size.width < 1 || size.height < 1)
             return true;
     }
     m_target.reset();
-    return Create(width, height, kFormatOpaque, true);
+    return Create(size.width, size.height, kFormatOpaque, true);
 }
 
 std::shared_ptr<ISurface> CGdiRenderer::GetRenderTarget() const {
@@ -47,8 +46,14 @@ void CGdiRenderer::CaptureScreen(ISurface& surface) {
     surface.Unlock();
 }
 
-std::shared_ptr<ILayer> CGdiRenderer::CreateLayer() {
-    return std::make_shared<CLayer>(shared_from_this());
+void CGdiRenderer::DrawImage(const CImageDraw& image, std::unique_ptr<IDrawCache>& cache) {
+    auto* drawn = dynamic_cast<CDrawnImage*>(cache.get());
+    if (!drawn) {
+        auto made = std::make_unique<CDrawnImage>();
+        drawn = made.get();
+        cache = std::move(made);
+    }
+    drawn->Draw(image, *this);
 }
 
 std::shared_ptr<ISurface> CGdiRenderer::CreateSurface() {
@@ -56,8 +61,13 @@ std::shared_ptr<ISurface> CGdiRenderer::CreateSurface() {
 }
 
 void CGdiRenderer::Present() {
-    if (m_output && CSurface::GetWidth() > 0 && CSurface::GetHeight() > 0)
-        m_output->Present(GetLine(0), CSurface::GetWidth(), CSurface::GetHeight(), GetPitch());
+    if (!m_window || CSurface::GetWidth() <= 0 || CSurface::GetHeight() <= 0)
+        return;
+    // The frame buffer already has the client's size and the screen layout places the game inside it. A lost
+    // frame (device reset, window closing) is simply not shown; the next frame tries again. Unchanged pictures
+    // never get here: the screen does not compose them.
+    const CFrameView frame{GetLine(0), CSurface::GetWidth(), CSurface::GetHeight(), GetPitch()};
+    (void)m_window->Presenter().Present(frame, PresentScale::None);
 }
 
 } // namespace velmora

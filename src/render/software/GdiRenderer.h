@@ -1,22 +1,19 @@
-// The software renderer: a 32-bit frame buffer in memory that every layer is blended into with integer pixel loops and
-// that is handed to the window once per frame.
+// The software renderer: a 32-bit frame buffer in memory that every image is blended into with integer pixel loops
+// and that is handed to the window's presenter once per frame.
 #pragma once
 
 #include <memory>
 
 #include "render/IGraphicsRenderer.h"
 #include "render/Surface.h"
-#include "render/software/FrameOutput.h"
 
 namespace velmora {
 
 class CGdiRenderer : public CSurface, public IGraphicsRenderer, public std::enable_shared_from_this<CGdiRenderer> {
 public:
-    explicit CGdiRenderer(std::shared_ptr<IFrameOutput> output);
-
-    // The frame buffer takes the output's client size (restoring a minimised window first); true when that stays
-    // empty. The window argument is not needed: the output already leads to it.
-    [[nodiscard]] bool Init(IWindow* window) override;
+    // The frame buffer takes the window's client size (restoring a minimised window first); true without a window
+    // or when that size stays empty.
+    [[nodiscard]] bool Init(IPlatformWindow* window) override;
     void BeginFrame() override {}
     void EndFrame() override { Present(); }
     // Always the frame buffer, whatever the current target.
@@ -29,16 +26,16 @@ public:
     void CaptureScreen(ISurface& surface) override;
     bool GetClearPending() const override { return m_clearPending; }
     void SetClearPending(bool pending) override { m_clearPending = pending; }
-    std::shared_ptr<ILayer> CreateLayer() override;
+    void DrawImage(const CImageDraw& image, std::unique_ptr<IDrawCache>& cache) override;
     std::shared_ptr<ISurface> CreateSurface() override;
 
-    // The surface layers draw into now (never null).
+    // The surface images are drawn into now (never null).
     ISurface& CurrentTarget() { return m_target ? *m_target : static_cast<ISurface&>(*this); }
-    // Copies the whole frame buffer to the window.
+    // Shows the whole frame buffer at the top left of the window's client area.
     void Present();
 
 private:
-    std::shared_ptr<IFrameOutput> m_output;
+    IPlatformWindow* m_window = nullptr;
     std::shared_ptr<ISurface> m_target; // empty: the frame buffer
     bool m_clearPending = false;
 };

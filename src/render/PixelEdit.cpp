@@ -1,5 +1,5 @@
 // lyedit's pixel operations.
-#include "render/software/PixelEdit.h"
+#include "render/PixelEdit.h"
 
 #include <algorithm>
 

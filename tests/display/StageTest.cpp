@@ -1,14 +1,15 @@
-// The screen: layout arithmetic, renderer choice, side bars, frame composition, transitions and flip.
+// The screen: layout arithmetic, side bars, frame composition, transitions and flip.
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "RecordingRenderer.h"
+#include "display/ImageLayer.h"
 #include "display/LayerInput.h"
+#include "display/Stage.h"
 #include "display/VelmoraLayer.h"
 #include "file/DynamicVariables.h"
 #include "render/Png.h"
-#include "render/Stage.h"
+#include "render/RecordingRenderer.h"
 
 using namespace velmora;
 using namespace velmora::test;
@@ -56,28 +57,6 @@ TEST(StageLayout, ExactWindowSizeAppliesNoTransform) {
     EXPECT_EQ(layout.inputOffset, (TPoint<float>{0, 0}));
 }
 
-TEST(Stage, RendererChoiceFallsBackToSoftware) {
-    auto gpu = std::make_shared<CRecordingRenderer>(800, 600);
-    auto soft = std::make_shared<CRecordingRenderer>(800, 600);
-    int gpuMade = 0;
-    const CStage::CRendererFactory makeGpu = [&] {
-        ++gpuMade;
-        return gpu;
-    };
-    const CStage::CRendererFactory makeSoft = [&] { return soft; };
-    bool software = true;
-    EXPECT_EQ(CStage::ChooseRenderer(false, nullptr, makeGpu, makeSoft, software), gpu);
-    EXPECT_FALSE(software);
-    EXPECT_EQ(CStage::ChooseRenderer(true, nullptr, makeGpu, makeSoft, software), soft);
-    EXPECT_TRUE(software);
-    EXPECT_EQ(gpuMade, 1); // forced software never tries the GPU
-    gpu->failInit = true;
-    EXPECT_EQ(CStage::ChooseRenderer(false, nullptr, makeGpu, makeSoft, software), soft);
-    EXPECT_TRUE(software);
-    soft->failInit = true;
-    EXPECT_FALSE(CStage::ChooseRenderer(false, nullptr, makeGpu, makeSoft, software));
-}
-
 namespace {
 CStageSettings Logical(int width, int height) {
     CStageSettings settings;
@@ -107,10 +86,10 @@ struct CStageFixture {
         stage->SetAlwaysCompose(true);
     }
     std::shared_ptr<CVelmoraLayer> AddLayer(const std::string& path) {
-        auto node = std::make_shared<CVelmoraLayer>(renderer, nullptr, renderer->CreateLayer());
+        auto node = std::make_shared<CVelmoraLayer>(renderer, nullptr, std::make_shared<CImageLayer>(renderer));
         node->SetSurface(std::make_shared<CSurface>());
         ASSERT_NO_FATAL(node->GetSurface()->Create(10, 10, kFormatAlpha, false));
-        std::dynamic_pointer_cast<CRecordingLayer>(node->PeekEditObject())->m_name = path;
+        renderer->Name(node->GetSurface(), path);
         stage->GetRoot()->SetChild(path, node);
         return node;
     }
@@ -181,8 +160,9 @@ TEST(Stage, UnchangedSceneIsNotComposedAgain) {
     EXPECT_EQ(fixture.Frame(), (std::vector<std::string>{"begin", "draw bg", "end"}));
     EXPECT_EQ(fixture.Frame(), (std::vector<std::string>{}));
     // A new overlay changes nothing in the tree but is drawn too.
-    auto overlay = std::dynamic_pointer_cast<CRecordingLayer>(fixture.renderer->CreateLayer());
-    overlay->m_name = "overlay";
+    auto overlay = std::make_shared<CImageLayer>(fixture.renderer);
+    overlay->SetSurface(std::make_shared<CSurface>());
+    fixture.renderer->Name(overlay->GetSurface(), "overlay");
     fixture.Frame();
     fixture.stage->GetOverlays()[1] = overlay;
     EXPECT_EQ(fixture.Frame(), (std::vector<std::string>{"begin", "draw bg", "draw overlay", "end"}));
@@ -196,9 +176,9 @@ TEST(Stage, OverlaysMessageLayersAndTopObjectDrawAboveTheTree) {
     fixture.AddLayer("bg");
     fixture.stage->Flip();
     auto make = [&](const std::string& name) {
-        auto layer = std::dynamic_pointer_cast<CRecordingLayer>(fixture.renderer->CreateLayer());
-        layer->m_name = name;
+        auto layer = std::make_shared<CImageLayer>(fixture.renderer);
         layer->SetSurface(std::make_shared<CSurface>());
+        fixture.renderer->Name(layer->GetSurface(), name);
         return layer;
     };
     fixture.stage->GetOverlays()[1] = make("overlay");
@@ -219,8 +199,8 @@ TEST(Stage, CrossFadeDrawsOldPictureAndRendersTheNewOneOnlyWhenChanged) {
     fixture.Frame();
     fixture.AddLayer("fg");
     fixture.stage->BeginTransition(kTransitionCrossFade);
-    const std::string transition =
-        "draw " + std::dynamic_pointer_cast<CRecordingLayer>(fixture.stage->GetTransitionLayer())->m_name;
+    fixture.renderer->Name(fixture.stage->GetTransitionSurface(), "transition");
+    const std::string transition = "draw transition";
     EXPECT_EQ(fixture.Frame(), (std::vector<std::string>{"begin", "draw bg", "target surface", "draw bg", "draw fg",
                                                          "target window", transition, "end"}));
     // Nothing changed on the edit page: the transition surface is reused.

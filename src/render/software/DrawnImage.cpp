@@ -1,5 +1,5 @@
-// The software image layer: transformed copies and blending into the current target.
-#include "render/software/Layer.h"
+// The software renderer's drawing of one image: transformed copies and blending into the current target.
+#include "render/software/DrawnImage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,29 +23,18 @@ bool HasClip(const TRect<float>& clip) {
     return clip.GetWidth() != 0 && clip.GetHeight() != 0;
 }
 
+bool HasColorEffects(const CImageDraw& image) {
+    return image.negative || image.grayscale || image.colorMultiply != 0;
+}
+
 } // namespace
 
-CLayer::CLayer(std::shared_ptr<CGdiRenderer> renderer) : m_renderer(std::move(renderer)) {}
-
-std::shared_ptr<IDisplayObject> CLayer::Clone(bool copyState) const {
-    auto copy = std::make_shared<CLayer>(m_renderer);
-    if (copyState)
-        copy->CopyLayerState(*this);
-    return copy;
-}
-
-bool CLayer::HasColorEffects() const {
-    return GetNegative() || GetGrayscale() || GetColorMultiply() != 0;
-}
-
-void CLayer::UpdateDerivedMask() {
-    const std::shared_ptr<ISurface> mask = GetMask();
-    int vague = -1, step = 0;
-    GetMaskTransition(vague, step);
-    if (!mask || vague < 0)
+void CDrawnImage::UpdateDerivedMask(const CImageDraw& image) {
+    const std::shared_ptr<ISurface>& mask = image.mask;
+    if (!mask || image.maskVague < 0)
         return;
     if (!m_derivedMask)
-        m_derivedMask = m_renderer->CreateSurface();
+        m_derivedMask = std::make_shared<CSurface>();
     if (m_derivedMask->GetWidth() != mask->GetWidth() || m_derivedMask->GetHeight() != mask->GetHeight() ||
         m_derivedMask->GetFormat() != kFormatGray) {
         if (m_derivedMask->Create(mask->GetWidth(), mask->GetHeight(), kFormatGray, false) &&
@@ -58,51 +47,50 @@ void CLayer::UpdateDerivedMask() {
         const std::uint8_t* from = mask->GetLine(y);
         std::uint8_t* to = m_derivedMask->GetLine(y);
         if (from && to)
-            FillRuleMask(from, to, std::size_t(mask->GetWidth()), step, vague);
+            FillRuleMask(from, to, std::size_t(mask->GetWidth()), image.maskStep, image.maskVague);
     }
     m_derivedMask->Unlock();
     mask->Unlock();
 }
 
-void CLayer::PrepareRender(const CMatrix2D& world, int flags, bool smooth) {
-    const std::shared_ptr<ISurface> surface = GetSurface();
-    if (!surface || GetXScale() <= 0 || GetYScale() <= 0 || !GetVisible())
-        return;
+void CDrawnImage::PrepareRender(const CImageDraw& image, ISurface& target, bool smooth) {
+    const std::shared_ptr<ISurface>& surface = image.surface;
     if (surface->GetFormat() == kFormatGray) {
         m_copy.reset(); // an 8-bit surface is never drawn
         return;
     }
     // Compared rather than signalled, so that a drag that moves the world matrix directly is noticed too.
-    if (!m_everPrepared || world != m_lastWorld) {
-        m_lastWorld = world;
+    if (!m_everPrepared || image.world != m_lastWorld) {
+        m_lastWorld = image.world;
         m_everPrepared = true;
         m_matrixChanged = true;
     }
-    if (!m_matrixChanged && !(flags & kDirtyAppearance))
+    if (!m_matrixChanged && !image.appearanceChanged)
         return;
-    const TRect<float> clip = GetClip();
+    const TRect<float>& clip = image.clip;
     const float w = HasClip(clip) ? clip.GetWidth() : float(surface->GetWidth());
     const float h = HasClip(clip) ? clip.GetHeight() : float(surface->GetHeight());
     int left, top, right, bottom;
-    MappedBounds(ToAffine(world), w, h, left, top, right, bottom);
+    MappedBounds(ToAffine(image.world), w, h, left, top, right, bottom);
     m_bounds = TRect<int>::FromEdges(left, top, right, bottom);
     m_matrixChanged = false;
-    if (!m_cut && !(flags & kDirtyAppearance) && m_copy)
+    if (!m_cut && !image.appearanceChanged && m_copy)
         return;
     m_cut = false;
-    if (Build(world, smooth))
+    if (Build(image, target, smooth))
         m_copy.reset();
 }
 
 // Makes the transformed copy; true when no copy could be made.
-bool CLayer::Build(const CMatrix2D& world, bool smooth) {
-    const std::shared_ptr<ISurface> surface = GetSurface();
-    const TRect<float> clip = GetClip();
+bool CDrawnImage::Build(const CImageDraw& image, ISurface& target, bool smooth) {
+    const std::shared_ptr<ISurface>& surface = image.surface;
+    const TRect<float>& clip = image.clip;
     const bool clipping = HasClip(clip);
-    const std::shared_ptr<ISurface> mask = GetMask();
+    const std::shared_ptr<ISurface>& mask = image.mask;
+    const CMatrix2D& world = image.world;
     if (world.IsTranslation()) {
         // The colour effects need pixels of their own, like a clip or a mask.
-        if (!clipping && !mask && !HasColorEffects()) {
+        if (!clipping && !mask && !HasColorEffects(image)) {
             m_copy = surface;
             return false;
         }
@@ -110,7 +98,6 @@ bool CLayer::Build(const CMatrix2D& world, bool smooth) {
     }
     const float w = clipping ? clip.GetWidth() : float(surface->GetWidth());
     const float h = clipping ? clip.GetHeight() : float(surface->GetHeight());
-    ISurface& target = m_renderer->CurrentTarget();
     const TAffine m = ToAffine(world);
     const TPlacement place = PlaceTransformed(m, w, h, target.GetWidth(), target.GetHeight());
     m_cut = place.cut;
@@ -127,9 +114,7 @@ bool CLayer::Build(const CMatrix2D& world, bool smooth) {
     if (copy->Create(place.Width(), place.Height(), surface->GetFormat(), false))
         return true;
 
-    int vague = -1, step = 0;
-    GetMaskTransition(vague, step);
-    const std::shared_ptr<ISurface> sampleMask = mask && vague >= 0 ? m_derivedMask : mask;
+    const std::shared_ptr<ISurface>& sampleMask = mask && image.maskVague >= 0 ? m_derivedMask : mask;
     surface->Lock();
     TSampleSource source;
     source.pixels = surface->GetLine(0);
@@ -160,8 +145,8 @@ bool CLayer::Build(const CMatrix2D& world, bool smooth) {
         sampleMask->Unlock();
     surface->Unlock();
 
-    if (HasColorEffects()) {
-        const TColorEffects effects{GetNegative() != 0, GetGrayscale() != 0, GetColorMultiply()};
+    if (HasColorEffects(image)) {
+        const TColorEffects effects{image.negative, image.grayscale, image.colorMultiply};
         for (int y = 0; y < copy->GetHeight(); ++y)
             ApplyColorEffects(copy->GetLine(y), copy->GetWidth(), effects);
     }
@@ -169,15 +154,15 @@ bool CLayer::Build(const CMatrix2D& world, bool smooth) {
     return false;
 }
 
-void CLayer::OnDraw(const CMatrix2D& world, float alpha, int flags) {
-    const std::shared_ptr<ISurface> surface = GetSurface();
+void CDrawnImage::Draw(const CImageDraw& image, CGdiRenderer& renderer) {
+    const std::shared_ptr<ISurface>& surface = image.surface;
     if (!surface)
         return;
-    UpdateDerivedMask();
-    PrepareRender(world, flags, true);
+    ISurface& target = renderer.CurrentTarget();
+    UpdateDerivedMask(image);
+    PrepareRender(image, target, true);
     if (!m_copy)
         return;
-    ISurface& target = m_renderer->CurrentTarget();
     if (target.GetBytesPerPixel() != 4 || m_copy->GetBytesPerPixel() != 4 || &target == m_copy.get())
         return;
     // The copy is drawn at the bounds' corner, never beyond its own size.
@@ -195,7 +180,7 @@ void CLayer::OnDraw(const CMatrix2D& world, float alpha, int flags) {
 
     target.Lock();
     m_copy->Lock();
-    if (m_renderer->GetClearPending()) {
+    if (renderer.GetClearPending()) {
         // The first draw after a new target replaces its contents, whatever the opacity and mode.
         const bool covers = x0 == 0 && y0 == 0 && x1 == target.GetWidth() - 1 && y1 == target.GetHeight() - 1;
         if (!covers)
@@ -203,16 +188,16 @@ void CLayer::OnDraw(const CMatrix2D& world, float alpha, int flags) {
         for (int y = y0; y <= y1; ++y)
             std::memcpy(target.GetLine(y) + std::size_t(x0) * 4,
                         m_copy->GetLine(sourceY + y - y0) + std::size_t(sourceX) * 4, std::size_t(count) * 4);
-        m_renderer->SetClearPending(false);
+        renderer.SetClearPending(false);
     } else {
-        const int opacity = std::clamp(int(std::floor(alpha * 255.0f + 0.5f)), 0, 255);
-        const bool alphaSource = GetMask() != nullptr || surface->GetFormat() == kFormatAlpha;
-        const BlendRowFunction loop = SelectBlendLoop(target.GetFormat(), GetLayerMode(), alphaSource, opacity);
+        const int opacity = std::clamp(int(std::floor(image.alpha * 255.0f + 0.5f)), 0, 255);
+        const bool alphaSource = image.mask != nullptr || surface->GetFormat() == kFormatAlpha;
+        const BlendRowFunction loop = SelectBlendLoop(target.GetFormat(), image.mode, alphaSource, opacity);
         if (loop)
             for (int y = y0; y <= y1; ++y)
                 loop(target.GetLine(y) + std::size_t(x0) * 4,
                      m_copy->GetLine(sourceY + y - y0) + std::size_t(sourceX) * 4, count, opacity,
-                     std::uint32_t(GetColorKey()) & 0xFFFFFF);
+                     std::uint32_t(image.colorKey) & 0xFFFFFF);
     }
     m_copy->Unlock();
     target.Unlock();

@@ -1,15 +1,16 @@
 // The screen object: renderer choice, layout, frame composition and flip.
-#include "render/Stage.h"
+#include "display/Stage.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-#include "display/SceneChange.h"
+#include "display/ImageLayer.h"
 #include "display/VelmoraLayer.h"
 #include "file/DynamicVariables.h"
 #include "render/IGraphicsRenderer.h"
 #include "render/ISurface.h"
+#include "render/SceneChange.h"
 #include "render/SurfaceManager.h"
 
 namespace velmora {
@@ -41,22 +42,6 @@ CStageSettings CStageSettings::FromVariables(const CDynamicVariables& variables,
     return settings;
 }
 
-std::shared_ptr<IGraphicsRenderer> CStage::ChooseRenderer(bool forceSoftware, IWindow* window,
-                                                          const CRendererFactory& gpu, const CRendererFactory& software,
-                                                          bool& outSoftware) {
-    outSoftware = false;
-    if (!forceSoftware && gpu) {
-        std::shared_ptr<IGraphicsRenderer> renderer = gpu();
-        if (renderer && !renderer->Init(window))
-            return renderer;
-    }
-    outSoftware = true;
-    std::shared_ptr<IGraphicsRenderer> renderer = software ? software() : nullptr;
-    if (renderer && renderer->Init(window))
-        return nullptr;
-    return renderer;
-}
-
 CStage::CStage(std::shared_ptr<IGraphicsRenderer> renderer, bool software, const CStageSettings& settings,
                CImageLoaders::CFileReader reader, ILayerHost* host)
     : m_renderer(std::move(renderer)), m_software(software), m_loaders(CImageLoaders::MakeDefault(std::move(reader))),
@@ -64,13 +49,13 @@ CStage::CStage(std::shared_ptr<IGraphicsRenderer> renderer, bool software, const
       m_logicalHeight(settings.height != 0 ? settings.height : m_renderer->GetHeight()), m_sideCut(settings.sideCut) {
     m_surfaces = std::make_unique<CSurfaceManager>(m_renderer, m_loaders, settings.surfaceCacheSize);
     m_root = std::make_shared<CVelmoraLayer>(m_renderer, host);
-    m_transitionLayer = m_renderer->CreateLayer();
+    m_transitionLayer = std::make_shared<CImageLayer>(m_renderer);
     m_transitionSurface = m_renderer->CreateSurface();
     if (m_transitionSurface && !m_transitionSurface->Create(m_logicalWidth, m_logicalHeight, kFormatOpaque, true) &&
         m_transitionLayer)
         m_transitionLayer->SetSurface(m_transitionSurface);
-    m_sideLayers[0] = m_renderer->CreateLayer();
-    m_sideLayers[1] = m_renderer->CreateLayer();
+    m_sideLayers[0] = std::make_shared<CImageLayer>(m_renderer);
+    m_sideLayers[1] = std::make_shared<CImageLayer>(m_renderer);
     m_sideSurface = m_renderer->CreateSurface();
     if (!settings.sidePicture.empty()) {
         m_sidePicture = m_renderer->CreateSurface();

@@ -1,7 +1,7 @@
 // Inclusive rectangles and the affine matrix.
 #include <gtest/gtest.h>
 
-#include "display/Geometry.h"
+#include "render/Geometry.h"
 
 using namespace velmora;
 

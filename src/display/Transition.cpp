@@ -1,22 +1,22 @@
 // Transition start and end.
-#include "render/software/Transition.h"
+#include "display/Transition.h"
 
 #include <algorithm>
 
 #include "display/ILayer.h"
+#include "display/Stage.h"
 #include "render/IGraphicsRenderer.h"
 #include "render/ISurface.h"
-#include "render/Stage.h"
-#include "render/software/ImageScaler.h"
+#include "render/ImageScaler.h"
 
 namespace velmora {
 
 int TransitionWaitStatus(const TTransRequest& request, bool skipping) {
     if (request.hasInput && request.input == "0")
-        return kStatusTweenWait;
+        return kStatusOwnWait;
     if (request.hasInput && request.input == "2")
-        return skipping ? kStatusInputWait : kStatusTweenWait;
-    return kStatusInputWait;
+        return skipping ? kStatusEffectWait : kStatusOwnWait;
+    return kStatusEffectWait;
 }
 
 bool LoadRuleSurface(CStage& stage, const std::string& file, std::shared_ptr<ISurface>& outRule,
@@ -71,7 +71,7 @@ TTransOutcome StartTransition(CStage& stage, const TTransRequest& request, bool 
     if (request.type == "0") {
         stage.Flip();
         outcome.kind = TTransOutcome::kFlipped;
-        outcome.waitStatus = kStatusTweenWait;
+        outcome.waitStatus = kStatusOwnWait;
         return outcome;
     }
     if (request.type == "1") {

@@ -1,5 +1,5 @@
 // The 2-D affine matrix's composition steps.
-#include "display/Geometry.h"
+#include "render/Geometry.h"
 
 #include <initializer_list>
 

@@ -1,16 +1,16 @@
 // The screen tags and the life of a transition: its tween, its end and the script's wait for it.
-#include "render/ScreenTags.h"
+#include "display/ScreenTags.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "display/Stage.h"
+#include "display/Transition.h"
 #include "display/Tween.h"
 #include "display/TweenManager.h"
 #include "file/SaveDataFile.h"
 #include "render/IGraphicsRenderer.h"
-#include "render/Stage.h"
 #include "render/SurfaceManager.h"
-#include "render/software/Transition.h"
 #include "script/ScriptBlock.h"
 #include "script/TagParams.h"
 #include "script/Velmora.h"

@@ -1,5 +1,5 @@
 // A count of changes to anything the screen shows.
-#include "display/SceneChange.h"
+#include "render/SceneChange.h"
 
 #include <atomic>
 

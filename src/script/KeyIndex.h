@@ -1,4 +1,5 @@
-// Key indexes of the input table (virtual keys, wheel, touch gestures, game pad) and the five key states.
+// Key indexes of the input table (virtual keys, wheel, touch gestures, game pad), the five key states, and the roles
+// of the key configuration: what the engine core asks of the input service and the input objects keep.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +56,27 @@ enum EKeyState : std::uint8_t {
     kStateHeld = 2,
     kStateRepeat = 3,   // held longer than the repeat delay
     kStateReleased = 4, // up edge this frame
+};
+
+// The roles of the key configuration the engine asks for; keep in step with the default roles of input/KeyConfig.cpp.
+enum EKeyRole : int {
+    kRoleAdvance = 0,
+    kRoleMenuOpen = 1,
+    kRoleMenuLeave = 2,
+    kRoleHide = 3,
+    kRoleShow = 4,
+    kRoleBackLogOpen = 5,
+    kRoleBackLogClose = 6,
+    kRoleBackLogOlder = 7,
+    kRoleBackLogNewer = 8,
+    kRoleAutoModeStart = 9,
+    kRoleAutoModeStopByClick = 10,
+    kRoleAutoModeStop = 11,
+    kRoleCommandSkipStart = 12,
+    kRoleCommandSkipStop = 13,
+    kRoleControlSkip = 14,
+    kRoleAvoidShow = 15,
+    kRoleAvoidHide = 16,
 };
 
 } // namespace velmora

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "render/software/Screenshot.h"
+#include "render/Screenshot.h"
 
 namespace velmora {
 

@@ -1,5 +1,5 @@
 // Thumbnail scaling and tiling.
-#include "render/software/ImageScaler.h"
+#include "render/ImageScaler.h"
 
 #include <algorithm>
 #include <cstring>

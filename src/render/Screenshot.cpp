@@ -1,5 +1,5 @@
 // Frame capture, thumbnails and screenshot files.
-#include "render/software/Screenshot.h"
+#include "render/Screenshot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,9 @@
 
 #include "render/IGraphicsRenderer.h"
 #include "render/ImageLoaders.h"
+#include "render/ImageScaler.h"
 #include "render/Png.h"
 #include "render/Surface.h"
-#include "render/software/ImageScaler.h"
 
 namespace velmora {
 

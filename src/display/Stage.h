@@ -2,14 +2,13 @@
 // logical screen into the window and composes each frame.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "display/StageLayout.h"
 #include "render/ImageLoaders.h"
-#include "render/StageLayout.h"
 
 namespace velmora {
 
@@ -21,7 +20,6 @@ class IGraphicsRenderer;
 class ILayer;
 class ILayerHost;
 class ISurface;
-class IWindow;
 
 struct CStageSettings {
     int width = 0;  // 0: the window's client width
@@ -40,17 +38,10 @@ enum ETransitionState : int { kTransitionNone = 0, kTransitionCrossFade = 1, kTr
 
 class CStage {
 public:
-    using CRendererFactory = std::function<std::shared_ptr<IGraphicsRenderer>()>;
     struct CMessageLayer {
         std::shared_ptr<IDisplayObject> layer;
         bool inTree = false;
     };
-
-    // The GPU renderer unless software is forced or it cannot start on the window; then the software one.
-    // Empty when neither starts.
-    static std::shared_ptr<IGraphicsRenderer> ChooseRenderer(bool forceSoftware, IWindow* window,
-                                                             const CRendererFactory& gpu,
-                                                             const CRendererFactory& software, bool& outSoftware);
 
     CStage(std::shared_ptr<IGraphicsRenderer> renderer, bool software, const CStageSettings& settings,
            CImageLoaders::CFileReader reader, ILayerHost* host = nullptr);

@@ -1,24 +1,24 @@
 // The screen tags run by the engine: flip, trans with its waits and its end, takess and savess, on a screen drawn by
 // the software renderer; pixels are checked against the blend formulas.
-#include "render/ScreenTags.h"
+#include "display/ScreenTags.h"
 
 #include "display/LayerTags.h"
+#include "display/Stage.h"
+#include "display/Transition.h"
 #include "display/TweenManager.h"
 #include "display/VelmoraLayer.h"
 #include "file/CharCode.h"
 #include "file/DynamicVariables.h"
 #include "file/Memory.h"
 #include "render/Png.h"
-#include "render/Stage.h"
 #include "render/Surface.h"
 #include "render/SurfaceManager.h"
-#include "render/software/FrameOutput.h"
 #include "render/software/GdiRenderer.h"
-#include "render/software/Transition.h"
 #include "script/EngineServices.h"
 #include "script/Velmora.h"
 #include "script/VelmoraParser.h"
 #include "support/EngineCapture.h"
+#include "support/HeadlessScreen.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -84,8 +84,8 @@ protected:
         CSurface colour;
         ASSERT_FALSE(colour.Create(2, 2, kFormatOpaque, false));
         ASSERT_FALSE(CPng::Save(colour, files["colour.png"]));
-        renderer = std::make_shared<CGdiRenderer>(std::make_shared<CMemoryFrameOutput>(8, 4));
-        ASSERT_FALSE(renderer->Init(nullptr));
+        renderer = std::make_shared<CGdiRenderer>();
+        ASSERT_FALSE(renderer->Init(&headless.Window()));
         stage = std::make_unique<CStage>(renderer, true, CStageSettings{}, test::MemoryFileReader(files), &tweens);
         engine = std::make_unique<CVelmora>();
         test::CaptureLog(*engine, lines, 1);
@@ -132,6 +132,7 @@ protected:
     }
 
     std::map<std::string, std::vector<std::uint8_t>> files;
+    test::CHeadlessScreen headless{8, 4};
     std::shared_ptr<CGdiRenderer> renderer;
     CTweenManager tweens;
     std::unique_ptr<CStage> stage;

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "script/Status.h"
+
 namespace velmora {
 
 class CStage;
@@ -13,10 +15,6 @@ class ISurface;
 inline constexpr const char* kRuleLoadMessage = "エクスターナルトランジション用のルール画像が読み込めません。";
 inline constexpr const char* kRuleFormatMessage =
     "エクスターナルトランジション用のルール画像のフォーマットがグレースケールではありません。";
-
-// Engine statuses a transition waits in.
-inline constexpr int kStatusInputWait = 2; // the player's input may end the transition
-inline constexpr int kStatusTweenWait = 4; // the script resumes when the transition ends
 
 struct TTransRequest {
     std::string type; // "0" flip, "1" cross-fade, "2" rule
@@ -36,8 +34,8 @@ struct TTransOutcome {
     float from = 0;
     float to = 0;
     int time = 0;
-    // The engine status to wait in (kCrossFade, kRule); kFlipped waits one frame in the tween wait.
-    int waitStatus = kStatusTweenWait;
+    // The engine status to wait in (kCrossFade, kRule); kFlipped waits one frame in the own wait.
+    int waitStatus = kStatusOwnWait;
 };
 
 // The wait of a cross-fade or rule transition by the input parameter and whether the engine skips.

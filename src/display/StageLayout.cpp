@@ -1,5 +1,5 @@
 // The layout step.
-#include "render/StageLayout.h"
+#include "display/StageLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // How the logical screen is fitted into the window: scale, offsets and the side bars beside it.
 #pragma once
 
-#include "display/Geometry.h"
+#include "render/Geometry.h"
 
 namespace velmora {
 

@@ -1,15 +1,17 @@
 // Transitions and screenshots on a screen drawn by the software renderer: scenes of image layers, a cross-fade and a
 // rule wipe between them, thumbnails and the frame screenshot, checked against pixel values from the blend formulas.
+#include "display/Transition.h"
+#include "render/Screenshot.h"
 #include "render/software/GdiRenderer.h"
-#include "render/software/Screenshot.h"
-#include "render/software/Transition.h"
 
+#include "display/ImageLayer.h"
+#include "display/Stage.h"
 #include "display/VelmoraLayer.h"
 #include "file/Memory.h"
 #include "render/Png.h"
-#include "render/Stage.h"
 #include "render/Surface.h"
 #include "support/EngineCapture.h"
+#include "support/HeadlessScreen.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +39,8 @@ protected:
     void SetUp() override {
         files["rule.png"] = EncodePng(2, 2, kFormatGray, {0, 100, 200, 255});
         files["colour.png"] = EncodePng(1, 1, kFormatOpaque, {1, 2, 3, 255});
-        output = std::make_shared<CMemoryFrameOutput>(8, 4);
-        renderer = std::make_shared<CGdiRenderer>(output);
-        ASSERT_FALSE(renderer->Init(nullptr));
+        renderer = std::make_shared<CGdiRenderer>();
+        ASSERT_FALSE(renderer->Init(&screen.Window()));
         stage = std::make_unique<CStage>(renderer, true, CStageSettings{}, test::MemoryFileReader(files));
         ShowScene(kRed);
         stage->Flip();
@@ -48,7 +49,7 @@ protected:
 
     // Puts a full-screen opaque layer of one colour on the edit page.
     void ShowScene(std::uint32_t colour) {
-        auto layer = renderer->CreateLayer();
+        auto layer = std::make_shared<CImageLayer>(renderer);
         auto surface = std::make_shared<CSurface>();
         ASSERT_FALSE(surface->Create(8, 4, kFormatOpaque, false));
         surface->Fill(colour);
@@ -59,7 +60,7 @@ protected:
     std::uint32_t Pixel(int x, int y) { return std::uint32_t(renderer->GetPixel({x, y})) & 0xFFFFFF; }
 
     std::map<std::string, std::vector<std::uint8_t>> files;
-    std::shared_ptr<CMemoryFrameOutput> output;
+    test::CHeadlessScreen screen{8, 4};
     std::shared_ptr<CGdiRenderer> renderer;
     std::unique_ptr<CStage> stage;
 };
@@ -74,7 +75,7 @@ TEST_F(TransitionStage, CrossFadeBlendsOldAndNewThenEnds) {
     EXPECT_EQ(outcome.kind, TTransOutcome::kCrossFade);
     EXPECT_EQ(outcome.from, 0.0f);
     EXPECT_EQ(outcome.to, 1.0f);
-    EXPECT_EQ(outcome.waitStatus, kStatusInputWait);
+    EXPECT_EQ(outcome.waitStatus, kStatusEffectWait);
     stage->DrawFrame();
     EXPECT_EQ(Pixel(0, 0), 0xFF0000u);
 
@@ -97,7 +98,7 @@ TEST_F(TransitionStage, RuleWipeTilesSmallRuleAndFollowsStep) {
     ASSERT_EQ(outcome.kind, TTransOutcome::kRule) << outcome.message;
     EXPECT_EQ(outcome.from, 0.0f);
     EXPECT_EQ(outcome.to, 255.0f);
-    EXPECT_EQ(outcome.waitStatus, kStatusTweenWait);
+    EXPECT_EQ(outcome.waitStatus, kStatusOwnWait);
 
     // The 2 x 2 rule {0, 100; 200, 255} repeats over the 8 x 4 screen. At step 0 with vague 0 only rule value 0 is
     // covered: alpha 255 (255 + 1) >> 8 = 255, green 0 + (255 * 255 >> 8) = 254, red 255 + (255 * -255 >> 8) = 0.
@@ -139,14 +140,15 @@ TEST_F(TransitionStage, CrossFadeReplacingRuleWipeDropsRuleMask) {
 
 TEST(TransitionScaledStage, SecondCrossFadeShowsItsOwnNewPicture) {
     // A 4 x 2 game in an 8 x 4 window: the transition layer is drawn scaled, through a resampled copy.
-    auto renderer = std::make_shared<CGdiRenderer>(std::make_shared<CMemoryFrameOutput>(8, 4));
-    ASSERT_FALSE(renderer->Init(nullptr));
+    test::CHeadlessScreen screen(8, 4);
+    auto renderer = std::make_shared<CGdiRenderer>();
+    ASSERT_FALSE(renderer->Init(&screen.Window()));
     CStageSettings settings;
     settings.width = 4;
     settings.height = 2;
     CStage stage(renderer, true, settings, [](const std::string&, CMemory&) { return true; });
     auto show = [&](std::uint32_t colour) {
-        auto layer = renderer->CreateLayer();
+        auto layer = std::make_shared<CImageLayer>(renderer);
         auto surface = std::make_shared<CSurface>();
         ASSERT_FALSE(surface->Create(4, 2, kFormatOpaque, false));
         surface->Fill(colour);
@@ -167,18 +169,18 @@ TEST(TransitionScaledStage, SecondCrossFadeShowsItsOwnNewPicture) {
 }
 
 TEST_F(TransitionStage, InputParameterChoosesWait) {
-    EXPECT_EQ(TransitionWaitStatus({"1", 0, "", 0, false, ""}, false), kStatusInputWait);
-    EXPECT_EQ(TransitionWaitStatus({"1", 0, "", 0, true, "1"}, false), kStatusInputWait);
-    EXPECT_EQ(TransitionWaitStatus({"1", 0, "", 0, true, "0"}, true), kStatusTweenWait);
-    EXPECT_EQ(TransitionWaitStatus({"1", 0, "", 0, true, "2"}, false), kStatusTweenWait);
-    EXPECT_EQ(TransitionWaitStatus({"1", 0, "", 0, true, "2"}, true), kStatusInputWait);
+    EXPECT_EQ(TransitionWaitStatus({"1", 0, "", 0, false, ""}, false), kStatusEffectWait);
+    EXPECT_EQ(TransitionWaitStatus({"1", 0, "", 0, true, "1"}, false), kStatusEffectWait);
+    EXPECT_EQ(TransitionWaitStatus({"1", 0, "", 0, true, "0"}, true), kStatusOwnWait);
+    EXPECT_EQ(TransitionWaitStatus({"1", 0, "", 0, true, "2"}, false), kStatusOwnWait);
+    EXPECT_EQ(TransitionWaitStatus({"1", 0, "", 0, true, "2"}, true), kStatusEffectWait);
 }
 
 TEST_F(TransitionStage, TypeZeroFlipsAtOnce) {
     ShowScene(kBlue);
     const TTransOutcome outcome = StartTransition(*stage, {"0", 0, "", 0, false, ""}, false);
     EXPECT_EQ(outcome.kind, TTransOutcome::kFlipped);
-    EXPECT_EQ(outcome.waitStatus, kStatusTweenWait);
+    EXPECT_EQ(outcome.waitStatus, kStatusOwnWait);
     EXPECT_EQ(stage->GetTransitionState(), kTransitionNone);
     stage->DrawFrame();
     EXPECT_EQ(Pixel(0, 0), 0x0000FFu);

@@ -1,6 +1,7 @@
 // The engine's display service on the software renderer.
 #include "app/EngineDisplay.h"
 
+#include "app/PendingServices.h"
 #include "file/VelmoraPackFile.h"
 #include "render/software/GdiRenderer.h"
 #include "script/Velmora.h"
@@ -20,22 +21,26 @@ std::unique_ptr<CEngineDisplay> CEngineDisplay::Create(CVelmora& engine, IPlatfo
 CEngineDisplay::CEngineDisplay(CVelmora& engine, std::shared_ptr<CGdiRenderer> renderer, const CStageSettings& settings)
     : m_engine(engine), m_renderer(std::move(renderer)) {
     m_stage = std::make_unique<CStage>(m_renderer, true, settings, &ReadWholeFile, &m_tweens);
-    m_tags = std::make_unique<CLayerTags>(engine, *m_stage, m_tweens);
+    const CTagContext context = engine.TagContext();
+    m_tags = std::make_unique<CLayerTags>(context, *m_stage, m_tweens);
     m_tags->Register();
-    m_tags->SetDebugSkipQuery([&engine] { return engine.IsDebugSkipping(); });
-    m_screen = std::make_unique<CScreenTags>(engine, *m_stage, m_tweens);
+    m_screen = std::make_unique<CScreenTags>(context, *m_stage, m_tweens);
     m_screen->Register();
-    RegisterFontVarOperation(engine);
+    RegisterFontVarOperation(context);
+    RegisterPendingVarOperations(context);
     // Animations run on the engine clock so that a fixed clock gives the same frames every run.
     m_tags->SetAnimationClock([&engine] { return engine.Now(); });
-    m_messages = std::make_unique<CMessageLayers>(engine, *m_stage, m_tweens);
+    m_messages = std::make_unique<CMessageLayers>(context, *m_stage, m_tweens);
     m_messages->Register();
+    engine.SetMessages(m_messages.get());
     engine.SetDisplay(this);
 }
 
 CEngineDisplay::~CEngineDisplay() {
     if (m_engine.Display() == this)
         m_engine.SetDisplay(nullptr);
+    if (m_engine.Messages() == m_messages.get())
+        m_engine.SetMessages(nullptr);
 }
 
 void CEngineDisplay::Reset() {

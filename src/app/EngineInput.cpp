@@ -52,7 +52,7 @@ CEngineInput::CEngineInput(CVelmora& engine, int clientWidth, int clientHeight)
     : m_engine(engine), m_keyConfig(std::make_unique<CVelmoraKeyConfig>()), m_touch(m_input),
       m_layerInput(std::make_shared<CLayerInput>(m_input)) {
     SetClientSize(clientWidth, clientHeight);
-    RegisterTags();
+    RegisterInputTags(engine.TagContext(), *this);
     engine.SetInput(this);
     SetLayerInput(m_layerInput);
 }
@@ -128,6 +128,34 @@ void CEngineInput::PublishTouchAvailability() {
     CVelmoraVariables& variables = m_engine.Variables();
     if (variables.GetInteger("s.windowstouch") != available)
         variables.SetInteger("s.windowstouch", available);
+}
+
+void CEngineInput::HideIdleCursor(std::uint32_t now) {
+    if (m_cursorHide.Update(now))
+        ShowCursor(false);
+}
+
+void CEngineInput::MouseMoved(std::uint32_t now) {
+    if (m_cursorHide.OnMouseMoved(now))
+        ShowCursor(true);
+}
+
+void CEngineInput::MoveMouse(TInputPoint<int> clientPoint) {
+    m_input.SetMousePoint(clientPoint);
+    if (m_warp)
+        m_warp(clientPoint.x, clientPoint.y);
+}
+
+void CEngineInput::ShowCursor(bool show) {
+    if (IEngineHost* host = m_engine.Host())
+        host->ShowCursor(show);
+}
+
+void CEngineInput::SetCursorAutoHide(int milliseconds) {
+    // The quiet period starts now, as if the mouse had just moved.
+    m_cursorHide.SetDelay(milliseconds, std::max<std::uint32_t>(1, m_engine.Now()));
+    if (milliseconds <= 0)
+        ShowCursor(true);
 }
 
 bool CEngineInput::IsRoleDecided(int role) {

@@ -2,7 +2,9 @@
 // frame by the frame step, with scripted input and automatic clicks for unattended runs.
 #pragma once
 
+#include "input/CursorAutoHide.h"
 #include "input/InputScriptTarget.h"
+#include "input/InputTags.h"
 #include "input/ScriptedInput.h"
 #include "input/VelmoraInput.h"
 #include "input/VelmoraKeyConfig.h"
@@ -30,7 +32,7 @@ struct CInputOptions {
 
 CInputOptions ReadInputOptions(const std::map<std::string, std::string>& arguments);
 
-class CEngineInput : public IInputService {
+class CEngineInput : public IInputService, public IInputTagTarget {
 public:
     // Becomes the engine's input service, registers the keyconfig and mouse tags and gives image layers the mouse.
     // The client area is clientWidth x clientHeight window pixels.
@@ -40,7 +42,7 @@ public:
     CEngineInput& operator=(const CEngineInput&) = delete;
 
     CVelmoraInput& Input() { return m_input; }
-    CVelmoraKeyConfig& KeyConfig() { return *m_keyConfig; }
+    CVelmoraKeyConfig& KeyConfig() override { return *m_keyConfig; }
     CVelmoraTouch& Touch() { return m_touch; }
 
     // Mouse points follow the stage's fitting of the game into the window (read at every update).
@@ -75,10 +77,20 @@ public:
     void SetLongPressDetection(bool enabled) override { m_touch.SetLongPressEnabled(enabled); }
     // The key configuration is replaced by a fresh one with the default roles.
     void ResetKeyConfig() override { m_keyConfig = std::make_unique<CVelmoraKeyConfig>(); }
+    void HideIdleCursor(std::uint32_t now) override;
+    void StopCursorAutoHide() override { m_cursorHide.SetDelay(0, 0); }
+
+    // The mouse moved over the window: a cursor that auto-hiding took away comes back.
+    void MouseMoved(std::uint32_t now);
+
+    // IInputTagTarget.
+    const CInputBase& Input() const override { return m_input; }
+    void MoveMouse(TInputPoint<int> clientPoint) override;
+    void ShowCursor(bool show) override;
+    void SetCursorAutoHide(int milliseconds) override;
 
 private:
     class CLayerInput;
-    void RegisterTags();
     void ApplyAutoClick();
     void PublishTouchAvailability();
 
@@ -98,6 +110,7 @@ private:
     int m_autoClickPeriod = 0;
     std::int64_t m_frame = -1;
     std::shared_ptr<CLayerInput> m_layerInput;
+    CCursorAutoHide m_cursorHide;
 };
 
 } // namespace velmora

@@ -108,11 +108,8 @@ void CVelmoraFrameClient::ToggleFullScreen() {
 }
 
 void CVelmoraFrameClient::MouseMoved() {
-    CEngineSwitches& switches = m_engine.Switches();
-    // The cursor that auto-hiding took away comes back with the movement.
-    if (switches.cursorHideDelay != 0 && switches.lastMouseMove == 0 && m_host)
-        m_host->ShowCursor(true);
-    switches.lastMouseMove = std::max<std::uint32_t>(1, m_engine.Now());
+    if (m_input)
+        m_input->MouseMoved(m_engine.Now());
 }
 
 void CVelmoraFrameClient::WheelNotch(int direction) {

@@ -10,7 +10,7 @@
 #include "render/ISurface.h"
 #include "render/SurfaceManager.h"
 #include "script/TagParams.h"
-#include "script/Velmora.h"
+#include "script/TagRegistry.h"
 
 namespace velmora {
 
@@ -50,6 +50,10 @@ std::shared_ptr<ILayer> CLayerTags::LoadAnimationFrame(const CScriptBlock& block
     layer->SetAnchorX(layer->GetWidth() * 0.5f);
     layer->SetAnchorY(layer->GetHeight() * 0.5f);
     return layer;
+}
+
+void CLayerTags::RegisterAnimeTags() {
+    Bind("anime", &CLayerTags::Anime);
 }
 
 // anime id mode=init file [mask economize loop] [common properties] | mode=add file time | mode=end time

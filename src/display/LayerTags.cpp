@@ -15,53 +15,42 @@
 #include "render/IGraphicsRenderer.h"
 #include "render/ISurface.h"
 #include "render/SurfaceManager.h"
+#include "script/IScriptReport.h"
 #include "script/TagParams.h"
-#include "script/Velmora.h"
+#include "script/TagRegistry.h"
+#include "variables/VelmoraVariables.h"
 
 namespace velmora {
 
 using namespace layermsg;
 
-CLayerTags::CLayerTags(CVelmora& engine, CStage& stage, CTweenManager& tweens)
-    : m_engine(engine), m_stage(stage), m_tweens(tweens) {}
+CLayerTags::CLayerTags(const CTagContext& context, CStage& stage, CTweenManager& tweens)
+    : m_context(context), m_stage(stage), m_tweens(tweens) {}
 
 CLayerTags::~CLayerTags() = default;
 
 void CLayerTags::Register() {
-    using TMember = void (CLayerTags::*)(const CScriptBlock&, bool);
-    auto bind = [this](const char* name, TMember member) {
-        m_engine.Register(
-            name, [this, member](const CScriptBlock& block, bool restoring) { (this->*member)(block, restoring); });
-    };
-    bind("lyc", &CLayerTags::Lyc);
-    bind("lydel", &CLayerTags::Lydel);
-    bind("animedel", &CLayerTags::Lydel);
-    bind("lyrename", &CLayerTags::Lyrename);
-    bind("lyprop", &CLayerTags::Lyprop);
-    bind("lyevent", &CLayerTags::Lyevent);
-    bind("lydrag", &CLayerTags::Lydrag);
-    bind("lyedit", &CLayerTags::Lyedit);
-    bind("lysave", &CLayerTags::Lysave);
-    for (const char* kind : {"click", "rollover", "rollout", "dragin", "drag", "dragout"}) {
-        bind((std::string("seton") + kind).c_str(), &CLayerTags::SetOnLayerEvent);
-        bind((std::string("delon") + kind).c_str(), &CLayerTags::SetOnLayerEvent);
-    }
-    for (const char* event :
-         {"automodein", "automodeout", "commandskipin", "commandskipout", "controlskipin", "controlskipout", "hidein",
-          "hideout", "backlogin", "backlogout", "windowbutton", "dirchg"}) {
-        bind((std::string("seton") + event).c_str(), &CLayerTags::SetOnEngineEvent);
-        bind((std::string("delon") + event).c_str(), &CLayerTags::SetOnEngineEvent);
-    }
-    bind("setonpush", &CLayerTags::SetOnPush);
-    bind("delonpush", &CLayerTags::SetOnPush);
-    bind("setonsoundfinish", &CLayerTags::SetOnSoundFinish);
-    bind("delonsoundfinish", &CLayerTags::SetOnSoundFinish);
-    bind("lytween", &CLayerTags::Lytween);
-    bind("lytweendel", &CLayerTags::Lytweendel);
-    bind("tweenset", &CLayerTags::Tweenset);
-    bind("/tweenset", &CLayerTags::TweensetEnd);
-    bind("anime", &CLayerTags::Anime);
-    m_engine.RegisterVarOperation(
+    RegisterTreeTags();
+    RegisterPropTags();
+    RegisterEventTags();
+    RegisterEditTags();
+    RegisterTweenTags();
+    RegisterAnimeTags();
+}
+
+void CLayerTags::Bind(const char* name, THandler handler, std::source_location where) {
+    m_context.tags.Add(
+        name, [this, handler](const CScriptBlock& block, bool restoring) { (this->*handler)(block, restoring); },
+        where);
+}
+
+void CLayerTags::RegisterTreeTags() {
+    Bind("lyc", &CLayerTags::Lyc);
+    Bind("lydel", &CLayerTags::Lydel);
+    Bind("animedel", &CLayerTags::Lydel);
+    Bind("lyrename", &CLayerTags::Lyrename);
+    Bind("lydrag", &CLayerTags::Lydrag);
+    m_context.tags.AddVarOperation(
         "get_layer_info", [this](const CScriptBlock& block, const std::string& name) { WriteLayerInfo(block, name); });
 }
 
@@ -73,7 +62,7 @@ void CLayerTags::WriteLayerInfo(const CScriptBlock& block, const std::string& na
     std::optional<std::string> id;
     if (const std::string* value = block.FindParam("id"))
         id = *value;
-    CVelmoraVariables& variables = m_engine.Variables();
+    CVelmoraVariables& variables = m_context.variables;
     for (const auto& [key, value] : GetLayerInfo(*root, id, ParamText(block, "style"))) {
         const std::string variable = name + "." + key;
         if (const auto* number = std::get_if<long long>(&value))
@@ -93,7 +82,7 @@ void CLayerTags::Reset() {
 }
 
 void CLayerTags::Report(const CScriptBlock& block, const char* message) const {
-    m_engine.Error(1, block, message);
+    m_context.report.Error(1, block, "%s", message);
 }
 
 std::shared_ptr<CVelmoraLayer> CLayerTags::FindNode(const std::string& path) const {
@@ -124,13 +113,12 @@ std::shared_ptr<IDisplayObject> CLayerTags::FindMessageLayer(const std::string& 
     auto& layers = m_stage.GetMessageLayers();
     auto it = layers.find(name);
     if (it == layers.end() && name.empty())
-        it = layers.find(m_engine.Switches().messageLayer);
+        it = layers.find(m_stage.GetCurrentMessageLayer());
     return it == layers.end() ? nullptr : it->second.layer;
 }
 
 std::shared_ptr<ISurface> CLayerTags::MakeColorSurface(int width, int height, const std::string& color) const {
-    if (width <= 0 || height <= 0 ||
-        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4 > kMaxSurfaceBytes)
+    if (!IsAcceptableImageSize(width, height, kFormatAlpha))
         return nullptr;
     const std::size_t digits =
         color.size() >= 2 && color[0] == '0' && (color[1] == 'x' || color[1] == 'X') ? color.size() - 2 : color.size();

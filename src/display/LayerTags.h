@@ -12,6 +12,10 @@
 
 #include "display/AnimationLayer.h"
 #include "display/LayerCommandLog.h"
+#include "script/IEngineModes.h"
+#include "script/TagContext.h"
+
+#include <source_location>
 
 namespace velmora {
 
@@ -19,7 +23,6 @@ class CScriptBlock;
 class CStage;
 class CTweenManager;
 class CTweenQueue;
-class CVelmora;
 class CVelmoraLayer;
 class IDisplayObject;
 class ISurface;
@@ -30,19 +33,17 @@ public:
     // an empty id means the default handler.
     using CSoundFinishSetter = std::function<void(const std::string& id, const CScriptBlock* handler)>;
 
-    CLayerTags(CVelmora& engine, CStage& stage, CTweenManager& tweens);
+    CLayerTags(const CTagContext& context, CStage& stage, CTweenManager& tweens);
     ~CLayerTags();
     CLayerTags(const CLayerTags&) = delete;
     CLayerTags& operator=(const CLayerTags&) = delete;
 
-    // Adds every tag of this family (and the var operation get_layer_info) to the engine's registry.
+    // Adds every tag of this family (and the var operation get_layer_info) to the context's registry.
     void Register();
 
     CLayerCommandLog& GetLog() { return m_log; }
     // Back to a fresh start (engine reset): no open tween queue, no waiting sync tween, an empty log.
     void Reset();
-    // Whether the engine fast-forwards to a target position (debug skip): no images are loaded then.
-    void SetDebugSkipQuery(std::function<bool()> query) { m_debugSkipping = std::move(query); }
     void SetSoundFinishSetter(CSoundFinishSetter setter) { m_soundFinish = std::move(setter); }
     // The clock animation layers follow (the engine clock); a steady process clock when not set.
     void SetAnimationClock(CMillisecondClock clock) { m_animationClock = std::move(clock); }
@@ -79,7 +80,8 @@ public:
     void RemoveNode(const std::string& path, bool restoring);
     // The message layer named by the text after "~" (empty: the default one), or null.
     std::shared_ptr<IDisplayObject> FindMessageLayer(const std::string& name) const;
-    bool IsDebugSkipping() const { return m_debugSkipping && m_debugSkipping(); }
+    // Whether the engine fast-forwards to a target position (debug skip): no images are loaded then.
+    bool IsDebugSkipping() const { return m_context.modes.IsDebugSkipping(); }
     // A blank surface of the renderer from a colour text (opaque for 6 hex digits, else 0xAARRGGBB); null when
     // the size is not positive or the surface would exceed the size limit.
     std::shared_ptr<ISurface> MakeColorSurface(int width, int height, const std::string& color) const;
@@ -89,10 +91,18 @@ public:
     // Splits at "," with "\\" taking the next character literally.
     static std::vector<std::string> SplitEscaped(const std::string& text);
 
-    // Surfaces larger than this are refused: a script typo must not take the machine's memory.
-    static constexpr std::uint64_t kMaxSurfaceBytes = 256ull * 1024 * 1024;
-
 private:
+    using THandler = void (CLayerTags::*)(const CScriptBlock& block, bool restoring);
+    // Adds a tag this object serves; the place recorded is the line of the caller, beside the handler.
+    void Bind(const char* name, THandler handler, std::source_location where = std::source_location::current());
+    // Each in the file of the handlers it registers.
+    void RegisterTreeTags();
+    void RegisterPropTags();
+    void RegisterEventTags();
+    void RegisterEditTags();
+    void RegisterTweenTags();
+    void RegisterAnimeTags();
+
     // The script message report (level 1) with the tag's block; the message is engine text.
     void Report(const CScriptBlock& block, const char* message) const;
     // Builds the callable a layer runs for an event: it hands the handler block to the engine's delivery.
@@ -112,11 +122,10 @@ private:
     // The var operation get_layer_info, written under `name`.
     void WriteLayerInfo(const CScriptBlock& block, const std::string& name) const;
 
-    CVelmora& m_engine;
+    CTagContext m_context;
     CStage& m_stage;
     CTweenManager& m_tweens;
     CLayerCommandLog m_log;
-    std::function<bool()> m_debugSkipping;
     CSoundFinishSetter m_soundFinish;
     CMillisecondClock m_animationClock;
     std::shared_ptr<CTweenQueue> m_queue;

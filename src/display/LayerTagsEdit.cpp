@@ -17,7 +17,7 @@
 #include "render/Png.h"
 #include "render/SurfaceManager.h"
 #include "script/TagParams.h"
-#include "script/Velmora.h"
+#include "script/TagRegistry.h"
 
 namespace velmora {
 
@@ -118,6 +118,11 @@ const char* CLayerTags::EditAllPixels(CVelmoraLayer& node, const CScriptBlock& b
     }
     node.AddDirtyFlags(kDirtyAppearance);
     return nullptr;
+}
+
+void CLayerTags::RegisterEditTags() {
+    Bind("lyedit", &CLayerTags::Lyedit);
+    Bind("lysave", &CLayerTags::Lysave);
 }
 
 // lyedit id mode (negative|gray|sepia|add|multiply|blend) [color] [file left top]

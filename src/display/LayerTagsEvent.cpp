@@ -1,30 +1,36 @@
-// lyevent and the seton/delon tags: layer event handlers and the engine's event handlers.
+// lyevent and the seton/delon tags: layer event handlers, the engine's event handlers, key handlers and the
+// sound-finish handlers.
 #include <cstring>
 
 #include "display/LayerTags.h"
 #include "display/VelmoraLayer.h"
+#include "script/IEngineEvents.h"
+#include "script/IScriptMachine.h"
 #include "script/TagParams.h"
-#include "script/Velmora.h"
+#include "script/TagRegistry.h"
 
 namespace velmora {
 
 namespace {
 
-// The six layer event kinds by the words of lyevent's type and of the seton/delon tag names.
+// The six layer event kinds by the words of lyevent's type and of the seton/delon tag names; in the order of
+// ELayerEvent.
+constexpr const char* kLayerEventWords[kEventKinds] = {"click", "rollover", "rollout", "dragin", "drag", "dragout"};
+// The engine events by the words of the seton/delon tag names; in the order of EEngineEvent.
+constexpr const char* kEngineEventWords[kEngineEventCount] = {
+    "automodein", "automodeout", "commandskipin", "commandskipout", "controlskipin", "controlskipout",
+    "hidein",     "hideout",     "backlogin",     "backlogout",     "windowbutton",  "dirchg"};
+
 int LayerEventKind(std::string_view word) {
-    static constexpr const char* kKinds[kEventKinds] = {"click", "rollover", "rollout", "dragin", "drag", "dragout"};
     for (int kind = 0; kind < kEventKinds; ++kind)
-        if (word == kKinds[kind])
+        if (word == kLayerEventWords[kind])
             return kind;
     return -1;
 }
 
 int EngineEvent(std::string_view word) {
-    static constexpr const char* kEvents[kEngineEventCount] = {
-        "automodein", "automodeout", "commandskipin", "commandskipout", "controlskipin", "controlskipout",
-        "hidein",     "hideout",     "backlogin",     "backlogout",     "windowbutton",  "dirchg"};
     for (int event = 0; event < kEngineEventCount; ++event)
-        if (word == kEvents[event])
+        if (word == kEngineEventWords[event])
             return event;
     return -1;
 }
@@ -41,9 +47,25 @@ bool SplitSetOn(const std::string& name, std::string_view& outWord) {
 
 } // namespace
 
+void CLayerTags::RegisterEventTags() {
+    Bind("lyevent", &CLayerTags::Lyevent);
+    for (const char* kind : kLayerEventWords) {
+        Bind((std::string("seton") + kind).c_str(), &CLayerTags::SetOnLayerEvent);
+        Bind((std::string("delon") + kind).c_str(), &CLayerTags::SetOnLayerEvent);
+    }
+    for (const char* event : kEngineEventWords) {
+        Bind((std::string("seton") + event).c_str(), &CLayerTags::SetOnEngineEvent);
+        Bind((std::string("delon") + event).c_str(), &CLayerTags::SetOnEngineEvent);
+    }
+    Bind("setonpush", &CLayerTags::SetOnPush);
+    Bind("delonpush", &CLayerTags::SetOnPush);
+    Bind("setonsoundfinish", &CLayerTags::SetOnSoundFinish);
+    Bind("delonsoundfinish", &CLayerTags::SetOnSoundFinish);
+}
+
 std::function<void()> CLayerTags::MakeEventHandler(int kind, bool penetrating, const CScriptBlock& handler) {
-    CVelmora* engine = &m_engine;
-    return [engine, kind, penetrating, handler] { engine->DeliverLayerEvent(kind, penetrating, handler); };
+    IScriptMachine* machine = &m_context.machine;
+    return [machine, kind, penetrating, handler] { machine->DeliverLayerEvent(kind, penetrating, handler); };
 }
 
 // lyevent id type mode [penetration] [file label call handler]
@@ -94,7 +116,7 @@ void CLayerTags::SetOnEngineEvent(const CScriptBlock& block, bool) {
     const int event = EngineEvent(word);
     if (event < 0)
         return;
-    m_engine.SetEventHandler(static_cast<EEngineEvent>(event), set ? block : CScriptBlock());
+    m_context.events.SetEventHandler(static_cast<EEngineEvent>(event), set ? block : CScriptBlock());
 }
 
 // setonpush key [keyrepeat] [target]; delonpush key.
@@ -103,11 +125,10 @@ void CLayerTags::SetOnPush(const CScriptBlock& block, bool) {
     const bool set = SplitSetOn(block.Name(), word);
     const std::int32_t key = ParamInt(block, "key");
     if (!set) {
-        m_engine.KeyHandlers(false).erase(key);
-        m_engine.KeyHandlers(true).erase(key);
+        m_context.events.RemoveKeyHandlers(key);
         return;
     }
-    m_engine.KeyHandlers(ParamFlag(block, "keyrepeat"))[key] = block;
+    m_context.events.SetKeyHandler(key, ParamFlag(block, "keyrepeat"), block);
 }
 
 // setonsoundfinish [id] [target]; delonsoundfinish [id].

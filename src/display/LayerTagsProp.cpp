@@ -8,7 +8,7 @@
 #include "render/ISurface.h"
 #include "render/SurfaceManager.h"
 #include "script/TagParams.h"
-#include "script/Velmora.h"
+#include "script/TagRegistry.h"
 
 namespace velmora {
 
@@ -116,6 +116,10 @@ void CLayerTags::ApplyTreeProperties(CVelmoraLayer& node, const CScriptBlock& bl
     }
     if (const std::string* v = block.FindParam("alpha"))
         node.SetNodeAlpha(static_cast<float>(std::atof(v->c_str()) / 255.0));
+}
+
+void CLayerTags::RegisterPropTags() {
+    Bind("lyprop", &CLayerTags::Lyprop);
 }
 
 // lyprop id [property parameters]: "!" is the root, "~name" a message layer.

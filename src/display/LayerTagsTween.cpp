@@ -9,9 +9,10 @@
 #include "display/TweenManager.h"
 #include "display/TweenQueue.h"
 #include "display/VelmoraLayer.h"
-#include "script/Caret.h"
+#include "script/IScriptMachine.h"
+#include "script/Status.h"
 #include "script/TagParams.h"
-#include "script/Velmora.h"
+#include "script/TagRegistry.h"
 
 namespace velmora {
 
@@ -71,11 +72,14 @@ void CLayerTags::AttachTweenId(const std::string& id, int tweenId) {
 void CLayerTags::ResumeFromSync(std::uint64_t token) {
     if (token != m_syncToken)
         return;
-    if (m_engine.Status() == kStatusOwnWait)
-        m_engine.SetStatus(kStatusRunning);
-    else if (m_engine.Caret().m_previousStatus == kStatusOwnWait)
-        // The wait was interrupted (backlog, hidden window): leaving that state must not return to it.
-        m_engine.Caret().m_previousStatus = kStatusRunning;
+    m_context.machine.EndOwnWait();
+}
+
+void CLayerTags::RegisterTweenTags() {
+    Bind("lytween", &CLayerTags::Lytween);
+    Bind("lytweendel", &CLayerTags::Lytweendel);
+    Bind("tweenset", &CLayerTags::Tweenset);
+    Bind("/tweenset", &CLayerTags::TweensetEnd);
 }
 
 // lytween id param from to (time|msec) delay ease (loop|repeat|yoyo) loopdelay (sync|delete|target)
@@ -116,7 +120,7 @@ void CLayerTags::Lytween(const CScriptBlock& block, bool restoring) {
     } else if (remove) {
         tween->SetEndHandler([this, block] { Lydel(block, false); });
     } else if (block.HasParam("file") || block.HasParam("label") || block.HasParam("handler")) {
-        tween->SetEndHandler([this, block] { (void)m_engine.RunEventHandler(block); });
+        tween->SetEndHandler([this, block] { (void)m_context.machine.RunEventHandler(block); });
     }
 
     if (m_queue) {
@@ -130,7 +134,7 @@ void CLayerTags::Lytween(const CScriptBlock& block, bool restoring) {
         else
             m_messageTweens[messageName].insert(tweenId);
         if (sync)
-            m_engine.EnterWait(kStatusOwnWait);
+            m_context.machine.EnterWait(kStatusOwnWait);
     }
 
     if (restoring)
@@ -180,7 +184,7 @@ void CLayerTags::TweensetEnd(const CScriptBlock&, bool) {
     m_queueIds.clear();
     if (m_queueSync) {
         m_queueSync = false;
-        m_engine.EnterWait(kStatusOwnWait);
+        m_context.machine.EnterWait(kStatusOwnWait);
     }
 }
 

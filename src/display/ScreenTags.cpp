@@ -2,6 +2,7 @@
 #include "display/ScreenTags.h"
 
 #include <algorithm>
+#include <source_location>
 #include <vector>
 
 #include "display/Stage.h"
@@ -11,20 +12,26 @@
 #include "file/SaveDataFile.h"
 #include "render/IGraphicsRenderer.h"
 #include "render/SurfaceManager.h"
+#include "script/IEngineModes.h"
+#include "script/IScriptMachine.h"
+#include "script/IScriptReport.h"
 #include "script/ScriptBlock.h"
+#include "script/Status.h"
 #include "script/TagParams.h"
-#include "script/Velmora.h"
+#include "script/TagRegistry.h"
 
 namespace velmora {
 
-CScreenTags::CScreenTags(CVelmora& engine, CStage& stage, CTweenManager& tweens)
-    : m_engine(engine), m_stage(stage), m_tweens(tweens) {}
+CScreenTags::CScreenTags(const CTagContext& context, CStage& stage, CTweenManager& tweens)
+    : m_context(context), m_stage(stage), m_tweens(tweens) {}
 
 void CScreenTags::Register() {
     using TMember = void (CScreenTags::*)(const CScriptBlock&, bool);
-    auto bind = [this](const char* name, TMember member) {
-        m_engine.Register(
-            name, [this, member](const CScriptBlock& block, bool restoring) { (this->*member)(block, restoring); });
+    // The place recorded is the line of each bind below; the handlers follow in this file.
+    auto bind = [this](const char* name, TMember member, std::source_location where = std::source_location::current()) {
+        m_context.tags.Add(
+            name, [this, member](const CScriptBlock& block, bool restoring) { (this->*member)(block, restoring); },
+            where);
     };
     bind("flip", &CScreenTags::Flip);
     bind("trans", &CScreenTags::Trans);
@@ -94,15 +101,15 @@ void CScreenTags::OnTransitionEnd(std::uint64_t generation) {
         velmora::EndTransition(m_stage);
     if (m_holdsTweenWait) {
         m_holdsTweenWait = false;
-        if (m_engine.Status() == kStatusOwnWait)
-            m_engine.RestoreStatus();
+        if (m_context.machine.Status() == kStatusOwnWait)
+            m_context.machine.RestoreStatus();
     }
     // An effect wait (status 2) ends on its next poll, which finds no transition running.
 }
 
 // flip: the edit pages become the shown pages; a running transition ends at once and its tween shows nothing more.
 void CScreenTags::Flip(const CScriptBlock&, bool) {
-    if (m_engine.IsDebugSkipping())
+    if (m_context.modes.IsDebugSkipping())
         return;
     ++m_generation;
     m_tweenId = 0;
@@ -110,14 +117,14 @@ void CScreenTags::Flip(const CScriptBlock&, bool) {
     if (m_holdsTweenWait) {
         // Only an event handler can flip while the script waits; the wait must not outlive its transition.
         m_holdsTweenWait = false;
-        if (m_engine.Status() == kStatusOwnWait)
-            m_engine.RestoreStatus();
+        if (m_context.machine.Status() == kStatusOwnWait)
+            m_context.machine.RestoreStatus();
     }
 }
 
 // trans type (0 flip, 1 cross-fade, 2 rule) time rule vague input
 void CScreenTags::Trans(const CScriptBlock& block, bool) {
-    if (m_engine.IsDebugSkipping())
+    if (m_context.modes.IsDebugSkipping())
         return;
     TTransRequest request;
     request.type = ParamText(block, "type");
@@ -127,10 +134,10 @@ void CScreenTags::Trans(const CScriptBlock& block, bool) {
     request.hasInput = block.HasParam("input");
     request.input = ParamText(block, "input");
     const bool wasWaiting = m_holdsTweenWait;
-    const TTransOutcome outcome = StartTransition(m_stage, request, m_engine.IsSkipping());
+    const TTransOutcome outcome = StartTransition(m_stage, request, m_context.modes.IsSkipping());
     switch (outcome.kind) {
     case TTransOutcome::kFailed:
-        m_engine.Error(1, block, "%s", outcome.message.c_str());
+        m_context.report.Error(1, block, "%s", outcome.message.c_str());
         return;
     case TTransOutcome::kNothing:
         return;
@@ -138,22 +145,22 @@ void CScreenTags::Trans(const CScriptBlock& block, bool) {
         ++m_generation;
         m_tweenId = 0;
         m_holdsTweenWait = false;
-        if (m_engine.Status() != kStatusLoading) {
-            m_engine.EnterWait(kStatusOwnWait);
+        if (m_context.machine.Status() != kStatusLoading) {
+            m_context.machine.EnterWait(kStatusOwnWait);
             // A deadline of now ends the wait on the next frame's poll.
-            m_engine.Caret().m_deadline = std::max<std::uint32_t>(m_engine.Now(), 1);
+            m_context.machine.SetWaitDeadline(m_context.machine.Now());
         }
         return;
     default:
         break;
     }
     StartTween(outcome);
-    if (wasWaiting && m_engine.Status() == kStatusOwnWait)
+    if (wasWaiting && m_context.machine.Status() == kStatusOwnWait)
         return; // an event handler's transition replaced the one the script waits for: the wait carries over
     m_holdsTweenWait = false;
-    if (m_engine.Status() == kStatusLoading)
+    if (m_context.machine.Status() == kStatusLoading)
         return;
-    m_engine.EnterWait(outcome.waitStatus);
+    m_context.machine.EnterWait(outcome.waitStatus);
     m_holdsTweenWait = outcome.waitStatus == kStatusOwnWait;
 }
 
@@ -170,12 +177,12 @@ void CScreenTags::Savess(const CScriptBlock& block, bool) {
     std::vector<std::uint8_t> png;
     std::string message;
     if (m_screenshot.MakeThumbnail(width, height, png, message)) {
-        m_engine.Error(1, block, "%s", message.c_str());
+        m_context.report.Error(1, block, "%s", message.c_str());
         return;
     }
     const std::string file = CScreenshot::ThumbnailFileName(ParamText(block, "file"));
     if (WriteSaveDataFile(file, png)) {
-        m_engine.Error(1, block, "%s", "ファイルに書き込めません。");
+        m_context.report.Error(1, block, "%s", "ファイルに書き込めません。");
         return;
     }
     // Layers that load the thumbnail afterwards must read the new file, not a cached copy of the old one.

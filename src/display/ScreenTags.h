@@ -7,22 +7,22 @@
 #include <string>
 
 #include "render/Screenshot.h"
+#include "script/TagContext.h"
 
 namespace velmora {
 
 class CScriptBlock;
 class CStage;
 class CTweenManager;
-class CVelmora;
 struct TTransOutcome;
 
 class CScreenTags {
 public:
-    CScreenTags(CVelmora& engine, CStage& stage, CTweenManager& tweens);
+    CScreenTags(const CTagContext& context, CStage& stage, CTweenManager& tweens);
     CScreenTags(const CScreenTags&) = delete;
     CScreenTags& operator=(const CScreenTags&) = delete;
 
-    // Adds flip, trans, takess and savess to the engine's registry.
+    // Adds flip, trans, takess and savess to the context's registry.
     void Register();
 
     bool IsTransitionRunning() const;
@@ -48,7 +48,7 @@ private:
     // The end of the transition of `generation` (its tween ended, or the player cut it short).
     void OnTransitionEnd(std::uint64_t generation);
 
-    CVelmora& m_engine;
+    CTagContext m_context;
     CStage& m_stage;
     CTweenManager& m_tweens;
     CScreenshot m_screenshot;

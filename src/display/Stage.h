@@ -74,6 +74,9 @@ public:
     const std::shared_ptr<IGraphicsRenderer>& GetRenderer() const { return m_renderer; }
     bool IsSoftware() const { return m_software; }
     std::map<std::string, CMessageLayer>& GetMessageLayers() { return m_messageLayers; }
+    // The name of the message layer the message tags print into (empty: the default one).
+    const std::string& GetCurrentMessageLayer() const { return m_currentMessageLayer; }
+    void SetCurrentMessageLayer(std::string name) { m_currentMessageLayer = std::move(name); }
     std::map<int, std::shared_ptr<IDisplayObject>>& GetOverlays() { return m_overlays; }
     void SetTopObject(std::shared_ptr<IDisplayObject> object) { m_topObject = std::move(object); }
     void SetFullScreenVideo(bool playing) { m_fullScreenVideo = playing; }
@@ -112,6 +115,7 @@ private:
     bool m_fullScreenVideo = false;
     std::map<int, std::shared_ptr<IDisplayObject>> m_overlays;
     std::map<std::string, CMessageLayer> m_messageLayers;
+    std::string m_currentMessageLayer;
     std::shared_ptr<IDisplayObject> m_topObject;
     int m_logicalWidth;
     int m_logicalHeight;

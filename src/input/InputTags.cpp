@@ -1,33 +1,46 @@
-// What the keyconfig and mouse tags do, taking their parameters already read from the block; the engine's tag
-// handlers call these and carry out the cursor actions on the window.
+// The keyconfig and mouse tags.
 #include "input/InputTags.h"
 
 #include "input/InputBase.h"
 #include "input/KeyConfig.h"
+#include "script/IScriptReport.h"
+#include "script/ScriptBlock.h"
+#include "script/TagRegistry.h"
+#include "variables/DecimalText.h"
 
 #include <climits>
 #include <cmath>
 
 namespace velmora {
 
-int ParseIntAtoi(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
-            value = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative)
-        value = -value;
-    if (value > INT_MAX)
-        return INT_MAX;
-    return static_cast<int>(value);
+namespace {
+
+std::optional<std::string> Optional(const CScriptBlock& block, std::string_view name) {
+    const std::string* value = block.FindParam(name);
+    return value ? std::optional<std::string>(*value) : std::nullopt;
+}
+
+} // namespace
+
+void RegisterInputTags(const CTagContext& context, IInputTagTarget& target) {
+    IScriptReport& report = context.report;
+    // keyconfig role [keys]
+    context.tags.Add("keyconfig", [&report, &target](const CScriptBlock& block, bool) {
+        std::string error;
+        if (ApplyKeyConfigTag(target.KeyConfig(), Optional(block, "role"), Optional(block, "keys"), error))
+            report.Error(1, block, "%s", error.c_str());
+    });
+    // mouse [left top] [hide] [autohide]
+    context.tags.Add("mouse", [&target](const CScriptBlock& block, bool) {
+        const CMouseTagAction action = ReadMouseTag(target.Input(), Optional(block, "left"), Optional(block, "top"),
+                                                    Optional(block, "hide"), Optional(block, "autohide"));
+        if (action.move)
+            target.MoveMouse(action.clientPoint);
+        if (action.hide)
+            target.ShowCursor(!*action.hide);
+        if (action.autoHideDelay)
+            target.SetCursorAutoHide(*action.autoHideDelay);
+    });
 }
 
 std::vector<int> ParseKeyList(const std::string& keys) {
@@ -40,7 +53,7 @@ std::vector<int> ParseKeyList(const std::string& keys) {
         const std::string item = keys.substr(start, end - start);
         // An empty list or a trailing comma adds nothing rather than key 0.
         if (item.find_first_not_of(" \t") != std::string::npos)
-            result.push_back(ParseIntAtoi(item));
+            result.push_back(ParseDecimal(item));
         start = end + 1;
     }
     return result;
@@ -52,7 +65,7 @@ bool ApplyKeyConfigTag(CKeyConfig& config, const std::optional<std::string>& rol
         outError = kKeyConfigNeedsRole;
         return true;
     }
-    config.SetRole(ParseIntAtoi(*role), keys ? ParseKeyList(*keys) : std::vector<int>{});
+    config.SetRole(ParseDecimal(*role), keys ? ParseKeyList(*keys) : std::vector<int>{});
     return false;
 }
 
@@ -62,8 +75,8 @@ CMouseTagAction ReadMouseTag(const CInputBase& input, const std::optional<std::s
     CMouseTagAction action;
     // A zero scale has no inverse; the cursor then stays where it is.
     if (left && top && input.GetScale() != 0.0f) {
-        const double x = ParseIntAtoi(*left) / static_cast<double>(input.GetScale()) + input.GetOffsetX();
-        const double y = ParseIntAtoi(*top) / static_cast<double>(input.GetScale()) + input.GetOffsetY();
+        const double x = ParseDecimal(*left) / static_cast<double>(input.GetScale()) + input.GetOffsetX();
+        const double y = ParseDecimal(*top) / static_cast<double>(input.GetScale()) + input.GetOffsetY();
         if (std::fabs(x) < INT_MAX && std::fabs(y) < INT_MAX) {
             action.move = true;
             action.clientPoint = {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
@@ -72,7 +85,7 @@ CMouseTagAction ReadMouseTag(const CInputBase& input, const std::optional<std::s
     if (hide)
         action.hide = *hide != "0";
     if (autoHide)
-        action.autoHideDelay = ParseIntAtoi(*autoHide);
+        action.autoHideDelay = ParseDecimal(*autoHide);
     return action;
 }
 

@@ -1,8 +1,9 @@
-// What the keyconfig and mouse tags do, taking their parameters already read from the block; the engine's tag
-// handlers call these and carry out the cursor actions on the window.
+// The keyconfig and mouse tags: their handlers, registered on what they act on (the engine's input service), and
+// what they do with their parameters already read from the block.
 #pragma once
 
 #include "input/InputGeometry.h"
+#include "script/TagContext.h"
 
 #include <optional>
 #include <string>
@@ -13,6 +14,24 @@ namespace velmora {
 class CInputBase;
 class CKeyConfig;
 
+// What the keyconfig and mouse tags act on.
+class IInputTagTarget {
+public:
+    virtual ~IInputTagTarget() = default;
+    virtual CKeyConfig& KeyConfig() = 0;
+    // The input object whose scale and offset map game points to the client area.
+    virtual const CInputBase& Input() const = 0;
+    // Puts the mouse point (and the system cursor, where there is one) at a client point.
+    virtual void MoveMouse(TInputPoint<int> clientPoint) = 0;
+    virtual void ShowCursor(bool show) = 0;
+    // Hides the cursor after `milliseconds` without mouse movement, counted from now; 0 or less turns that off and
+    // shows the cursor.
+    virtual void SetCursorAutoHide(int milliseconds) = 0;
+};
+
+// keyconfig role [keys]; mouse [left top] [hide] [autohide]
+void RegisterInputTags(const CTagContext& context, IInputTagTarget& target);
+
 // Reported at level 1 when keyconfig has no role.
 inline constexpr const char* kKeyConfigNeedsRole = "roleパラメータが必要です。";
 
@@ -20,11 +39,8 @@ inline constexpr const char* kKeyConfigNeedsRole = "roleパラメータが必要
 [[nodiscard]] bool ApplyKeyConfigTag(CKeyConfig& config, const std::optional<std::string>& role,
                                      const std::optional<std::string>& keys, std::string& outError);
 
+// Comma-separated integers read like atoi (ParseDecimal); empty items add nothing.
 std::vector<int> ParseKeyList(const std::string& keys);
-
-// The C atoi rules (leading blanks, optional sign, digits, anything else ends the number), saturating at the int
-// range instead of overflowing.
-int ParseIntAtoi(const std::string& text);
 
 class CMouseTagAction {
 public:

@@ -2,6 +2,8 @@
 // unset the engine does without it and the tags that need it report that through the log.
 #pragma once
 
+#include "variables/VelmoraVariables.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,6 +58,10 @@ public:
     virtual bool IsKeyPushed(int key) = 0;
     virtual void SetLongPressDetection(bool enabled) = 0;
     virtual void ResetKeyConfig() = 0;
+    // The cursor policy of the mouse tag: hides the cursor once the mouse has rested for the set time (called by the
+    // frame step in its fixed place), and turns that off (reset).
+    virtual void HideIdleCursor(std::uint32_t now) { (void)now; }
+    virtual void StopCursorAutoHide() {}
 };
 
 // Both sound managers.
@@ -70,6 +76,11 @@ public:
     virtual bool IsHandlePlaying(std::int32_t handle) = 0;
     virtual bool IsChannelPlaying(const std::string& channel) = 0;
     virtual void ApplyVolumes(int bgm, int se, int video) = 0;
+    // The volume variables (s.bgmvol, s.sevol, s.videovol, thousandths) as they stand; every frame and at a reset.
+    virtual void ApplyVolumeVariables(const CVelmoraVariables& variables) {
+        ApplyVolumes(variables.GetInteger("s.bgmvol"), variables.GetInteger("s.sevol"),
+                     variables.GetInteger("s.videovol"));
+    }
     virtual void PauseAll(bool pause) = 0;
     virtual void Recreate() = 0;
 };

@@ -1,4 +1,5 @@
-// The engine switches that tags and keys change: auto mode, skipping, hiding, the right-click subroutine, avoid.
+// The engine switches that tags and keys change (auto mode, skipping, hiding, the right-click subroutine, avoid),
+// kept by the engine object, which changes them through named operations; and the names of the Lua hooks.
 #pragma once
 
 #include <cstdint>
@@ -39,26 +40,6 @@ struct CEngineSwitches {
     bool avoidShown = false;
 
     std::int32_t autosaveMode = 0;
-    std::string messageLayer;
-    std::uint32_t cursorHideDelay = 0;
-    std::uint32_t lastMouseMove = 0;
-};
-
-// Engine events with one handler block each.
-enum EEngineEvent : int {
-    kEventAutoModeIn,
-    kEventAutoModeOut,
-    kEventCommandSkipIn,
-    kEventCommandSkipOut,
-    kEventControlSkipIn,
-    kEventControlSkipOut,
-    kEventHideIn,
-    kEventHideOut,
-    kEventBacklogIn,
-    kEventBacklogOut,
-    kEventWindowButton,
-    kEventDirChg,
-    kEngineEventCount
 };
 
 // Names of the Lua hooks.

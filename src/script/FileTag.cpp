@@ -4,6 +4,7 @@
 #include "file/FileSystem.h"
 #include "file/PackFile.h"
 #include "script/TagParams.h"
+#include "script/TagRegistration.h"
 #include "script/Velmora.h"
 
 #include <vector>
@@ -48,6 +49,10 @@ void RunFileTag(CVelmora& engine, const CScriptBlock& block) {
         (void)RemoveFile(ParamText(block, "target"));
     else if (command == "clear_cache")
         engine.ClearFileCaches();
+}
+
+void RegisterFileTag(CVelmora& engine) {
+    engine.Tags().Add("file", [&engine](const CScriptBlock& block, bool) { RunFileTag(engine, block); });
 }
 
 } // namespace velmora

@@ -52,13 +52,13 @@ void BranchUnlessTrue(CVelmora& engine, const CScriptBlock& block) {
 } // namespace
 
 void RegisterFlowTags(CVelmora& engine) {
-    engine.Register("\x0Bgoto", [&engine](const CScriptBlock& block, bool) {
+    engine.Tags().Add("\x0Bgoto", [&engine](const CScriptBlock& block, bool) {
         engine.Caret().m_index = ParamInt(block, "\x0Bindex");
     });
     for (const char* name : {"if", "elseif", "loop"})
-        engine.Register(name, [&engine](const CScriptBlock& block, bool) { BranchUnlessTrue(engine, block); });
+        engine.Tags().Add(name, [&engine](const CScriptBlock& block, bool) { BranchUnlessTrue(engine, block); });
 
-    engine.Register("tag", [&engine](const CScriptBlock& block, bool restoring) {
+    engine.Tags().Add("tag", [&engine](const CScriptBlock& block, bool restoring) {
         const std::vector<std::string> items = SplitTagData(ParamText(block, "data"));
         if (items.empty() || items.size() % 2 == 0) {
             engine.Error(1, block, "パラメータが不正です。");
@@ -71,45 +71,34 @@ void RegisterFlowTags(CVelmora& engine) {
         engine.Execute(inner, restoring);
     });
 
-    engine.Register("jump", [&engine](const CScriptBlock& block, bool) {
+    engine.Tags().Add("jump", [&engine](const CScriptBlock& block, bool) {
         if (engine.Jump(ParamText(block, "file"), ParamText(block, "label")))
             engine.Error(1, block, "%s", kNotFound);
     });
-    engine.Register("call", [&engine](const CScriptBlock& block, bool) {
+    engine.Tags().Add("call", [&engine](const CScriptBlock& block, bool) {
         if (engine.Call(ParamText(block, "file"), ParamText(block, "label")))
             engine.Error(1, block, "%s", kNotFound);
     });
-    engine.Register("return", [&engine](const CScriptBlock&, bool) {
+    engine.Tags().Add("return", [&engine](const CScriptBlock&, bool) {
         if (engine.Return())
             engine.SetStatus(kStatusExit);
     });
-    engine.Register("exit", [&engine](const CScriptBlock&, bool) { engine.SetStatus(kStatusExit); });
-    engine.Register("stop", [&engine](const CScriptBlock&, bool) {
+    engine.Tags().Add("exit", [&engine](const CScriptBlock&, bool) { engine.SetStatus(kStatusExit); });
+    engine.Tags().Add("stop", [&engine](const CScriptBlock&, bool) {
         if (IMessageService* messages = engine.Messages())
             messages->ShowPrintedText(engine.IsSkipping());
         engine.SetStatus(kStatusStopped);
-        if (engine.Switches().autoStopByStop)
+        if (engine.SwitchState().autoStopByStop)
             engine.SetAutoMode(false, true);
     });
 
-    engine.Register("macroadd", [&engine](const CScriptBlock& block, bool) {
-        const std::string& file = ParamText(block, "file");
-        std::vector<std::string>& files = engine.MacroFiles();
-        // An empty name would make every unknown tag a call into the current script.
-        if (file.empty())
-            return;
-        if (std::find(files.begin(), files.end(), file) == files.end())
-            files.push_back(file);
-    });
-    engine.Register("macrodel", [&engine](const CScriptBlock& block, bool) {
-        std::vector<std::string>& files = engine.MacroFiles();
-        const auto it = std::find(files.begin(), files.end(), ParamText(block, "file"));
-        if (it != files.end())
-            files.erase(it);
-    });
+    engine.Tags().Add("macroadd",
+                      [&engine](const CScriptBlock& block, bool) { engine.AddMacroFile(ParamText(block, "file")); });
+    engine.Tags().Add("macrodel",
+                      [&engine](const CScriptBlock& block, bool) { engine.RemoveMacroFile(ParamText(block, "file")); });
     // Their work is done when the script is loaded (lua) or belongs to other platforms.
     for (const char* name : {"lua", "statusbar", "vibrate", "trophy"})
-        engine.Register(name, [](const CScriptBlock&, bool) {});
+        engine.Tags().Add(name, [](const CScriptBlock&, bool) {});
 }
 
 } // namespace velmora

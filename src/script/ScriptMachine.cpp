@@ -5,13 +5,6 @@
 
 namespace velmora {
 
-namespace {
-constexpr const char* kReloadMessage =
-    "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\n"
-    "スクリプトを編集した場合は、\n実行位置がずれることによって、\n"
-    "異常な動作になることがあります。";
-} // namespace
-
 bool CVelmora::RoleFires(int role) const {
     return m_input && m_input->IsRoleDecided(role);
 }
@@ -38,14 +31,9 @@ void CVelmora::Step(std::uint32_t now) {
 
     CallLuaHook(m_luaHooks.onEnterFrame, "onEnterFrame");
     if (m_sound)
-        m_sound->ApplyVolumes(m_variables.GetInteger("s.bgmvol"), m_variables.GetInteger("s.sevol"),
-                              m_variables.GetInteger("s.videovol"));
-    if (m_switches.cursorHideDelay != 0 && m_switches.lastMouseMove != 0 &&
-        now - m_switches.lastMouseMove >= m_switches.cursorHideDelay) {
-        if (m_host)
-            m_host->ShowCursor(false);
-        m_switches.lastMouseMove = 0;
-    }
+        m_sound->ApplyVolumeVariables(m_variables);
+    if (m_input)
+        m_input->HideIdleCursor(now);
     if (m_switches.autoMode && RoleFires(m_switches.autoStopByClick ? kRoleAutoModeStopByClick : kRoleAutoModeStop)) {
         SetAutoMode(false, true);
         return;

@@ -1,4 +1,5 @@
-// Registers the var tag with the engine and gives its operations the engine's services.
+// The var tag in the engine: its own operations get the engine's services, the others go to the subsystem that
+// registered them.
 #include "file/DynamicVariables.h"
 #include "script/TagRegistration.h"
 #include "script/Velmora.h"
@@ -7,7 +8,7 @@
 namespace velmora {
 
 void RegisterVarTag(CVelmora& engine) {
-    engine.Register("var", [&engine](const CScriptBlock& block, bool) {
+    engine.Tags().Add("var", [&engine](const CScriptBlock& block, bool) {
         // The plain assignment is by far the most frequent form.
         if (const std::string* data = block.FindParam("data")) {
             const std::string* name = block.FindParam("name");
@@ -21,12 +22,10 @@ void RegisterVarTag(CVelmora& engine) {
             [&] { return engine.NextRandom(); },
             [&](const std::string& file) { return engine.FileOpens(file); },
             [&](const std::string& operation) {
-                if (const CVelmora::CVarOperation* answer = engine.FindVarOperation(operation)) {
+                if (const CTagRegistry::COperation* answer = engine.Tags().FindVarOperation(operation)) {
                     const std::string* name = block.FindParam("name");
-                    (*answer)(block, name ? *name : std::string());
-                    return;
+                    answer->operation(block, name ? *name : std::string());
                 }
-                engine.Error(1, block, "%s は、この環境ではまだ利用できません。", operation.c_str());
             },
         };
         RunVarTag(block.Params(), context);

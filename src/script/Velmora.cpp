@@ -4,6 +4,7 @@
 #include "script/BlockText.h"
 #include "script/TagRegistration.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -13,20 +14,10 @@ CVelmora::CVelmora() : m_random(static_cast<std::uint32_t>(std::time(nullptr))) 
     m_variables.AddQuoteChar('\'');
     m_macroFiles = {"macro.iet"};
     InstallScriptLoader();
-    RegisterFlowTags(*this);
-    RegisterSystemTags(*this);
-    RegisterVarTag(*this);
+    RegisterEngineTags(*this);
 }
 
 CVelmora::~CVelmora() = default;
-
-void CVelmora::Register(std::string name, CTagHandler handler) {
-    m_tags[std::move(name)] = std::move(handler);
-}
-
-bool CVelmora::IsRegistered(std::string_view name) const {
-    return m_tags.find(name) != m_tags.end();
-}
 
 void CVelmora::Execute(const CScriptBlock& block, bool restoring) {
     if (block.Name().empty())
@@ -76,9 +67,8 @@ void CVelmora::Dispatch(const CScriptBlock& block, bool restoring) {
         else if (drop)
             return;
     }
-    const auto it = m_tags.find(block.Name());
-    if (it != m_tags.end()) {
-        it->second(block, restoring);
+    if (const CTagRegistry::CTag* tag = m_tags.Find(block.Name())) {
+        tag->handler(block, restoring);
         return;
     }
     UnknownTag(block);
@@ -99,27 +89,11 @@ void CVelmora::UnknownTag(const CScriptBlock& block) {
     Error(1, block, "未知のタグ、または未定義のマクロです。");
 }
 
-void CVelmora::Log(int level, const char* format, ...) {
-    if (!m_log.IsEnabled(level))
-        return;
-    va_list args;
-    va_start(args, format);
-    const std::string text = CEngineLog::FormatV(CEngineLog::EngineText(format).c_str(), args);
-    va_end(args);
-    m_log.Write(level, m_callStack.size(), text);
-}
-
 void CVelmora::LogText(int level, std::string_view text) {
     m_log.Write(level, m_callStack.size(), text);
 }
 
-void CVelmora::Error(int level, const CScriptBlock& block, const char* format, ...) {
-    if (!m_log.IsEnabled(level))
-        return;
-    va_list args;
-    va_start(args, format);
-    const std::string message = CEngineLog::FormatV(CEngineLog::EngineText(format).c_str(), args);
-    va_end(args);
+void CVelmora::ReportText(int level, const CScriptBlock& block, std::string_view message) {
     std::string line;
     if (block.Line() > 0)
         line = m_caret.m_script + "(" + std::to_string(block.Line()) + "): ";
@@ -131,6 +105,18 @@ void CVelmora::Error(int level, const CScriptBlock& block, const char* format, .
     if (line.size() > CEngineLog::kMaxMessage)
         line.resize(CEngineLog::kMaxMessage);
     m_log.Write(level, m_callStack.size(), line);
+}
+
+void CVelmora::AddMacroFile(const std::string& file) {
+    // An empty name would make every unknown tag a call into the current script.
+    if (!file.empty() && std::find(m_macroFiles.begin(), m_macroFiles.end(), file) == m_macroFiles.end())
+        m_macroFiles.push_back(file);
+}
+
+void CVelmora::RemoveMacroFile(const std::string& file) {
+    const auto it = std::find(m_macroFiles.begin(), m_macroFiles.end(), file);
+    if (it != m_macroFiles.end())
+        m_macroFiles.erase(it);
 }
 
 std::int32_t CVelmora::NextRandom() {

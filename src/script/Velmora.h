@@ -1,5 +1,6 @@
 // CVelmora: the engine object — tag registry and dispatch, script cache, caret and statuses, call stack, macros,
-// event handlers, the log, the per-frame step and the script machine.
+// event handlers, modes, the log, the per-frame step and the script machine. Tag handlers outside the engine core
+// reach it only through the narrow interfaces of its tag context.
 #pragma once
 
 #include "script/AlreadyRead.h"
@@ -7,7 +8,13 @@
 #include "script/EngineLog.h"
 #include "script/EngineServices.h"
 #include "script/EngineSwitches.h"
+#include "script/IEngineEvents.h"
+#include "script/IEngineModes.h"
+#include "script/IScriptMachine.h"
+#include "script/IScriptReport.h"
 #include "script/ScriptCache.h"
+#include "script/TagContext.h"
+#include "script/TagRegistry.h"
 #include "variables/VelmoraVariables.h"
 
 #include <array>
@@ -19,43 +26,38 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace velmora {
 
-class CVelmora {
+class CVelmora : public IScriptReport, public IScriptMachine, public IEngineModes, public IEngineEvents {
 public:
     using CCaret = velmora::CCaret;
-    // A tag handler receives the prepared block and whether recorded blocks are being replayed after a load.
-    using CTagHandler = std::function<void(const CScriptBlock& block, bool restoring)>;
+    using CTagHandler = CTagRegistry::CTagHandler;
     using CKeyHandlers = std::map<std::int32_t, CScriptBlock>;
-    // A var operation answered by a subsystem: receives the prepared block and the variable name to write under.
-    using CVarOperation = std::function<void(const CScriptBlock& block, const std::string& name)>;
 
     // A frame that executes this many blocks without waiting is ended, so a script never hangs the process.
     static constexpr std::size_t kDefaultFrameBlockLimit = 1000000;
+    // Shown after the scripts were read again (debugreload, F5 in debug mode).
+    static constexpr const char* kReloadMessage =
+        "読み込み済みのスクリプトを全て破棄し、\n現在のスクリプトを再読み込みしました。\n"
+        "スクリプトを編集した場合は、\n実行位置がずれることによって、\n"
+        "異常な動作になることがあります。";
 
     CVelmora();
-    ~CVelmora();
+    ~CVelmora() override;
     CVelmora(const CVelmora&) = delete;
     CVelmora& operator=(const CVelmora&) = delete;
 
-    // Tag registry; registering a name again replaces its handler.
-    void Register(std::string name, CTagHandler handler);
-    bool IsRegistered(std::string_view name) const;
-    // Operations of the var tag that a subsystem answers (layers, fonts, message layers, ...); registering a name
-    // again replaces it. Null when no subsystem answers the name.
-    void RegisterVarOperation(std::string name, CVarOperation operation) {
-        m_varOperations[std::move(name)] = std::move(operation);
-    }
-    const CVarOperation* FindVarOperation(const std::string& name) const {
-        const auto it = m_varOperations.find(name);
-        return it == m_varOperations.end() ? nullptr : &it->second;
-    }
+    // Every tag and every var operation a subsystem answers; the engine assembly fills it.
+    CTagRegistry& Tags() { return m_tags; }
+    const CTagRegistry& Tags() const { return m_tags; }
+    bool IsRegistered(std::string_view name) const { return m_tags.Contains(name); }
+    // What tag handlers outside the engine core act through.
+    CTagContext TagContext() { return {m_tags, *this, *this, *this, *this, m_variables}; }
 
-    // Prepares the parameters ("$" expressions) and dispatches one block.
-    void Execute(const CScriptBlock& block, bool restoring);
+    // IScriptMachine: prepares the parameters ("$" expressions) and dispatches one block.
+    void Execute(const CScriptBlock& block, bool restoring) override;
 
     // Scripts and positions; each returns true on failure and leaves the position unchanged then.
     [[nodiscard]] bool LoadScript(const std::string& name);
@@ -63,11 +65,17 @@ public:
     [[nodiscard]] bool Call(const std::string& script, const std::string& label);
     // True when the call stack was empty (nothing was restored).
     bool Return();
+    std::size_t CallDepth() const { return m_callStack.size(); }
     CScriptCache& Scripts() { return m_scripts; }
     // The script the caret is in, or null.
     std::shared_ptr<const CCachedScript> CurrentScript() const;
     // Empties the cache and loads every script on the call stack and the current one again.
     void ReloadScripts();
+
+    // Macro files: an unknown tag is called as the label of that name in the last file added that has it.
+    const std::vector<std::string>& MacroFiles() const { return m_macroFiles; }
+    void AddMacroFile(const std::string& file);
+    void RemoveMacroFile(const std::string& file);
 
     // Whether a file opens through the engine's file access.
     bool FileOpens(const std::string& name) const;
@@ -76,40 +84,64 @@ public:
     // Empties the file layer's mount and miss caches.
     void ClearFileCaches();
 
-    // Events; true on failure (a handler that is not set, or a target that cannot be found).
-    [[nodiscard]] bool RunEventHandler(const CScriptBlock& handler);
-    void DeliverLayerEvent(int kind, bool penetrating, const CScriptBlock& handler);
-    void SetEventHandler(EEngineEvent event, const CScriptBlock& handler) { m_eventHandlers[event] = handler; }
+    // IScriptMachine and IEngineEvents: events and the blocks that handle them.
+    [[nodiscard]] bool RunEventHandler(const CScriptBlock& handler) override;
+    void DeliverLayerEvent(int kind, bool penetrating, const CScriptBlock& handler) override;
+    void SetEventHandler(EEngineEvent event, const CScriptBlock& handler) override { m_eventHandlers[event] = handler; }
     const CScriptBlock& EventHandler(EEngineEvent event) const { return m_eventHandlers[event]; }
     void RunEngineEvent(EEngineEvent event);
-    CKeyHandlers& KeyHandlers(bool repeating) { return repeating ? m_repeatKeyHandlers : m_keyHandlers; }
+    void SetKeyHandler(int key, bool repeating, const CScriptBlock& handler) override;
+    void RemoveKeyHandlers(int key) override;
+    // Null when the key has no handler of that kind.
+    const CScriptBlock* FindKeyHandler(int key, bool repeating) const;
     // Handled: true when the script's windowbutton handler took the request.
     bool WindowButtonRequest(int request);
-    void Queue(CScriptBlock block) { m_caret.m_pending.push_back(std::move(block)); }
+    void Queue(CScriptBlock block) override { m_caret.m_pending.push_back(std::move(block)); }
     void AddDeferredCall(std::function<void()> call) { m_deferredCalls.push_back(std::move(call)); }
-    bool& ClickTaken() { return m_clickTaken; }
-    bool& RolloverTaken() { return m_rolloverTaken; }
 
-    // Statuses.
-    std::int32_t Status() const { return m_caret.m_status; }
-    void SetStatus(std::int32_t status);
-    void RestoreStatus();
-    // How other subsystems enter their own waits (2, 4, 7, 8, 9) without the side effects of SetStatus.
-    void EnterWait(std::int32_t status);
+    // Statuses (IScriptMachine).
+    std::int32_t Status() const override { return m_caret.m_status; }
+    void SetStatus(std::int32_t status) override;
+    void RestoreStatus() override;
+    void EnterWait(std::int32_t status) override;
+    void SetWaitDeadline(std::uint32_t time) override { m_caret.m_deadline = std::max<std::uint32_t>(time, 1); }
+    void EndOwnWait() override;
+    const std::string& ScriptName() const override { return m_caret.m_script; }
+    const CScriptBlock* NextBlock() const override;
     void FinalSave();
 
-    // Modes shared with the message, input and save subsystems.
-    void SetAutoMode(bool on, bool forced);
+    // Modes shared with the message, input and save subsystems (IEngineModes).
+    void SetAutoMode(bool on, bool forced) override;
+    void AllowAutoMode(bool allowed) override;
+    void SetAutoModeStopByClick(bool byClick) override { m_switches.autoStopByClick = byClick; }
+    void SetAutoModeStopByStop(bool byStop) override { m_switches.autoStopByStop = byStop; }
+    void SetAutoModeSoundChannels(std::vector<std::string> channels) override;
     void SetCommandSkip(bool on, bool forced);
     void SetControlSkip(bool on);
-    void SetSkipAllowed(bool allowed);
+    void SetSkipAllowed(bool allowed) override;
+    void AllowUnreadSkip(bool allowed) override { m_switches.skipUnreadAllowed = allowed; }
+    void SetAlreadyReadTracking(bool on) override { m_switches.alreadyReadTracking = on; }
+    void AllowHide(bool allowed) override { m_switches.hideAllowed = allowed; }
+    void SetHideLayers(std::vector<std::string> layers) override;
     void SetAvoid(bool on);
-    bool IsSkipping() const;
+    bool IsSkipping() const override;
+    // Whether the engine fast-forwards to a debug-skip target: tags that only show things then do nothing.
+    bool IsDebugSkipping() const override { return m_debugSkipTarget != 0; }
 
-    // Log and the script message report.
-    void Log(int level, const char* format, ...) __attribute__((format(printf, 3, 4)));
-    void Error(int level, const CScriptBlock& block, const char* format, ...) __attribute__((format(printf, 4, 5)));
-    void LogText(int level, std::string_view text);
+    // What the system tags set: the right-click subroutine, the avoid screen, the requests of exec.
+    void AllowRightClick(bool allowed) { m_switches.rclickAllowed = allowed; }
+    void SetRightClickFile(std::string file) { m_switches.rclickFile = std::move(file); }
+    void SetAvoidScreen(std::string file, std::int32_t windowButton);
+    enum ERequest : int { kRequestRightClick, kRequestHide, kRequestBacklog };
+    // Served at the next waiting poll.
+    void Request(ERequest request);
+    // The switches as they stand, for tests and diagnostics; they change only through the operations above.
+    const CEngineSwitches& SwitchState() const { return m_switches; }
+
+    // The log and the script message report (IScriptReport); Log and Error come from the interface.
+    bool IsReported(int level) const override { return m_log.IsEnabled(level); }
+    void LogText(int level, std::string_view text) override;
+    void ReportText(int level, const CScriptBlock& block, std::string_view message) override;
     CEngineLog& EngineLog() { return m_log; }
 
     // Start and reset; true on failure (the boot script cannot be loaded).
@@ -118,26 +150,16 @@ public:
     // One frame with the engine clock's current time.
     void Step(std::uint32_t now);
     void RunScriptMachine();
-    std::uint32_t Now() const { return m_now; }
+    std::uint32_t Now() const override { return m_now; }
     void SetFrameBlockLimit(std::size_t limit) { m_frameBlockLimit = limit; }
     void SetDebugSkipTarget(std::int32_t index) { m_debugSkipTarget = index; }
-    // Whether the engine fast-forwards to a debug-skip target: tags that only show things then do nothing.
-    bool IsDebugSkipping() const { return m_debugSkipTarget != 0; }
 
-    // State shared with the tag handlers.
+    // State shared with the engine core's own tags.
     CCaret& Caret() { return m_caret; }
     const CCaret& Caret() const { return m_caret; }
-    std::deque<CCaret>& CallStack() { return m_callStack; }
-    std::vector<std::string>& MacroFiles() { return m_macroFiles; }
-    CEngineSwitches& Switches() { return m_switches; }
-    CLuaHooks& LuaHooks() { return m_luaHooks; }
-    CAlreadyReadTable& AlreadyRead() {
-        m_currentRead = nullptr; // the caller may clear the table
-        return m_alreadyRead;
-    }
     CVelmoraVariables& Variables() { return m_variables; }
     // The engine's random generator (MT19937); values 0 … 65535.
-    std::int32_t NextRandom();
+    std::int32_t NextRandom() override;
     void SeedRandom(std::uint32_t seed) { m_random.seed(seed); }
 
     // Subsystems; null until they exist.
@@ -164,6 +186,8 @@ private:
     // Finds (loading when needed) the script and the index of a label; true on failure.
     [[nodiscard]] bool Locate(const std::string& script, const std::string& label, std::string& outName,
                               std::int32_t& outIndex);
+    // Loads the boot script and puts the caret at its start; true on failure.
+    [[nodiscard]] bool Boot();
     void SetLongPress(std::int32_t status);
     void CallLuaHook(std::string& hook, const char* what);
     void AutosaveStep();
@@ -185,8 +209,7 @@ private:
     bool RoleFires(int role) const;
 
     CVelmoraVariables m_variables;
-    std::unordered_map<std::string, CTagHandler, CStringHasher, std::equal_to<>> m_tags;
-    std::map<std::string, CVarOperation> m_varOperations;
+    CTagRegistry m_tags;
     CScriptCache m_scripts;
     CCaret m_caret;
     std::deque<CCaret> m_callStack;

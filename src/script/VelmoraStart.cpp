@@ -2,10 +2,7 @@
 #include "script/Velmora.h"
 
 #include "file/DynamicVariables.h"
-
-#include <sys/utsname.h>
-
-#include <cstdio>
+#include "platform/SystemVersion.h"
 
 namespace velmora {
 
@@ -15,37 +12,22 @@ constexpr const char* kCopyright =
     "Velmora engine. Uses zlib, libpng, libjpeg-turbo, FreeType, fontconfig, uchardet, Nettle, Lua 5.1, libogg, "
     "libvorbis, libtheora, SDL2 and Boost under their own licences.";
 
-// Major and minor version of the running kernel, "major.minor".
-std::string SystemVersion() {
-    utsname name{};
-    if (uname(&name) != 0)
-        return "0.0";
-    int major = 0;
-    int minor = 0;
-    if (std::sscanf(name.release, "%d.%d", &major, &minor) < 1)
-        return "0.0";
-    return std::to_string(major) + "." + std::to_string(minor);
-}
-
 } // namespace
 
 bool CVelmora::Start() {
     ResetState(true);
-    std::string name;
-    std::int32_t index = 0;
-    const std::string boot = CDynamicVariables::Instance().GetString("ini.Boot");
-    if (Locate(boot, std::string(), name, index))
-        return true;
-    m_caret = CCaret(name, 0);
-    return false;
+    return Boot();
 }
 
 bool CVelmora::Reset() {
     ResetState(false);
+    return Boot();
+}
+
+bool CVelmora::Boot() {
     std::string name;
     std::int32_t index = 0;
-    const std::string boot = CDynamicVariables::Instance().GetString("ini.Boot");
-    if (Locate(boot, std::string(), name, index))
+    if (Locate(CDynamicVariables::Instance().GetString("ini.Boot"), std::string(), name, index))
         return true;
     m_caret = CCaret(name, 0);
     return false;
@@ -66,11 +48,9 @@ void CVelmora::ResetState(bool firstStart) {
     if (m_input) {
         m_input->SetLongPressDetection(false);
         m_input->ResetKeyConfig();
+        m_input->StopCursorAutoHide();
     }
-    const std::uint32_t lastMouseMove = m_switches.lastMouseMove;
     m_switches = CEngineSwitches();
-    m_switches.lastMouseMove = lastMouseMove;
-    m_switches.cursorHideDelay = 0;
     m_deferredCalls.clear();
     m_macroFiles = {"macro.iet"};
     m_caret = CCaret(boot, 0);
@@ -107,8 +87,7 @@ void CVelmora::ResetState(bool firstStart) {
         SetSystemVariables();
     }
     if (m_sound)
-        m_sound->ApplyVolumes(m_variables.GetInteger("s.bgmvol"), m_variables.GetInteger("s.sevol"),
-                              m_variables.GetInteger("s.videovol"));
+        m_sound->ApplyVolumeVariables(m_variables);
     if (m_saves)
         m_saves->ClearReplay();
 }

@@ -250,3 +250,74 @@ void CVelmora::SetAvoid(bool on) {
 }
 
 } // namespace velmora
+
+namespace velmora {
+
+void CVelmora::EndOwnWait() {
+    if (m_caret.m_status == kStatusOwnWait)
+        SetStatus(kStatusRunning);
+    else if (m_caret.m_previousStatus == kStatusOwnWait)
+        // The wait was interrupted (backlog, hidden window): leaving that state must not return to it.
+        m_caret.m_previousStatus = kStatusRunning;
+}
+
+const CScriptBlock* CVelmora::NextBlock() const {
+    if (!m_caret.m_pending.empty())
+        return &m_caret.m_pending.front();
+    const std::shared_ptr<const CCachedScript> script = CurrentScript();
+    const std::int32_t index = m_caret.m_index;
+    if (!script || index < 0 || static_cast<std::size_t>(index) >= script->m_blocks.size())
+        return nullptr;
+    // m_current holds the script while the caret is in it, so the block outlives this call.
+    return &script->m_blocks[static_cast<std::size_t>(index)];
+}
+
+void CVelmora::SetKeyHandler(int key, bool repeating, const CScriptBlock& handler) {
+    (repeating ? m_repeatKeyHandlers : m_keyHandlers)[key] = handler;
+}
+
+void CVelmora::RemoveKeyHandlers(int key) {
+    m_keyHandlers.erase(key);
+    m_repeatKeyHandlers.erase(key);
+}
+
+const CScriptBlock* CVelmora::FindKeyHandler(int key, bool repeating) const {
+    const CKeyHandlers& handlers = repeating ? m_repeatKeyHandlers : m_keyHandlers;
+    const auto it = handlers.find(key);
+    return it == handlers.end() ? nullptr : &it->second;
+}
+
+void CVelmora::AllowAutoMode(bool allowed) {
+    m_switches.autoModeAllowed = allowed;
+    if (!allowed && m_switches.autoMode)
+        SetAutoMode(false, true);
+}
+
+void CVelmora::SetAutoModeSoundChannels(std::vector<std::string> channels) {
+    m_switches.autoModeChannels = std::move(channels);
+}
+
+void CVelmora::SetHideLayers(std::vector<std::string> layers) {
+    m_switches.hideLayers = std::move(layers);
+}
+
+void CVelmora::SetAvoidScreen(std::string file, std::int32_t windowButton) {
+    m_switches.avoidFile = std::move(file);
+    m_switches.avoidWindowButton = windowButton;
+}
+
+void CVelmora::Request(ERequest request) {
+    switch (request) {
+    case kRequestRightClick:
+        m_switches.rclickRequest = true;
+        break;
+    case kRequestHide:
+        m_switches.hideRequest = true;
+        break;
+    case kRequestBacklog:
+        m_switches.backlogRequest = true;
+        break;
+    }
+}
+
+} // namespace velmora

@@ -2,6 +2,7 @@
 #include "script/WaitTags.h"
 
 #include "script/TagParams.h"
+#include "script/TagRegistration.h"
 #include "script/Velmora.h"
 
 #include <algorithm>
@@ -73,21 +74,20 @@ void RunWaitTag(CVelmora& engine, const CScriptBlock& block) {
 void RunExecTag(CVelmora& engine, const CScriptBlock& block) {
     const std::string& command = ParamText(block, "command");
     const std::string* mode = block.FindParam("mode");
-    CEngineSwitches& switches = engine.Switches();
     if (command == "automode") {
         engine.SetAutoMode(!mode || *mode != "0", true);
         return;
     }
     if (command == "skip") {
-        engine.SetCommandSkip(mode ? *mode != "0" : !switches.commandSkip, true);
+        engine.SetCommandSkip(mode ? *mode != "0" : !engine.SwitchState().commandSkip, true);
         return;
     }
     if (command == "rclick") {
-        switches.rclickRequest = true;
+        engine.Request(CVelmora::kRequestRightClick);
     } else if (command == "hide") {
-        switches.hideRequest = true;
+        engine.Request(CVelmora::kRequestHide);
     } else if (command == "backlog") {
-        switches.backlogRequest = true;
+        engine.Request(CVelmora::kRequestBacklog);
     } else if (command == "fullscreen" || command == "minimize") {
         if (IEngineHost* host = engine.Host())
             command == "fullscreen" ? host->ToggleFullScreen() : host->ToggleMinimize();
@@ -97,6 +97,11 @@ void RunExecTag(CVelmora& engine, const CScriptBlock& block) {
     engine.EnterWait(kStatusOwnWait);
     engine.Caret().m_timed = true;
     engine.Caret().m_deadline = DeadlineAfter(engine.Now(), 0);
+}
+
+void RegisterWaitTags(CVelmora& engine) {
+    engine.Tags().Add("wait", [&engine](const CScriptBlock& block, bool) { RunWaitTag(engine, block); });
+    engine.Tags().Add("exec", [&engine](const CScriptBlock& block, bool) { RunExecTag(engine, block); });
 }
 
 } // namespace velmora

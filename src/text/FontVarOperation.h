@@ -3,10 +3,10 @@
 
 namespace velmora {
 
-class CVelmora;
+struct CTagContext;
 
-// Registers get_font with the engine: `name`.0 … `name`.(size − 1) are the faces of ListFontFaces (flags `monospace`
+// Registers get_font: `name`.0 … `name`.(size − 1) are the faces of ListFontFaces (flags `monospace`
 // and `vertical`) in the process character code, `name`.size their number.
-void RegisterFontVarOperation(CVelmora& engine);
+void RegisterFontVarOperation(const CTagContext& context);
 
 } // namespace velmora

@@ -5,21 +5,19 @@
 #include "display/TweenManager.h"
 #include "display/VelmoraLayer.h"
 #include "file/CharCode.h"
-#include "script/Velmora.h"
+#include "script/IScriptMachine.h"
 #include "text/MessageTags.h"
 #include "text/TextTweenHooks.h"
+#include "variables/VelmoraVariables.h"
 
 namespace velmora {
 
-CMessageLayers::CMessageLayers(CVelmora& engine, CStage& stage, CTweenManager& tweens)
-    : m_engine(engine), m_stage(stage), m_tweens(tweens), m_defaultFont(GetProcessCharCode()) {
+CMessageLayers::CMessageLayers(const CTagContext& context, CStage& stage, CTweenManager& tweens)
+    : m_context(context), m_stage(stage), m_tweens(tweens), m_defaultFont(GetProcessCharCode()) {
     Reset();
-    m_engine.SetMessages(this);
 }
 
 CMessageLayers::~CMessageLayers() {
-    if (m_engine.Messages() == this)
-        m_engine.SetMessages(nullptr);
     ShowClickWaitGlyph(false);
     auto& staged = m_stage.GetMessageLayers();
     for (const auto& [name, state] : m_layers) {
@@ -104,8 +102,8 @@ void CMessageLayers::Select(const std::string& name, const std::string* layered)
 
 void CMessageLayers::SetCurrentName(const std::string& name) {
     m_current = name;
-    m_engine.Switches().messageLayer = name;
-    m_engine.Variables().SetString("s.current_message_layer", name);
+    m_stage.SetCurrentMessageLayer(name);
+    m_context.variables.SetString("s.current_message_layer", name);
 }
 
 void CMessageLayers::Record(const CScriptBlock& block, bool restoring) {
@@ -168,13 +166,8 @@ void CMessageLayers::ShowAutoModeIndicator(bool show) {
 }
 
 bool CMessageLayers::NextBlockIsPageEnd() const {
-    const CCaret& caret = m_engine.Caret();
-    if (!caret.m_pending.empty())
-        return caret.m_pending.front().Name() == "rp";
-    const auto script = m_engine.CurrentScript();
-    const std::int32_t index = caret.m_index;
-    return script && index >= 0 && static_cast<std::size_t>(index) < script->m_blocks.size() &&
-           script->m_blocks[static_cast<std::size_t>(index)].Name() == "rp";
+    const CScriptBlock* next = m_context.machine.NextBlock();
+    return next && next->Name() == "rp";
 }
 
 void CMessageLayers::ShowClickWaitGlyph(bool show) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "script/EngineServices.h"
+#include "script/TagContext.h"
 #include "text/MessageLayerState.h"
 #include "text/MessagePageRecorder.h"
 
@@ -17,14 +18,13 @@ namespace velmora {
 class CScriptBlock;
 class CStage;
 class CTweenManager;
-class CVelmora;
 class CLayerSet;
 
 class CMessageLayers : public IMessageService {
 public:
-    // Creates the default message layer (empty name) and becomes the engine's message service; `Register` adds
-    // the tags and var operations. Stage, tweens and engine must outlive this object.
-    CMessageLayers(CVelmora& engine, CStage& stage, CTweenManager& tweens);
+    // Creates the default message layer (empty name); `Register` adds the tags and var operations to the context's
+    // registry. Stage, tweens and the context's services must outlive this object.
+    CMessageLayers(const CTagContext& context, CStage& stage, CTweenManager& tweens);
     ~CMessageLayers() override;
     CMessageLayers(const CMessageLayers&) = delete;
     CMessageLayers& operator=(const CMessageLayers&) = delete;
@@ -43,7 +43,7 @@ public:
     void Reset() override;
     void Update() override {}
 
-    CVelmora& Engine() { return m_engine; }
+    const CTagContext& Context() const { return m_context; }
     const std::string& CurrentName() const { return m_current; }
     // The current message layer's state; it always exists.
     CMessageLayerState& Current() { return m_layers.at(m_current); }
@@ -77,7 +77,7 @@ private:
     void SetCurrentName(const std::string& name);
     bool NextBlockIsPageEnd() const;
 
-    CVelmora& m_engine;
+    CTagContext m_context;
     CStage& m_stage;
     CTweenManager& m_tweens;
     std::map<std::string, CMessageLayerState> m_layers;

@@ -1,7 +1,10 @@
 // The font and layout control tags: fontdefault, fontinit, font, /font, prohibit, indent and wordparts.
 #include "file/CharCode.h"
+#include "script/IEngineModes.h"
+#include "script/IScriptMachine.h"
+#include "script/IScriptReport.h"
 #include "script/TagParams.h"
-#include "script/Velmora.h"
+#include "script/TagRegistry.h"
 #include "text/MessageLayers.h"
 #include "text/MessageTags.h"
 
@@ -44,7 +47,7 @@ void Font(CMessageLayers& messages, const CScriptBlock& block, bool restoring) {
 void EndFont(CMessageLayers& messages, const CScriptBlock& block, bool restoring) {
     CMessageLayerState& state = messages.Current();
     if (state.fonts.size() < 2) {
-        messages.Engine().Error(3, block, "対になるfontタグが見つかりません。");
+        messages.Context().report.Error(3, block, "対になるfontタグが見つかりません。");
         return;
     }
     state.fonts.pop_back();
@@ -65,25 +68,25 @@ void Indent(CMessageLayers& messages, const CScriptBlock& block, bool restoring)
 } // namespace
 
 void RegisterMessageFontTags(CMessageLayers& messages) {
-    CVelmora& engine = messages.Engine();
+    const CTagContext& context = messages.Context();
     CMessageLayers* m = &messages;
     // Not recorded: the default applies to layers selected later, not to the page.
-    engine.Register("fontdefault",
-                    [m](const CScriptBlock& block, bool) { m->DefaultFont().Apply(ParameterMap(block)); });
-    engine.Register("fontinit", [m](const CScriptBlock& block, bool restoring) {
+    context.tags.Add("fontdefault",
+                     [m](const CScriptBlock& block, bool) { m->DefaultFont().Apply(ParameterMap(block)); });
+    context.tags.Add("fontinit", [m](const CScriptBlock& block, bool restoring) {
         CMessageLayerState& state = m->Current();
         state.layer->Property() = m->DefaultFont();
         state.fonts.assign(1, m->DefaultFont());
         m->Record(block, restoring);
     });
-    engine.Register("font", [m](const CScriptBlock& block, bool restoring) { Font(*m, block, restoring); });
-    engine.Register("/font", [m](const CScriptBlock& block, bool restoring) { EndFont(*m, block, restoring); });
-    engine.Register("prohibit", [m](const CScriptBlock& block, bool restoring) {
+    context.tags.Add("font", [m](const CScriptBlock& block, bool restoring) { Font(*m, block, restoring); });
+    context.tags.Add("/font", [m](const CScriptBlock& block, bool restoring) { EndFont(*m, block, restoring); });
+    context.tags.Add("prohibit", [m](const CScriptBlock& block, bool restoring) {
         m->Current().layer->SetProhibit(CharacterSet(ParamText(block, "head")), CharacterSet(ParamText(block, "foot")));
         m->Record(block, restoring);
     });
-    engine.Register("indent", [m](const CScriptBlock& block, bool restoring) { Indent(*m, block, restoring); });
-    engine.Register("wordparts", [m](const CScriptBlock& block, bool restoring) {
+    context.tags.Add("indent", [m](const CScriptBlock& block, bool restoring) { Indent(*m, block, restoring); });
+    context.tags.Add("wordparts", [m](const CScriptBlock& block, bool restoring) {
         m->Current().layer->SetWordParts(CharacterSet(ParamText(block, "parts")));
         m->Record(block, restoring);
     });

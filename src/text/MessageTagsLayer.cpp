@@ -1,6 +1,9 @@
 // The message layer tags chgmsg and /chgmsg, and the click-wait glyph tag glyph.
+#include "script/IEngineModes.h"
+#include "script/IScriptMachine.h"
+#include "script/IScriptReport.h"
 #include "script/TagParams.h"
-#include "script/Velmora.h"
+#include "script/TagRegistry.h"
 #include "text/MessageLayers.h"
 #include "text/MessageTags.h"
 
@@ -11,30 +14,30 @@ namespace {
 constexpr const char* kChanged = "メッセージレイヤーが %s に変更されました。";
 
 void ChangeLayer(CMessageLayers& messages, const CScriptBlock& block) {
-    CVelmora& engine = messages.Engine();
+    const CTagContext& context = messages.Context();
     // The glyph belongs to the layer being left.
     messages.ShowClickWaitGlyph(false);
     if (ParamSwitch(block, "stack"))
         messages.ChgmsgStack().push_back(messages.CurrentName());
     const std::string* id = block.FindParam("id");
-    const std::string name = id ? *id : std::to_string(engine.NextRandom());
+    const std::string name = id ? *id : std::to_string(context.machine.NextRandom());
     messages.Select(name, block.FindParam("layered"));
-    engine.Error(3, block, kChanged, name.c_str());
+    context.report.Error(3, block, kChanged, name.c_str());
 }
 
 void EndChangeLayer(CMessageLayers& messages, const CScriptBlock& block) {
-    CVelmora& engine = messages.Engine();
+    const CTagContext& context = messages.Context();
     std::vector<std::string>& stack = messages.ChgmsgStack();
     if (stack.empty()) {
-        engine.Error(3, block, "対になるchgmsgタグが見つかりません。現在のメッセージレイヤーは %s です。",
-                     messages.CurrentName().c_str());
+        context.report.Error(3, block, "対になるchgmsgタグが見つかりません。現在のメッセージレイヤーは %s です。",
+                             messages.CurrentName().c_str());
         return;
     }
     messages.ShowClickWaitGlyph(false);
     const std::string name = stack.back();
     stack.pop_back();
     messages.Select(name, nullptr);
-    engine.Error(3, block, kChanged, name.c_str());
+    context.report.Error(3, block, kChanged, name.c_str());
 }
 
 void Glyph(CMessageLayers& messages, const CScriptBlock& block) {
@@ -60,10 +63,10 @@ void Glyph(CMessageLayers& messages, const CScriptBlock& block) {
 
 void RegisterMessageLayerTags(CMessageLayers& messages) {
     CMessageLayers* m = &messages;
-    CVelmora& engine = messages.Engine();
-    engine.Register("chgmsg", [m](const CScriptBlock& block, bool) { ChangeLayer(*m, block); });
-    engine.Register("/chgmsg", [m](const CScriptBlock& block, bool) { EndChangeLayer(*m, block); });
-    engine.Register("glyph", [m](const CScriptBlock& block, bool) { Glyph(*m, block); });
+    const CTagContext& context = messages.Context();
+    context.tags.Add("chgmsg", [m](const CScriptBlock& block, bool) { ChangeLayer(*m, block); });
+    context.tags.Add("/chgmsg", [m](const CScriptBlock& block, bool) { EndChangeLayer(*m, block); });
+    context.tags.Add("glyph", [m](const CScriptBlock& block, bool) { Glyph(*m, block); });
 }
 
 } // namespace velmora

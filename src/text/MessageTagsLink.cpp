@@ -1,7 +1,10 @@
 // The link tags: link, /link, linkreset, linkenable and linkdisable.
 #include "display/ILayer.h"
+#include "script/IEngineModes.h"
+#include "script/IScriptMachine.h"
+#include "script/IScriptReport.h"
 #include "script/TagParams.h"
-#include "script/Velmora.h"
+#include "script/TagRegistry.h"
 #include "text/MessageLayers.h"
 #include "text/MessageTags.h"
 
@@ -9,23 +12,24 @@ namespace velmora {
 
 void RegisterLinkTags(CMessageLayers& messages) {
     CMessageLayers* m = &messages;
-    CVelmora& engine = messages.Engine();
-    engine.Register("link", [m](const CScriptBlock& block, bool restoring) {
-        CVelmora& engine = m->Engine();
+    const CTagContext& context = messages.Context();
+    context.tags.Add("link", [m](const CScriptBlock& block, bool restoring) {
+        const CTagContext& context = m->Context();
         CScriptBlock target(block);
         if (!target.HasParam("file"))
-            target.SetParam("file", engine.Caret().m_script);
+            target.SetParam("file", context.machine.ScriptName());
         // A click on the link is a click event of the text: it runs as a layer event does.
-        m->Current().layer->BeginLink([&engine, target] { engine.DeliverLayerEvent(kEventClick, false, target); });
+        IScriptMachine* machine = &context.machine;
+        m->Current().layer->BeginLink([machine, target] { machine->DeliverLayerEvent(kEventClick, false, target); });
         m->Record(block, restoring);
     });
-    engine.Register("/link", [m](const CScriptBlock& block, bool restoring) {
+    context.tags.Add("/link", [m](const CScriptBlock& block, bool restoring) {
         m->Current().layer->EndLink();
         m->Record(block, restoring);
     });
     for (const char* name : {"linkreset", "linkenable"})
-        engine.Register(name, [m](const CScriptBlock&, bool) { m->Current().layer->EnableLinks(); });
-    engine.Register("linkdisable", [m](const CScriptBlock&, bool) { m->Current().layer->DisableLinks(); });
+        context.tags.Add(name, [m](const CScriptBlock&, bool) { m->Current().layer->EnableLinks(); });
+    context.tags.Add("linkdisable", [m](const CScriptBlock&, bool) { m->Current().layer->DisableLinks(); });
 }
 
 } // namespace velmora

@@ -1,6 +1,9 @@
 // The mode tags: automode, skip, alreadyread and hide.
+#include "script/IEngineModes.h"
+#include "script/IScriptMachine.h"
+#include "script/IScriptReport.h"
 #include "script/TagParams.h"
-#include "script/Velmora.h"
+#include "script/TagRegistry.h"
 #include "text/MessageLayers.h"
 #include "text/MessageTags.h"
 
@@ -23,43 +26,41 @@ std::vector<std::string> SplitList(const std::string& text) {
 namespace {
 
 void AutoMode(CMessageLayers& messages, const CScriptBlock& block) {
-    CVelmora& engine = messages.Engine();
-    CEngineSwitches& switches = engine.Switches();
+    IEngineModes& modes = messages.Context().modes;
     // Turned off first, so that the indicator shown now is the one hidden.
-    switches.autoModeAllowed = ParamSwitch(block, "allow");
-    if (!switches.autoModeAllowed && switches.autoMode)
-        engine.SetAutoMode(false, true);
+    modes.AllowAutoMode(ParamSwitch(block, "allow"));
     CIconInfo& icon = messages.Current().icon;
     const std::string* layer = block.FindParam("layer");
     icon.enabled = layer != nullptr;
     icon.layer = layer ? *layer : std::string();
     if (block.HasParam("stopbyclick"))
-        switches.autoStopByClick = ParamSwitch(block, "stopbyclick");
+        modes.SetAutoModeStopByClick(ParamSwitch(block, "stopbyclick"));
     if (block.HasParam("stopbystop"))
-        switches.autoStopByStop = ParamSwitch(block, "stopbystop");
+        modes.SetAutoModeStopByStop(ParamSwitch(block, "stopbystop"));
     if (const std::string* channels = block.FindParam("syncse"))
-        switches.autoModeChannels = SplitList(*channels);
+        modes.SetAutoModeSoundChannels(SplitList(*channels));
 }
 
 } // namespace
 
 void RegisterMessageModeTags(CMessageLayers& messages) {
     CMessageLayers* m = &messages;
-    CVelmora& engine = messages.Engine();
-    engine.Register("automode", [m](const CScriptBlock& block, bool) { AutoMode(*m, block); });
-    engine.Register("skip", [&engine](const CScriptBlock& block, bool) {
-        engine.SetSkipAllowed(ParamSwitch(block, "allow"));
+    CTagRegistry& tags = messages.Context().tags;
+    tags.Add("automode", [m](const CScriptBlock& block, bool) { AutoMode(*m, block); });
+    tags.Add("skip", [m](const CScriptBlock& block, bool) {
+        IEngineModes& modes = m->Context().modes;
+        modes.SetSkipAllowed(ParamSwitch(block, "allow"));
         if (block.HasParam("unread"))
-            engine.Switches().skipUnreadAllowed = ParamSwitch(block, "unread");
+            modes.AllowUnreadSkip(ParamSwitch(block, "unread"));
     });
-    engine.Register("alreadyread", [&engine](const CScriptBlock& block, bool) {
-        engine.Switches().alreadyReadTracking = ParamSwitch(block, "mode");
+    tags.Add("alreadyread", [m](const CScriptBlock& block, bool) {
+        m->Context().modes.SetAlreadyReadTracking(ParamSwitch(block, "mode"));
     });
-    engine.Register("hide", [&engine](const CScriptBlock& block, bool) {
-        CEngineSwitches& switches = engine.Switches();
-        switches.hideAllowed = ParamSwitch(block, "allow");
+    tags.Add("hide", [m](const CScriptBlock& block, bool) {
+        IEngineModes& modes = m->Context().modes;
+        modes.AllowHide(ParamSwitch(block, "allow"));
         if (const std::string* window = block.FindParam("window"))
-            switches.hideLayers = SplitList(*window);
+            modes.SetHideLayers(SplitList(*window));
     });
 }
 

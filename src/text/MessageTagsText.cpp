@@ -1,6 +1,10 @@
 // The text and page tags: print, rt, rp, @, scein, sceout, ruby and /ruby.
+#include "script/IEngineModes.h"
+#include "script/IScriptMachine.h"
+#include "script/IScriptReport.h"
+#include "script/Status.h"
 #include "script/TagParams.h"
-#include "script/Velmora.h"
+#include "script/TagRegistry.h"
 #include "text/MessageLayers.h"
 #include "text/MessageTags.h"
 
@@ -13,15 +17,15 @@ constexpr const char* kOverflow = "メッセージレイヤーがあふれまし
 
 // Overflow: the page waits for a click, is cleared, and `next` continues on the new page.
 void QueueNewPage(CMessageLayers& messages, const CScriptBlock& block, CScriptBlock next) {
-    CVelmora& engine = messages.Engine();
-    engine.Variables().SetInteger("s.overflowed", 1);
-    engine.Queue(CScriptBlock("@", {}, block.Line()));
-    engine.Queue(CScriptBlock("rp", {}, block.Line()));
-    engine.Queue(std::move(next));
+    const CTagContext& context = messages.Context();
+    context.variables.SetInteger("s.overflowed", 1);
+    context.machine.Queue(CScriptBlock("@", {}, block.Line()));
+    context.machine.Queue(CScriptBlock("rp", {}, block.Line()));
+    context.machine.Queue(std::move(next));
 }
 
 void Print(CMessageLayers& messages, const CScriptBlock& block, bool restoring) {
-    CVelmora& engine = messages.Engine();
+    const CTagContext& context = messages.Context();
     const std::string& data = ParamText(block, kPrintData);
     CRubyCapture& ruby = messages.Ruby();
     if (ruby.open) {
@@ -29,13 +33,13 @@ void Print(CMessageLayers& messages, const CScriptBlock& block, bool restoring) 
         messages.Record(block, restoring);
         return;
     }
-    if (engine.IsDebugSkipping())
+    if (context.modes.IsDebugSkipping())
         return;
     std::string_view rest;
     const int result = messages.Current().layer->PrintText(data, &rest);
     if (result == CTextLayer::kUnitTooWide || result == CTextLayer::kPageFull) {
         const std::string restText(rest);
-        engine.Error(2, block, result == CTextLayer::kUnitTooWide ? kTooWide : kOverflow, restText.c_str());
+        context.report.Error(2, block, result == CTextLayer::kUnitTooWide ? kTooWide : kOverflow, restText.c_str());
         // Only the part that reached the page belongs to it.
         CScriptBlock printed(block);
         printed.SetParam(kPrintData, data.substr(0, data.size() - rest.size()));
@@ -51,18 +55,18 @@ void Print(CMessageLayers& messages, const CScriptBlock& block, bool restoring) 
 }
 
 void EndRuby(CMessageLayers& messages, const CScriptBlock& block, bool restoring) {
-    CVelmora& engine = messages.Engine();
+    const CTagContext& context = messages.Context();
     CRubyCapture& ruby = messages.Ruby();
     if (!ruby.open) {
-        engine.Error(1, block, "対になるrubyタグが見つかりません。");
+        context.report.Error(1, block, "対になるrubyタグが見つかりません。");
         return;
     }
     const int result = messages.Current().layer->AddUnit(ruby.base, ruby.ruby);
     if (result == CTextLayer::kUnitTooWide) {
-        engine.Error(2, block, kTooWide, ruby.base.c_str());
+        context.report.Error(2, block, kTooWide, ruby.base.c_str());
     } else if (result == CTextLayer::kPageFull) {
         // The span stays open: the same /ruby places the whole unit on the next page.
-        engine.Error(2, block, kOverflow, ruby.base.c_str());
+        context.report.Error(2, block, kOverflow, ruby.base.c_str());
         QueueNewPage(messages, block, block);
         return;
     } else {
@@ -72,14 +76,14 @@ void EndRuby(CMessageLayers& messages, const CScriptBlock& block, bool restoring
 }
 
 void EndPage(CMessageLayers& messages, bool restoring) {
-    CVelmora& engine = messages.Engine();
+    const CTagContext& context = messages.Context();
     CMessageLayerState& state = messages.Current();
     if (!restoring) {
         // The finished page goes to the backlog when `backlog` (default: the write-backlog mode) is on; until the
         // backlog exists it is dropped.
         messages.Recorder().EndPage(messages.CurrentName(), state.fonts);
     }
-    if (engine.IsSkipping())
+    if (context.modes.IsSkipping())
         state.layer->ClearPageNow();
     else
         state.layer->ClearPage(state.outTweens);
@@ -95,29 +99,30 @@ void ShowScene(CMessageLayers& messages, const CScriptBlock& block, bool restori
 } // namespace
 
 void RegisterMessageTextTags(CMessageLayers& messages) {
-    CVelmora& engine = messages.Engine();
+    const CTagContext& context = messages.Context();
     CMessageLayers* m = &messages;
-    engine.Register(std::string(kPrintTag),
-                    [m](const CScriptBlock& block, bool restoring) { Print(*m, block, restoring); });
-    engine.Register("rt", [m](const CScriptBlock& block, bool restoring) {
+    context.tags.Add(std::string(kPrintTag),
+                     [m](const CScriptBlock& block, bool restoring) { Print(*m, block, restoring); });
+    context.tags.Add("rt", [m](const CScriptBlock& block, bool restoring) {
         m->Current().layer->NewLine(ParamFlag(block, "omitblankline"));
         m->Record(block, restoring);
     });
-    engine.Register("rp", [m](const CScriptBlock&, bool restoring) { EndPage(*m, restoring); });
-    engine.Register("@", [m](const CScriptBlock&, bool) {
-        CVelmora& engine = m->Engine();
+    context.tags.Add("rp", [m](const CScriptBlock&, bool restoring) { EndPage(*m, restoring); });
+    context.tags.Add("@", [m](const CScriptBlock&, bool) {
+        const CTagContext& context = m->Context();
         CMessageLayerState& state = m->Current();
         // While skipping the text appears at once.
-        state.layer->ShowText(engine.IsSkipping() ? CTextLayer::CTweenList() : state.inTweens, true);
-        engine.SetStatus(kStatusClickWait);
+        state.layer->ShowText(context.modes.IsSkipping() ? CTextLayer::CTweenList() : state.inTweens, true);
+        context.machine.SetStatus(kStatusClickWait);
     });
-    engine.Register("scein", [m](const CScriptBlock& block, bool restoring) { ShowScene(*m, block, restoring, true); });
-    engine.Register("sceout",
-                    [m](const CScriptBlock& block, bool restoring) { ShowScene(*m, block, restoring, false); });
-    engine.Register("ruby", [m](const CScriptBlock& block, bool restoring) {
+    context.tags.Add("scein",
+                     [m](const CScriptBlock& block, bool restoring) { ShowScene(*m, block, restoring, true); });
+    context.tags.Add("sceout",
+                     [m](const CScriptBlock& block, bool restoring) { ShowScene(*m, block, restoring, false); });
+    context.tags.Add("ruby", [m](const CScriptBlock& block, bool restoring) {
         CRubyCapture& ruby = m->Ruby();
         if (ruby.open) {
-            m->Engine().Error(1, block, "rubyタグは二重にできません。");
+            m->Context().report.Error(1, block, "rubyタグは二重にできません。");
             return;
         }
         ruby.open = true;
@@ -125,7 +130,7 @@ void RegisterMessageTextTags(CMessageLayers& messages) {
         ruby.ruby = ParamText(block, "text");
         m->Record(block, restoring);
     });
-    engine.Register("/ruby", [m](const CScriptBlock& block, bool restoring) { EndRuby(*m, block, restoring); });
+    context.tags.Add("/ruby", [m](const CScriptBlock& block, bool restoring) { EndRuby(*m, block, restoring); });
 }
 
 } // namespace velmora

@@ -2,8 +2,11 @@
 #include <cstdlib>
 
 #include "display/Easing.h"
+#include "script/IEngineModes.h"
+#include "script/IScriptMachine.h"
+#include "script/IScriptReport.h"
 #include "script/TagParams.h"
-#include "script/Velmora.h"
+#include "script/TagRegistry.h"
 #include "text/MessageLayers.h"
 #include "text/MessageTags.h"
 
@@ -60,7 +63,7 @@ CTextLayer::CTweenInfo MakeRecord(const CScriptBlock& block, const std::string& 
 
 void RegisterMessageTweenTag(CMessageLayers& messages) {
     CMessageLayers* m = &messages;
-    messages.Engine().Register("scetween", [m](const CScriptBlock& block, bool) {
+    messages.Context().tags.Add("scetween", [m](const CScriptBlock& block, bool) {
         const std::string& mode = ParamText(block, "mode");
         const std::string& type = ParamText(block, "type");
         CTextLayer::CTweenList* list = m->TweenList(type);

@@ -1,8 +1,11 @@
 // The var tag's operations on message layers: get_message_layer_width, get_message_layer_height and
 // get_message_tags.
 #include "file/CharCode.h"
+#include "script/IEngineModes.h"
+#include "script/IScriptMachine.h"
+#include "script/IScriptReport.h"
 #include "script/TagParams.h"
-#include "script/Velmora.h"
+#include "script/TagRegistry.h"
 #include "text/MessageLayers.h"
 #include "text/MessageTags.h"
 
@@ -43,7 +46,7 @@ void MessageTags(CMessageLayers& messages, const CScriptBlock& block) {
         for (const CScriptBlock& recorded : page->blocks)
             entries.push_back(BlockText(recorded));
     }
-    CVelmoraVariables& variables = messages.Engine().Variables();
+    CVelmoraVariables& variables = messages.Context().variables;
     variables.SetInteger(name + ".size", static_cast<std::int32_t>(entries.size()));
     for (std::size_t i = 0; i < entries.size(); ++i)
         variables.SetString(name + "." + std::to_string(i), entries[i]);
@@ -53,17 +56,17 @@ void MessageTags(CMessageLayers& messages, const CScriptBlock& block) {
 
 void RegisterMessageVarOperations(CMessageLayers& messages) {
     CMessageLayers* m = &messages;
-    CVelmora& engine = messages.Engine();
-    engine.RegisterVarOperation("get_message_layer_width", [m](const CScriptBlock& block, const std::string&) {
-        m->Engine().Variables().SetInteger(ParamText(block, "name"),
-                                           static_cast<std::int32_t>(m->Current().layer->GetTextWidth()));
+    const CTagContext& context = messages.Context();
+    context.tags.AddVarOperation("get_message_layer_width", [m](const CScriptBlock& block, const std::string&) {
+        m->Context().variables.SetInteger(ParamText(block, "name"),
+                                          static_cast<std::int32_t>(m->Current().layer->GetTextWidth()));
     });
-    engine.RegisterVarOperation("get_message_layer_height", [m](const CScriptBlock& block, const std::string&) {
-        m->Engine().Variables().SetInteger(ParamText(block, "name"),
-                                           static_cast<std::int32_t>(m->Current().layer->GetTextHeight()));
+    context.tags.AddVarOperation("get_message_layer_height", [m](const CScriptBlock& block, const std::string&) {
+        m->Context().variables.SetInteger(ParamText(block, "name"),
+                                          static_cast<std::int32_t>(m->Current().layer->GetTextHeight()));
     });
-    engine.RegisterVarOperation("get_message_tags",
-                                [m](const CScriptBlock& block, const std::string&) { MessageTags(*m, block); });
+    context.tags.AddVarOperation("get_message_tags",
+                                 [m](const CScriptBlock& block, const std::string&) { MessageTags(*m, block); });
 }
 
 } // namespace velmora

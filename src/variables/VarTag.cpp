@@ -8,6 +8,7 @@
 #include "variables/VelmoraVariables.h"
 
 #include <cstdint>
+#include <source_location>
 #include <string_view>
 
 namespace velmora {
@@ -126,46 +127,47 @@ void OpExeParameter(const CVarArgs& args) {
         args.context.variables.SetString(args.name + "." + key, value);
 }
 
+// Each operation carries the line it is listed on, which `velmora-tool tags` prints for it.
 struct COperation {
     std::string_view name;
     CVarOperation run;
+    std::source_location where;
 };
+
+consteval COperation Op(std::string_view name, CVarOperation run,
+                        std::source_location where = std::source_location::current()) {
+    return {name, run, where};
+}
 
 // Keep in the documented order: the first name that matches runs.
 constexpr COperation kOperations[] = {
-    {"var_exist", OpVarExist},
-    {"delete", OpDelete},
-    {"array", OpArray},
-    {"random", OpRandom},
-    {"length", OpLength},
-    {"find", OpFind},
-    {"substr", OpSubstr},
-    {"implode", OpImplode},
-    {"explode", OpExplode},
-    {"convert_encoding", OpConvertEncoding},
-    {"to_utf8", OpToUtf8},
-    {"to_sjis", OpToSjis},
-    {"character_reference_to_utf8", OpCharacterReference},
-    {"url_encode", OpUrlEncode},
-    {"url_decode", OpUrlDecode},
-    {"base64_encode", OpBase64},
-    {"hmac_sha1_base64", OpHmac},
-    {"date", OpDate},
-    {"unixtime", OpUnixtime},
-    {"os", OpOs},
-    {"screen_width", OpScreenWidth},
-    {"screen_height", OpScreenHeight},
-    {"file_exists", OpFileExists},
-    {"file_exist", OpFileExists},
-    {"file_update_time", OpFileUpdateTime},
-    {"file_crc", OpFileCrc},
-    {"get_exe_parameter", OpExeParameter},
-};
-
-// Operations on the window, layers, message layers, sounds, the backlog and fonts: their subsystems answer them.
-constexpr std::string_view kSubsystemOperations[] = {
-    "fullscreen",       "minimize",         "get_message_layer_width", "get_message_layer_height", "get_message_tags",
-    "get_backlog_size", "get_backlog_tags", "get_layer_info",          "get_sound_info",           "get_font",
+    Op("var_exist", OpVarExist),
+    Op("delete", OpDelete),
+    Op("array", OpArray),
+    Op("random", OpRandom),
+    Op("length", OpLength),
+    Op("find", OpFind),
+    Op("substr", OpSubstr),
+    Op("implode", OpImplode),
+    Op("explode", OpExplode),
+    Op("convert_encoding", OpConvertEncoding),
+    Op("to_utf8", OpToUtf8),
+    Op("to_sjis", OpToSjis),
+    Op("character_reference_to_utf8", OpCharacterReference),
+    Op("url_encode", OpUrlEncode),
+    Op("url_decode", OpUrlDecode),
+    Op("base64_encode", OpBase64),
+    Op("hmac_sha1_base64", OpHmac),
+    Op("date", OpDate),
+    Op("unixtime", OpUnixtime),
+    Op("os", OpOs),
+    Op("screen_width", OpScreenWidth),
+    Op("screen_height", OpScreenHeight),
+    Op("file_exists", OpFileExists),
+    Op("file_exist", OpFileExists),
+    Op("file_update_time", OpFileUpdateTime),
+    Op("file_crc", OpFileCrc),
+    Op("get_exe_parameter", OpExeParameter),
 };
 
 } // namespace
@@ -187,12 +189,15 @@ void RunVarTag(const CVarParams& params, CVarTagContext& context) {
             return;
         }
     }
-    for (std::string_view operation : kSubsystemOperations) {
-        if (operation == systemIt->second && context.unavailable) {
-            context.unavailable(systemIt->second);
-            return;
-        }
-    }
+    if (context.subsystem)
+        context.subsystem(systemIt->second);
+}
+
+std::vector<CVarTagOperation> VarTagOperations() {
+    std::vector<CVarTagOperation> operations;
+    for (const COperation& operation : kOperations)
+        operations.push_back({std::string(operation.name), operation.where});
+    return operations;
 }
 
 } // namespace velmora

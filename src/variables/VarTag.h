@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <source_location>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -25,12 +27,19 @@ struct CVarTagContext {
     std::function<std::int32_t()> random;
     // Whether a file opens through the engine's file access (aliases, loose files, archives).
     std::function<bool(const std::string& file)> fileOpens;
-    // The operations that query subsystems (window, layers, sounds, fonts, ...): called with the operation name; the
-    // engine hands it to the subsystem that answers it, or reports that none does.
-    std::function<void(const std::string& operation)> unavailable;
+    // Every operation this tag does not have itself (window, layers, sounds, fonts, ...): called with its name; the
+    // engine hands it to the subsystem that registered it. An unknown name does nothing.
+    std::function<void(const std::string& operation)> subsystem;
 };
 
 // Runs the tag with the given (prepared) parameters.
 void RunVarTag(const CVarParams& params, CVarTagContext& context);
+
+// The operations of the tag itself, in dispatch order, with the place in the source where each is listed.
+struct CVarTagOperation {
+    std::string name;
+    std::source_location where;
+};
+std::vector<CVarTagOperation> VarTagOperations();
 
 } // namespace velmora

@@ -51,14 +51,14 @@ TEST_F(EngineInputTest, InstallsItselfAsInputServiceAndLayerInput) {
 
 TEST_F(EngineInputTest, LongPressInAClickWaitStartsAutoModeWhenAllowed) {
     for (const bool allowed : {false, true}) {
-        m_engine.Switches().autoMode = false;
-        m_engine.Switches().autoModeAllowed = allowed;
+        m_engine.SetAutoMode(false, true);
+        m_engine.AllowAutoMode(allowed);
         Load("[wait input=1 time=100000]\n");
         Frame(); // enters the click wait, which turns long-press detection on when auto mode is allowed
         m_input.Touch().OnTouchDown(1, {20, 20}, m_engine.Now());
         for (int i = 0; i < 75; ++i)
             Frame();
-        EXPECT_EQ(m_engine.Switches().autoMode, allowed) << allowed;
+        EXPECT_EQ(m_engine.SwitchState().autoMode, allowed) << allowed;
         EXPECT_EQ(m_engine.Variables().GetInteger("s.status.automode"), allowed ? 1 : 0) << allowed;
         m_input.Touch().OnTouchUp(1, {20, 20}, m_engine.Now());
         Frame();

@@ -68,7 +68,7 @@ TEST_F(LayerTagTest, AnimeInitReplacesTheLayerAndAnimedelRemovesIt) {
 }
 
 TEST_F(LayerTagTest, AnimeInDebugSkipLoadsNoImage) {
-    debugSkip = true;
+    engine->SetDebugSkipTarget(1000000); // fast-forwards until the script stops
     Run("[anime id=a mode=init file=missing.png][anime id=a mode=add file=missing.png time=50][stop]");
     auto animation = Animation(Node("a"));
     ASSERT_TRUE(animation);

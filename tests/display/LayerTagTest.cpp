@@ -85,7 +85,7 @@ TEST_F(LayerTagTest, LycTakesAGrayMaskOfItsSize) {
 }
 
 TEST_F(LayerTagTest, LycInDebugSkipMakesAnEmptyNodeAndLogs) {
-    debugSkip = true;
+    engine->SetDebugSkipTarget(1000000); // fast-forwards until the script stops
     Run("[lyc id=a file=missing.png][stop]");
     ASSERT_TRUE(Node("a"));
     EXPECT_EQ(Node("a")->GetKind(), kKindImage);
@@ -287,12 +287,14 @@ TEST_F(LayerEventTest, DraggingFollowsTheMouseInsideTheDragArea) {
 TEST_F(LayerTagTest, EngineEventAndKeyHandlersAreStoredAndCleared) {
     Run("[setonhidein label=*h][setonpush key=13 label=*k][setonpush key=32 keyrepeat=1 label=*r][stop]");
     EXPECT_EQ(engine->EventHandler(kEventHideIn).GetParam("label"), "*h");
-    EXPECT_EQ(engine->KeyHandlers(false).at(13).GetParam("label"), "*k");
-    EXPECT_EQ(engine->KeyHandlers(true).at(32).GetParam("label"), "*r");
+    ASSERT_NE(engine->FindKeyHandler(13, false), nullptr);
+    ASSERT_NE(engine->FindKeyHandler(32, true), nullptr);
+    EXPECT_EQ(engine->FindKeyHandler(13, false)->GetParam("label"), "*k");
+    EXPECT_EQ(engine->FindKeyHandler(32, true)->GetParam("label"), "*r");
     Run("[delonhidein][delonpush key=32][stop]");
     EXPECT_TRUE(engine->EventHandler(kEventHideIn).Name().empty());
-    EXPECT_EQ(engine->KeyHandlers(true).count(32), 0u);
-    EXPECT_EQ(engine->KeyHandlers(false).count(13), 1u);
+    EXPECT_EQ(engine->FindKeyHandler(32, true), nullptr);
+    EXPECT_NE(engine->FindKeyHandler(13, false), nullptr);
 }
 
 TEST_F(LayerTagTest, SoundFinishHandlersGoToTheSoundSubsystem) {

@@ -70,12 +70,12 @@ protected:
         CaptureLog(*engine, lines, 1);
         display = std::make_unique<CTestDisplay>(tweens, *stage);
         engine->SetDisplay(display.get());
-        tags = std::make_unique<CLayerTags>(*engine, *stage, tweens);
+        tags = std::make_unique<CLayerTags>(engine->TagContext(), *stage, tweens);
         tags->Register();
         tags->SetAnimationClock([this] { return now; });
-        tags->SetDebugSkipQuery([this] { return debugSkip; });
         // A tag that records the blocks event handlers hand to it.
-        engine->Register("probe", [this](const CScriptBlock& block, bool) { probes.push_back(block.GetParam("id")); });
+        engine->Tags().Add("probe",
+                           [this](const CScriptBlock& block, bool) { probes.push_back(block.GetParam("id")); });
     }
 
     void TearDown() override {
@@ -116,7 +116,6 @@ protected:
     std::vector<std::string> lines;
     std::vector<std::string> probes;
     std::uint32_t now = 1000;
-    bool debugSkip = false;
 };
 
 } // namespace velmora::test

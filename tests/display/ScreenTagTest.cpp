@@ -89,14 +89,14 @@ protected:
         stage = std::make_unique<CStage>(renderer, true, CStageSettings{}, test::MemoryFileReader(files), &tweens);
         engine = std::make_unique<CVelmora>();
         test::CaptureLog(*engine, lines, 1);
-        layers = std::make_unique<CLayerTags>(*engine, *stage, tweens);
+        layers = std::make_unique<CLayerTags>(engine->TagContext(), *stage, tweens);
         layers->Register();
-        layers->SetDebugSkipQuery([this] { return engine->IsDebugSkipping(); });
-        screen = std::make_unique<CScreenTags>(*engine, *stage, tweens);
+        screen = std::make_unique<CScreenTags>(engine->TagContext(), *stage, tweens);
         screen->Register();
         display = std::make_unique<CScreenDisplay>(tweens, *stage, *screen);
         engine->SetDisplay(display.get());
-        engine->Register("probe", [this](const CScriptBlock& block, bool) { probes.push_back(block.GetParam("id")); });
+        engine->Tags().Add("probe",
+                           [this](const CScriptBlock& block, bool) { probes.push_back(block.GetParam("id")); });
     }
 
     void TearDown() override {
@@ -120,7 +120,7 @@ protected:
 
     // Command skip through unread text.
     void SetSkipping(bool on) {
-        engine->Switches().skipUnreadAllowed = on;
+        engine->AllowUnreadSkip(on);
         engine->SetSkipAllowed(on);
         engine->SetCommandSkip(on, true);
     }

@@ -2,6 +2,7 @@
 #include "input/KeyConfig.h"
 #include "input/InputTags.h"
 #include "input/VelmoraInput.h"
+#include "variables/DecimalText.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +147,7 @@ TEST(KeyConfigTag, NumbersReadLikeAtoi) {
     };
     for (const Case& c : {Case{"12", 12}, Case{"  -7", -7}, Case{"+3x", 3}, Case{"abc", 0}, Case{"", 0},
                           Case{"99999999999", 2147483647}, Case{"-99999999999", -2147483647 - 1}})
-        EXPECT_EQ(ParseIntAtoi(c.text), c.value) << c.text;
+        EXPECT_EQ(ParseDecimal(c.text), c.value) << c.text;
     EXPECT_EQ(ParseKeyList("1,,2,"), (std::vector<int>{1, 2}));
 }
 

@@ -92,7 +92,7 @@ TEST_F(EngineDispatch, TagRunsWaitWithItsTime) {
 
 TEST_F(EngineDispatch, RegisteringANameAgainReplacesTheHandler) {
     int calls = 0;
-    Engine().Register("exit", [&calls](const CScriptBlock&, bool) { ++calls; });
+    Engine().Tags().Add("exit", [&calls](const CScriptBlock&, bool) { ++calls; });
     Engine().Execute(CScriptBlock("exit", {}, 1), false);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(Engine().Status(), kStatusRunning);

@@ -67,14 +67,14 @@ TEST_F(SystemTags, WindowTagsReportWhenThereIsNoWindowAndUseTheHostWhenThereIsOn
 
 TEST_F(SystemTags, RclickAndAvoidSetTheirSwitches) {
     Engine().Execute(CScriptBlock("rclick", {{"file", "menu.iet"}}, 1), false);
-    EXPECT_TRUE(Engine().Switches().rclickAllowed);
-    EXPECT_EQ(Engine().Switches().rclickFile, "menu.iet");
+    EXPECT_TRUE(Engine().SwitchState().rclickAllowed);
+    EXPECT_EQ(Engine().SwitchState().rclickFile, "menu.iet");
     Engine().Execute(CScriptBlock("rclick", {{"allow", "0"}}, 2), false);
-    EXPECT_FALSE(Engine().Switches().rclickAllowed);
-    EXPECT_EQ(Engine().Switches().rclickFile, "menu.iet");
+    EXPECT_FALSE(Engine().SwitchState().rclickAllowed);
+    EXPECT_EQ(Engine().SwitchState().rclickFile, "menu.iet");
     Engine().Execute(CScriptBlock("avoid", {{"file", "boss.png"}, {"windowbutton", "2"}}, 3), false);
-    EXPECT_EQ(Engine().Switches().avoidFile, "boss.png");
-    EXPECT_EQ(Engine().Switches().avoidWindowButton, 2);
+    EXPECT_EQ(Engine().SwitchState().avoidFile, "boss.png");
+    EXPECT_EQ(Engine().SwitchState().avoidWindowButton, 2);
 }
 
 TEST_F(SystemTags, RclickRequestCallsTheRightClickScriptAtTheNextClickWait) {
@@ -82,7 +82,7 @@ TEST_F(SystemTags, RclickRequestCallsTheRightClickScriptAtTheNextClickWait) {
     Boot("main.iet", "[exec command=rclick]\n[wait time=100000 input=1]\n[debugprint data=after]\n");
     RunFrames(3);
     EXPECT_EQ(Lines(), std::vector<std::string>{"  rclick.iet(1): menu"});
-    EXPECT_FALSE(Engine().Switches().insideRclick);
+    EXPECT_FALSE(Engine().SwitchState().insideRclick);
     EXPECT_EQ(Engine().Status(), kStatusClickWait);
 }
 

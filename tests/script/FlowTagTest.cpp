@@ -56,7 +56,7 @@ TEST_F(FlowTags, JumpAndCallToMissingPlacesReportAndContinue) {
                            "main.iet(3): [jump file=\"missing.iet\" label=\"x\"] 指定された場所は見つかりません。",
                            "main.iet(4): still here",
                        }));
-    EXPECT_TRUE(Engine().CallStack().empty());
+    EXPECT_EQ(Engine().CallDepth(), 0u);
 }
 
 TEST_F(FlowTags, CallReturnsToTheBlockAfterTheCallAndTheCalledScriptEndReturnsToo) {
@@ -95,7 +95,7 @@ TEST_F(FlowTags, EndlessRecursionIsCutAtTheCallDepthLimitWithoutCrashing) {
     RunFrames(3);
     ASSERT_FALSE(Lines().empty());
     EXPECT_NE(Lines()[0].find("呼び出しの入れ子が深すぎる"), std::string::npos);
-    EXPECT_LE(Engine().CallStack().size(), 10000u);
+    EXPECT_LE(Engine().CallDepth(), 10000u);
     EXPECT_LE(Engine().Variables().ScopeCount(), 10000u);
 }
 

@@ -28,7 +28,7 @@ TEST_F(FrameStep, ClickableWaitIsAClickWaitThatItsDeadlineStillEnds) {
 
 TEST_F(FrameStep, SkippedInputTwoWaitDoesNothingWhileSkipping) {
     Boot("main.iet", "[exec command=skip]\n[wait time=1000 input=2]\n[debugprint data=\"at once\"]\n");
-    Engine().Switches().skipUnreadAllowed = true; // unread text would switch the skip off again
+    Engine().AllowUnreadSkip(true); // unread text would switch the skip off again
     RunFrames(1);
     EXPECT_EQ(Lines(), std::vector<std::string>{"main.iet(3): at once"});
 }
@@ -36,12 +36,12 @@ TEST_F(FrameStep, SkippedInputTwoWaitDoesNothingWhileSkipping) {
 TEST_F(FrameStep, ExecSkipTogglesCommandSkipAndUnreadBlocksSwitchItOff) {
     Boot("main.iet", "[exec command=skip]\n[debugprint data=$s.status.commandskip]\n[exec command=skip]\n"
                      "[debugprint data=$s.status.commandskip]\n");
-    Engine().Switches().skipUnreadAllowed = true;
+    Engine().AllowUnreadSkip(true);
     RunFrames(1);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"main.iet(2): 1", "main.iet(4): 0"}));
 
     ClearLines();
-    Engine().Switches().skipUnreadAllowed = false;
+    Engine().AllowUnreadSkip(false);
     Boot("other.iet", "[exec command=skip mode=1]\n[debugprint data=$s.status.commandskip]\n");
     RunFrames(1);
     EXPECT_EQ(Lines(), std::vector<std::string>{"other.iet(2): 0"});
@@ -81,7 +81,7 @@ TEST_F(FrameStep, HandlerOnlyEventRunsItsTagAndResumesTheSameWait) {
     EXPECT_EQ(Engine().Status(), kStatusClickWait);
     EXPECT_EQ(Engine().Caret().m_script, "main.iet");
     EXPECT_EQ(Engine().Caret().m_index, 1);
-    EXPECT_TRUE(Engine().CallStack().empty());
+    EXPECT_EQ(Engine().CallDepth(), 0u);
 }
 
 TEST_F(FrameStep, EventHandlerThatCallsRunsTheLabelAndReturns) {

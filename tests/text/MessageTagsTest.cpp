@@ -218,10 +218,10 @@ TEST_F(MessageTagsTest, AutoModeShowsTheIndicatorOfTheCurrentLayer) {
     m_display->Stage().Flip(); // shows the edit page
     ASSERT_FALSE(Node("icon")->GetVisible());
     m_engine->SetAutoMode(true, false);
-    EXPECT_TRUE(m_engine->Switches().autoMode);
+    EXPECT_TRUE(m_engine->SwitchState().autoMode);
     EXPECT_TRUE(Node("icon")->GetVisible());
     Execute("[automode allow=0]");
-    EXPECT_FALSE(m_engine->Switches().autoMode);
+    EXPECT_FALSE(m_engine->SwitchState().autoMode);
     EXPECT_FALSE(Node("icon")->GetVisible());
 }
 
@@ -480,7 +480,7 @@ TEST_F(MessageTagsTest, RubyIsAddedAsOneUnitAndNestingIsReported) {
 TEST_F(MessageTagsTest, ModeTagsSetTheEngineSwitches) {
     Run("[automode allow=1 syncse=a,b stopbyclick=0][skip allow=0 unread=1][alreadyread mode=0]"
         "[hide allow=1 window=x,y]");
-    const CEngineSwitches& s = m_engine->Switches();
+    const CEngineSwitches& s = m_engine->SwitchState();
     EXPECT_TRUE(s.autoModeAllowed);
     EXPECT_EQ(s.autoModeChannels, (std::vector<std::string>{"a", "b"}));
     EXPECT_FALSE(s.autoStopByClick);

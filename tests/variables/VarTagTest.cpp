@@ -28,7 +28,7 @@ public:
                     [this](const char* message) { m_reports.push_back(message); },
                     [this] { return m_nextRandom; },
                     [](const std::string& file) { return file == "present.png"; },
-                    [this](const std::string& operation) { m_reports.push_back("unavailable " + operation); }} {
+                    [this](const std::string& operation) { m_reports.push_back("subsystem " + operation); }} {
         SetProcessCharCode(kCharCodeUtf8);
         m_variables.AddQuoteChar('\'');
     }
@@ -152,9 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
         CVarCase{"os", {{"name", "a"}, {"system", "os"}}, {{"a", "linux"}}},
         CVarCase{"file_exists", {{"name", "a"}, {"system", "file_exists"}, {"file", "present.png"}}, {{"a", "1"}}},
         CVarCase{"file_exist", {{"name", "a"}, {"system", "file_exist"}, {"file", "absent.png"}}, {{"a", "0"}}},
-        CVarCase{"unknown system", {{"name", "a"}, {"system", "nothing"}}, {}},
+        // Names the tag does not have itself go to the engine, which hands them to the subsystem that has them.
+        CVarCase{"unknown system", {{"name", "a"}, {"system", "nothing"}}, {}, {"subsystem nothing"}},
         CVarCase{
-            "subsystem operation", {{"name", "a"}, {"system", "get_layer_info"}}, {}, {"unavailable get_layer_info"}}),
+            "subsystem operation", {{"name", "a"}, {"system", "get_layer_info"}}, {}, {"subsystem get_layer_info"}}),
     [](const auto& info) {
         std::string name = info.param.title;
         for (char& c : name)

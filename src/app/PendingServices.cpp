@@ -1,0 +1,28 @@
+// The var operations of services the engine does not have yet.
+#include "app/PendingServices.h"
+
+#include "script/IScriptReport.h"
+#include "script/ScriptBlock.h"
+#include "script/TagContext.h"
+#include "script/TagRegistry.h"
+
+namespace velmora {
+
+void RegisterPendingVarOperations(const CTagContext& context) {
+    IScriptReport& report = context.report;
+    const auto pending = [&report](const char* name) {
+        return [&report, name](const CScriptBlock& block, const std::string&) {
+            report.Error(1, block, "%s は、この環境ではまだ利用できません。", name);
+        };
+    };
+    // The window's full-screen and minimised state.
+    context.tags.AddVarOperation("fullscreen", pending("fullscreen"));
+    context.tags.AddVarOperation("minimize", pending("minimize"));
+    // The backlog.
+    context.tags.AddVarOperation("get_backlog_size", pending("get_backlog_size"));
+    context.tags.AddVarOperation("get_backlog_tags", pending("get_backlog_tags"));
+    // The sound managers.
+    context.tags.AddVarOperation("get_sound_info", pending("get_sound_info"));
+}
+
+} // namespace velmora

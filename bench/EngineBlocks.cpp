@@ -1,4 +1,5 @@
 // Script machine throughput: one frame executing a long script of simple blocks (var, hidden jumps, if).
+#include "script/TagRegistration.h"
 #include "script/Velmora.h"
 
 #include <benchmark/benchmark.h>
@@ -35,6 +36,7 @@ std::shared_ptr<CParsedScript> MakeScript(const std::string& estimate) {
 
 void RunScript(benchmark::State& state, const std::string& estimate) {
     CVelmora engine;
+    RegisterEngineTags(engine);
     engine.SetFrameBlockLimit(10 * kBlocks);
     engine.Scripts().Store("bench.iet", MakeScript(estimate));
     std::uint32_t now = 1;

@@ -1,12 +1,9 @@
 // The engine's display service on the software renderer.
 #include "app/EngineDisplay.h"
 
-#include "app/PendingServices.h"
 #include "file/VelmoraPackFile.h"
 #include "render/software/GdiRenderer.h"
 #include "script/Velmora.h"
-#include "text/FontVarOperation.h"
-#include "text/MessageLayers.h"
 
 namespace velmora {
 
@@ -23,24 +20,15 @@ CEngineDisplay::CEngineDisplay(CVelmora& engine, std::shared_ptr<CGdiRenderer> r
     m_stage = std::make_unique<CStage>(m_renderer, true, settings, &ReadWholeFile, &m_tweens);
     const CTagContext context = engine.TagContext();
     m_tags = std::make_unique<CLayerTags>(context, *m_stage, m_tweens);
-    m_tags->Register();
     m_screen = std::make_unique<CScreenTags>(context, *m_stage, m_tweens);
-    m_screen->Register();
-    RegisterFontVarOperation(context);
-    RegisterPendingVarOperations(context);
     // Animations run on the engine clock so that a fixed clock gives the same frames every run.
     m_tags->SetAnimationClock([&engine] { return engine.Now(); });
-    m_messages = std::make_unique<CMessageLayers>(context, *m_stage, m_tweens);
-    m_messages->Register();
-    engine.SetMessages(m_messages.get());
     engine.SetDisplay(this);
 }
 
 CEngineDisplay::~CEngineDisplay() {
     if (m_engine.Display() == this)
         m_engine.SetDisplay(nullptr);
-    if (m_engine.Messages() == m_messages.get())
-        m_engine.SetMessages(nullptr);
 }
 
 void CEngineDisplay::Reset() {

@@ -1,5 +1,5 @@
-// The engine's display service: the software renderer, the screen, the tweens and the layer tags, driven by the
-// frame step and drawn by whoever owns the frame (the headless loop or the main window).
+// The engine's display service: the software renderer, the screen, the tweens and the layer and screen tags (which
+// the engine assembly registers), driven by the frame step and drawn by the main window's frame pump.
 #pragma once
 
 #include <memory>
@@ -15,15 +15,13 @@
 namespace velmora {
 
 class CGdiRenderer;
-class CMessageLayers;
 class CVelmora;
 class IPlatformWindow;
 
 class CEngineDisplay : public IDisplayService {
 public:
-    // Null when the renderer gets no frame buffer from the window (an empty client area). Registers the layer tags
-    // with the engine and becomes its display service; it must outlive the engine's use of it, and the window must
-    // outlive it.
+    // Null when the renderer gets no frame buffer from the window (an empty client area). Becomes the engine's
+    // display service; it must outlive the engine's use of it, and the window must outlive it.
     static std::unique_ptr<CEngineDisplay> Create(CVelmora& engine, IPlatformWindow& window,
                                                   const CStageSettings& settings);
     ~CEngineDisplay() override;
@@ -37,7 +35,6 @@ public:
     CStage& Stage() { return *m_stage; }
     CTweenManager& Tweens() { return m_tweens; }
     CLayerTags& LayerTags() { return *m_tags; }
-    CMessageLayers& Messages() { return *m_messages; }
 
     void AdvanceTweens(std::uint32_t now) override { m_tweens.Tick(now); }
     void Update(std::uint32_t) override { m_stage->Update(); }
@@ -60,8 +57,6 @@ private:
     std::unique_ptr<CStage> m_stage;
     std::unique_ptr<CLayerTags> m_tags;
     std::unique_ptr<CScreenTags> m_screen;
-    // Last: the message layers go before the stage and tweens they use.
-    std::unique_ptr<CMessageLayers> m_messages;
 };
 
 } // namespace velmora

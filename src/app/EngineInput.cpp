@@ -4,7 +4,6 @@
 #include "display/LayerInput.h"
 #include "display/Stage.h"
 #include "script/Velmora.h"
-#include "variables/DecimalText.h"
 
 #include <algorithm>
 
@@ -12,25 +11,11 @@ namespace velmora {
 
 namespace {
 
-const std::string* Find(const std::map<std::string, std::string>& arguments, const char* key) {
-    const auto it = arguments.find(key);
-    return it == arguments.end() ? nullptr : &it->second;
-}
-
 constexpr int kAutoClickDown = CVelmoraInput::kOverridePush | CVelmoraInput::kOverrideDown |
                                CVelmoraInput::kOverrideDownEdge | CVelmoraInput::kOverrideDecide;
 constexpr int kAutoClickUp = CVelmoraInput::kOverrideUpEdge;
 
 } // namespace
-
-CInputOptions ReadInputOptions(const std::map<std::string, std::string>& arguments) {
-    CInputOptions options;
-    if (const std::string* file = Find(arguments, "input"))
-        options.inputFile = *file;
-    if (const std::string* period = Find(arguments, "autoclick"))
-        options.autoClickPeriod = std::max(0, ParseDecimal(*period));
-    return options;
-}
 
 // What image layers read: the left button and the mouse point in game coordinates.
 class CEngineInput::CLayerInput : public ILayerInput {
@@ -52,7 +37,6 @@ CEngineInput::CEngineInput(CVelmora& engine, int clientWidth, int clientHeight)
     : m_engine(engine), m_keyConfig(std::make_unique<CVelmoraKeyConfig>()), m_touch(m_input),
       m_layerInput(std::make_shared<CLayerInput>(m_input)) {
     SetClientSize(clientWidth, clientHeight);
-    RegisterInputTags(engine.TagContext(), *this);
     engine.SetInput(this);
     SetLayerInput(m_layerInput);
 }

@@ -24,18 +24,10 @@ namespace velmora {
 class CStage;
 class CVelmora;
 
-// The command-line options of scripted input: -input FILE, -autoclick N.
-struct CInputOptions {
-    std::string inputFile;
-    int autoClickPeriod = 0; // frames between automatic left clicks; 0 none
-};
-
-CInputOptions ReadInputOptions(const std::map<std::string, std::string>& arguments);
-
 class CEngineInput : public IInputService, public IInputTagTarget {
 public:
-    // Becomes the engine's input service, registers the keyconfig and mouse tags and gives image layers the mouse.
-    // The client area is clientWidth x clientHeight window pixels.
+    // Becomes the engine's input service and gives image layers the mouse. The client area is clientWidth x
+    // clientHeight window pixels.
     CEngineInput(CVelmora& engine, int clientWidth, int clientHeight);
     ~CEngineInput() override;
     CEngineInput(const CEngineInput&) = delete;

@@ -1,16 +1,14 @@
 // Start-up of the engine process.
 #include "app/Startup.h"
 
+#include "app/Game.h"
 #include "app/GameLocation.h"
-#include "app/HeadlessGame.h"
 #include "app/SaveDirectory.h"
 #include "app/Settings.h"
-#include "app/WindowedGame.h"
 #include "file/CharCode.h"
 #include "file/DynamicVariables.h"
 #include "file/PackFile.h"
 #include "file/TextConvert.h"
-#include "platform/PlatformFactory.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -111,10 +109,7 @@ int RunVelmora(int argc, char** argv) {
     case EStartupOutcome::Exit:
         break;
     case EStartupOutcome::Run:
-        if (state.arguments.count("headless") || HeadlessRequestedByEnvironment())
-            status = RunHeadlessGame(state, store);
-        else
-            status = RunWindowedGame(state, store);
+        status = RunGame(state, store);
         break;
     }
     CDynamicVariables::Release();

@@ -1,42 +1,47 @@
-// The engine as the main window drives it each frame.
+// The engine as the main window drives it each frame, on whichever platform backend the window runs on (a desktop, or
+// the headless backend for -headless): the engine comes from the engine assembly when the window exists.
 #pragma once
 
-#include "app/EngineDisplay.h"
-#include "app/EngineInput.h"
+#include "app/EngineAssembly.h"
 #include "app/FrameClient.h"
-#include "app/HeadlessRunner.h"
 #include "app/PlatformInputFeed.h"
-#include "app/WindowEngineHost.h"
-#include "script/Velmora.h"
+#include "app/RunOptions.h"
 
 #include <memory>
+#include <string>
 
 namespace velmora {
 
+class CEngineInput;
+class CVelmora;
+class IPlatform;
 class IPlatformWindow;
+class IScriptedInputTarget;
 
 class CVelmoraFrameClient : public IFrameClient {
 public:
-    // The platform of the window the client will be started with.
-    explicit CVelmoraFrameClient(IPlatform& platform) : m_platform(platform) {}
+    // The platform of the window the client will be started with, and the run's options.
+    CVelmoraFrameClient(IPlatform& platform, CRunOptions options);
+    ~CVelmoraFrameClient() override;
 
-    CVelmora& Engine() { return m_engine; }
-    // Scripted input and automatic clicks of the command line; set before Start.
-    void SetInputOptions(const CInputOptions& options) { m_inputOptions = options; }
-    // -frames, -clock fixed and -screenshot of the command line; set before Start.
-    void SetRunOptions(const CRunOptions& options) { m_runOptions = options; }
+    // The engine; only once Start made it.
+    CVelmora& Engine();
+    CEngineAssembly* Assembly() { return m_assembly.get(); }
     // The frame count was reached: the engine stands still and the window closes as if the player closed it.
-    bool FramesDone() const { return m_runOptions.frames >= 0 && m_frame >= m_runOptions.frames; }
-    CEngineInput* Input() { return m_input.get(); }
+    bool FramesDone() const { return m_options.frames >= 0 && m_frame >= m_options.frames; }
+    // Why Start failed when it was not the boot script (a log or input file that cannot be read); empty otherwise.
+    const std::string& FailureMessage() const { return m_failure; }
+    // At the end of a run with -screenshot: what the window shows, read back from it, as PNG. True on failure.
+    [[nodiscard]] bool WriteScreenshot();
 
     bool UsesSoftwareRenderer() const override { return true; }
     bool Start(CMainWindow& window) override;
     void Step(std::uint64_t now) override;
     void Draw() override;
-    bool ShouldExit() const override { return m_engine.Status() == kStatusExit; }
-    bool Skipping() const override { return m_engine.IsSkipping(); }
-    void FinalSave() override { m_engine.FinalSave(); }
-    bool RequestWindowButton(WindowButton button) override { return m_engine.WindowButtonRequest(button); }
+    bool ShouldExit() const override;
+    bool Skipping() const override;
+    void FinalSave() override;
+    bool RequestWindowButton(WindowButton button) override;
     void ToggleFullScreen() override;
     void PictureLost() override;
     void ClientResized(int, int) override {}
@@ -47,21 +52,19 @@ public:
 private:
     [[nodiscard]] bool StartInput(IPlatformWindow& handle);
     void PostScriptedFrame(std::int64_t frame);
-    // At the end of a run with -screenshot: the window's own pixels, read back from it, as PNG.
-    void WriteWindowScreenshot();
+    // Keeps the reason and answers true, for Start.
+    bool Fail(std::string message);
 
     IPlatform& m_platform;
-    CVelmora m_engine;
-    // Declared after the engine: destroyed first, while the engine it serves still exists.
-    std::unique_ptr<CEngineDisplay> m_display;
-    std::unique_ptr<CWindowEngineHost> m_host;
-    std::unique_ptr<CEngineInput> m_input;
+    CRunOptions m_options;
+    std::unique_ptr<CEngineAssembly> m_assembly;
     CPlatformInputFeed m_feed;
-    CInputOptions m_inputOptions;
-    CRunOptions m_runOptions;
-    bool m_closing = false;
     std::unique_ptr<IScriptedInputTarget> m_scriptTarget;
+    std::string m_failure;
     std::int64_t m_frame = 0;
+    // A step ran since the last drawing, or nothing was drawn yet.
+    bool m_drawPending = true;
+    bool m_closing = false;
     CMainWindow* m_window = nullptr;
 };
 

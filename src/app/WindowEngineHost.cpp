@@ -1,4 +1,4 @@
-// The engine's host in the main window.
+// The engine's host in the window it draws in.
 #include "app/WindowEngineHost.h"
 
 #include "app/MainWindow.h"
@@ -7,8 +7,7 @@
 namespace velmora {
 
 void CWindowEngineHost::SetCaption(const std::string& utf8) {
-    if (IPlatformWindow* handle = m_window.Handle())
-        handle->SetTitle(utf8);
+    m_window.SetTitle(utf8);
 }
 
 bool CWindowEngineHost::OpenUrl(const std::string& url) {
@@ -19,31 +18,28 @@ void CWindowEngineHost::ShowMessage(const std::string& utf8Text, const std::stri
     CMessageBoxRequest request;
     request.text = utf8Text;
     request.caption = utf8Caption;
-    request.owner = m_window.Handle();
+    request.owner = &m_window;
     (void)m_platform.MessageBox().Show(request);
 }
 
 void CWindowEngineHost::ToggleFullScreen() {
-    if (m_window.Client())
-        m_window.Client()->ToggleFullScreen();
+    if (m_mainWindow && m_mainWindow->Client())
+        m_mainWindow->Client()->ToggleFullScreen();
 }
 
 void CWindowEngineHost::ToggleMinimize() {
-    IPlatformWindow* handle = m_window.Handle();
-    if (!handle)
-        return;
-    if (handle->IsMinimized())
-        handle->Restore();
+    if (m_window.IsMinimized())
+        m_window.Restore();
     else
-        handle->Minimize();
+        m_window.Minimize();
 }
 
 bool CWindowEngineHost::IsFullScreen() {
-    return m_window.IsFullScreen();
+    return m_mainWindow ? m_mainWindow->IsFullScreen() : m_window.IsFullScreen();
 }
 
 bool CWindowEngineHost::IsMinimized() {
-    return m_window.Handle() && m_window.Handle()->IsMinimized();
+    return m_window.IsMinimized();
 }
 
 void CWindowEngineHost::ShowCursor(bool show) {

@@ -1,5 +1,5 @@
-// The engine's host when it runs in the main window: title, message boxes, the desktop's opener, full screen,
-// minimising and the cursor go through the window and its platform.
+// The engine's host: title, message boxes, the desktop's opener, full screen, minimising and the cursor go through
+// the window the engine draws in and its platform (a real desktop or the headless backend).
 #pragma once
 
 #include "script/EngineServices.h"
@@ -8,10 +8,14 @@ namespace velmora {
 
 class CMainWindow;
 class IPlatform;
+class IPlatformWindow;
 
 class CWindowEngineHost : public IEngineHost {
 public:
-    CWindowEngineHost(CMainWindow& window, IPlatform& platform) : m_window(window), m_platform(platform) {}
+    // `mainWindow` switches full screen; without one (tools that assemble the engine without running it) full screen
+    // is the platform window's own state.
+    CWindowEngineHost(IPlatform& platform, IPlatformWindow& window, CMainWindow* mainWindow)
+        : m_platform(platform), m_window(window), m_mainWindow(mainWindow) {}
 
     void SetCaption(const std::string& utf8) override;
     bool OpenUrl(const std::string& url) override;
@@ -23,8 +27,9 @@ public:
     void ShowCursor(bool show) override;
 
 private:
-    CMainWindow& m_window;
     IPlatform& m_platform;
+    IPlatformWindow& m_window;
+    CMainWindow* m_mainWindow;
 };
 
 } // namespace velmora

@@ -2,7 +2,6 @@
 #include "script/Velmora.h"
 
 #include "script/BlockText.h"
-#include "script/TagRegistration.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,7 +13,6 @@ CVelmora::CVelmora() : m_random(static_cast<std::uint32_t>(std::time(nullptr))) 
     m_variables.AddQuoteChar('\'');
     m_macroFiles = {"macro.iet"};
     InstallScriptLoader();
-    RegisterEngineTags(*this);
 }
 
 CVelmora::~CVelmora() = default;

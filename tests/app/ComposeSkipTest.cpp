@@ -1,11 +1,11 @@
 // An unchanged scene is not composed again: a run that skips those frames shows, frame by frame, exactly what a run
 // that composes every frame shows. A change that does not count as one shows up here as a stale frame.
+#include "app/EngineAssembly.h"
 #include "app/EngineDisplay.h"
-#include "app/HeadlessRunner.h"
+#include "app/RunOptions.h"
 #include "app/Settings.h"
 #include "file/CharCode.h"
 #include "file/DynamicVariables.h"
-#include "script/HeadlessHost.h"
 #include "script/Velmora.h"
 #include "script/VelmoraParser.h"
 #include "support/HeadlessScreen.h"
@@ -49,14 +49,14 @@ int RunScene(const std::string& script, int frames, bool alwaysCompose,
     CDynamicVariables::Instance().SetInt("ini.Width", kWidth);
     CDynamicVariables::Instance().SetInt("ini.Height", kHeight);
     {
-        CHeadlessHost host;
-        CVelmora engine;
-        engine.SetHost(&host);
-        engine.SeedRandom(1);
         test::CHeadlessScreen screen(kWidth, kHeight);
-        const auto display = CEngineDisplay::Create(
-            engine, screen.Window(), CStageSettings::FromVariables(CDynamicVariables::Instance(), false));
-        if (display) {
+        CAssemblyOptions options;
+        options.stage = CStageSettings::FromVariables(CDynamicVariables::Instance(), false);
+        options.fixedClock = true;
+        const auto assembly = CEngineAssembly::Create(screen.Platform(), screen.Window(), nullptr, options);
+        if (assembly) {
+            CVelmora& engine = assembly->Engine();
+            CEngineDisplay* display = &assembly->Display();
             display->Stage().SetAlwaysCompose(alwaysCompose);
             engine.Scripts().Store("scene.iet",
                                    std::make_shared<CParsedScript>(CVelmoraParser::ParseText(script, kCharCodeUtf8)));

@@ -1,6 +1,7 @@
 // Layer tags drawing pixels: the engine's display service composing a script's layers, a headless run of the velmora
 // executable writing its last frame as PNG, and the main window presenting the engine's frames.
 #include "app/EngineDisplay.h"
+#include "app/EngineAssembly.h"
 #include "app/MainWindow.h"
 #include "app/VelmoraFrameClient.h"
 #include "app/WindowStyle.h"
@@ -46,13 +47,14 @@ constexpr const char* kBlueBox = "[lyc id=box width=16 height=8 color=0x3366CC]\
 TEST(EngineDisplay, CommittedColourLayerIsDrawnOverTheBackground) {
     SetProcessCharCode(kCharCodeUtf8);
     test::CHeadlessScreen screen(64, 48);
-    CVelmora engine;
-    CStageSettings settings;
-    settings.width = 64;
-    settings.height = 48;
-    const auto display = CEngineDisplay::Create(engine, screen.Window(), settings);
-    ASSERT_NE(display, nullptr);
-    EXPECT_EQ(engine.Display(), display.get());
+    CAssemblyOptions options;
+    options.stage.width = 64;
+    options.stage.height = 48;
+    const auto assembly = CEngineAssembly::Create(screen.Platform(), screen.Window(), nullptr, options);
+    ASSERT_NE(assembly, nullptr);
+    CVelmora& engine = assembly->Engine();
+    CEngineDisplay* display = &assembly->Display();
+    EXPECT_EQ(engine.Display(), display);
     EXPECT_TRUE(engine.IsRegistered("lyc"));
     engine.Scripts().Store("box.iet",
                            std::make_shared<CParsedScript>(CVelmoraParser::ParseText(kBlueBox, kCharCodeUtf8)));
@@ -148,7 +150,7 @@ TEST(EngineDisplay, MainWindowPresentsOnlyChangedOrLostPicturesAtItsClientSize) 
         CHeadlessPlatform platform;
         platform.HeadlessMessageBox().SetEcho(false);
         platform.ManualClock().Set(10000);
-        auto client = std::make_shared<CVelmoraFrameClient>(platform);
+        auto client = std::make_shared<CVelmoraFrameClient>(platform, CRunOptions{});
         CMainWindow window{platform, [&client](CMainWindow&) { return client; }};
         EXPECT_TRUE(client->UsesSoftwareRenderer());
         ASSERT_FALSE(
@@ -195,8 +197,7 @@ TEST(EngineDisplay, WindowedRunEndsAfterItsFramesWithLogAndScreenshot) {
         options.fixedClock = true;
         options.logFile = (dir / "run.log").string();
         options.screenshotFile = (dir / "shot.png").string();
-        auto client = std::make_shared<CVelmoraFrameClient>(platform);
-        client->SetRunOptions(options);
+        auto client = std::make_shared<CVelmoraFrameClient>(platform, options);
         CMainWindow window{platform, [&client](CMainWindow&) { return client; }};
         ASSERT_FALSE(
             window.Create(kWindowCentred, kWindowCentred, 64, 48, "Velmora", "", kStyleOverlappedWindow, kShowNormal));
@@ -205,6 +206,7 @@ TEST(EngineDisplay, WindowedRunEndsAfterItsFramesWithLogAndScreenshot) {
             ++pumps;
         EXPECT_LT(pumps, 50);
         EXPECT_TRUE(client->FramesDone());
+        EXPECT_FALSE(client->WriteScreenshot());
     }
     std::filesystem::current_path(previous);
     CDynamicVariables::Release();

@@ -2,10 +2,14 @@
 // mouse tag and automatic clicks as seen by image layers.
 #include "app/EngineInput.h"
 #include "app/PlatformInputFeed.h"
+#include "app/WindowEngineHost.h"
 #include "display/LayerInput.h"
 #include "file/CharCode.h"
+#include "input/InputTags.h"
+#include "script/TagRegistration.h"
 #include "script/Velmora.h"
 #include "script/VelmoraParser.h"
+#include "support/HeadlessScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +21,11 @@ namespace {
 
 class EngineInputTest : public ::testing::Test {
 protected:
+    EngineInputTest() {
+        RegisterEngineTags(m_engine);
+        RegisterInputTags(m_engine.TagContext(), m_input);
+    }
+
     void Load(const char* text) {
         m_engine.Scripts().Store("t.iet",
                                  std::make_shared<CParsedScript>(CVelmoraParser::ParseText(text, kCharCodeUtf8)));
@@ -39,8 +48,6 @@ protected:
 TEST_F(EngineInputTest, InstallsItselfAsInputServiceAndLayerInput) {
     EXPECT_EQ(m_engine.Input(), &m_input);
     ASSERT_NE(GetLayerInput(), nullptr);
-    EXPECT_TRUE(m_engine.IsRegistered("keyconfig"));
-    EXPECT_TRUE(m_engine.IsRegistered("mouse"));
     {
         CVelmora other;
         { CEngineInput second(other, 10, 10); }
@@ -81,6 +88,34 @@ TEST_F(EngineInputTest, MouseTagWarpsThroughTheScaleAndOffset) {
     const TPoint<float> game = GetLayerInput()->GetMousePoint();
     EXPECT_FLOAT_EQ(game.x, 10);
     EXPECT_FLOAT_EQ(game.y, 6);
+}
+
+TEST_F(EngineInputTest, MouseTagAutohideHidesTheIdleCursorUntilTheMouseMoves) {
+    CHeadlessScreen screen(64, 48);
+    CWindowEngineHost host(screen.Platform(), screen.Window(), nullptr);
+    m_engine.SetHost(&host);
+    const CHeadlessCursor& cursor = screen.Platform().HeadlessCursor();
+    Load("[mouse autohide=100]\n[wait time=100000]\n");
+    Frame();
+    for (int i = 0; i < 5; ++i)
+        Frame(); // 83 ms without a move
+    EXPECT_TRUE(cursor.IsVisible());
+    Frame();
+    EXPECT_FALSE(cursor.IsVisible());
+    m_input.MouseMoved(m_engine.Now());
+    EXPECT_TRUE(cursor.IsVisible());
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_TRUE(cursor.IsVisible());
+    Frame();
+    EXPECT_FALSE(cursor.IsVisible());
+    // A reset turns auto-hiding off and shows the cursor.
+    ASSERT_TRUE(m_engine.Reset()); // no boot script here: only the state is reset
+    EXPECT_TRUE(cursor.IsVisible());
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    EXPECT_TRUE(cursor.IsVisible());
+    m_engine.SetHost(nullptr);
 }
 
 TEST_F(EngineInputTest, AutoClickIsDownOneFrameAndDecidedWithoutFocus) {

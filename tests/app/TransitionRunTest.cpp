@@ -1,6 +1,7 @@
 // A small game run headless on the fixed clock: a cross-fade between two colour scenes, then a wipe through a rule
 // image the test writes; the screenshot of a chosen frame is compared with the blend formulas. Also the engine's
 // answers to get_font and the thumbnail of savess.
+#include "app/EngineAssembly.h"
 #include "app/EngineDisplay.h"
 #include "file/CharCode.h"
 #include "file/DynamicVariables.h"
@@ -150,31 +151,31 @@ protected:
     void SetUp() override {
         SetProcessCharCode(kCharCodeUtf8);
         CDynamicVariables::Instance().SetString("SaveDataPath", dir.Path().string());
-        CStageSettings settings;
-        settings.width = 1280;
-        settings.height = 720;
-        display = CEngineDisplay::Create(engine, screen.Window(), settings);
-        ASSERT_NE(display, nullptr);
+        CAssemblyOptions options;
+        options.stage.width = 1280;
+        options.stage.height = 720;
+        assembly = CEngineAssembly::Create(screen.Platform(), screen.Window(), nullptr, options);
+        ASSERT_NE(assembly, nullptr);
     }
     void TearDown() override {
-        display.reset();
+        assembly.reset();
         CDynamicVariables::Instance().SetString("SaveDataPath", "");
     }
 
     void Run(const std::string& text) {
+        CVelmora& engine = assembly->Engine();
         engine.Scripts().Store("t.iet",
                                std::make_shared<CParsedScript>(CVelmoraParser::ParseText(text, kCharCodeUtf8)));
         ASSERT_FALSE(engine.Jump("t.iet", ""));
         for (int frame = 0; frame < 3; ++frame) {
             engine.Step(FrameTime(frame));
-            display->Draw();
+            assembly->Display().Draw();
         }
     }
 
     ScratchDir dir;
     test::CHeadlessScreen screen{1280, 720};
-    CVelmora engine;
-    std::unique_ptr<CEngineDisplay> display;
+    std::unique_ptr<CEngineAssembly> assembly;
 };
 
 TEST_F(EngineScreen, SavessShrinksA1280By720FrameToAThumbnail) {
@@ -194,7 +195,7 @@ TEST_F(EngineScreen, GetFontListsTheInstalledJapaneseFaces) {
         GTEST_SKIP() << "no IPA fonts installed";
     Run("[var name=all system=get_font][var name=mono system=get_font monospace=1][var name=tate system=get_font "
         "vertical=1][stop]");
-    const CVelmoraVariables& v = engine.Variables();
+    const CVelmoraVariables& v = assembly->Engine().Variables();
     struct CCase {
         const char* name;
         bool monospace;

@@ -46,8 +46,9 @@ protected:
     int Run(const CInputOptions& options, int frames) {
         CHeadlessPlatform platform;
         platform.HeadlessMessageBox().SetEcho(false);
-        auto client = std::make_shared<CVelmoraFrameClient>(platform);
-        client->SetInputOptions(options);
+        CRunOptions run;
+        run.input = options;
+        auto client = std::make_shared<CVelmoraFrameClient>(platform, run);
         CMainWindow window{platform, [&client](CMainWindow&) { return client; }};
         EXPECT_FALSE(
             window.Create(kWindowCentred, kWindowCentred, 64, 48, "Velmora", "", kStyleOverlappedWindow, kShowNormal));

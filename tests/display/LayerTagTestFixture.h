@@ -20,6 +20,7 @@
 #include "render/Surface.h"
 #include "render/software/GdiRenderer.h"
 #include "script/EngineServices.h"
+#include "script/TagRegistration.h"
 #include "script/Velmora.h"
 #include "script/VelmoraParser.h"
 #include "support/EngineCapture.h"
@@ -67,6 +68,7 @@ protected:
         ASSERT_FALSE(renderer->Init(&headless.Window()));
         stage = std::make_unique<CStage>(renderer, true, CStageSettings{}, MemoryFileReader(files), &tweens);
         engine = std::make_unique<CVelmora>();
+        RegisterEngineTags(*engine);
         CaptureLog(*engine, lines, 1);
         display = std::make_unique<CTestDisplay>(tweens, *stage);
         engine->SetDisplay(display.get());

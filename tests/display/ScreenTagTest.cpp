@@ -15,6 +15,7 @@
 #include "render/SurfaceManager.h"
 #include "render/software/GdiRenderer.h"
 #include "script/EngineServices.h"
+#include "script/TagRegistration.h"
 #include "script/Velmora.h"
 #include "script/VelmoraParser.h"
 #include "support/EngineCapture.h"
@@ -88,6 +89,7 @@ protected:
         ASSERT_FALSE(renderer->Init(&headless.Window()));
         stage = std::make_unique<CStage>(renderer, true, CStageSettings{}, test::MemoryFileReader(files), &tweens);
         engine = std::make_unique<CVelmora>();
+        RegisterEngineTags(*engine);
         test::CaptureLog(*engine, lines, 1);
         layers = std::make_unique<CLayerTags>(engine->TagContext(), *stage, tweens);
         layers->Register();

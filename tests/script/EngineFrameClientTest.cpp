@@ -7,6 +7,7 @@
 #include "file/DynamicVariables.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/headless/HeadlessWindow.h"
+#include "script/Velmora.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ protected:
     std::filesystem::path m_previous;
     ScratchDir m_dir;
     CHeadlessPlatform m_platform;
-    std::shared_ptr<CVelmoraFrameClient> m_client = std::make_shared<CVelmoraFrameClient>(m_platform);
+    std::shared_ptr<CVelmoraFrameClient> m_client = std::make_shared<CVelmoraFrameClient>(m_platform, CRunOptions{});
     CMainWindow m_window{m_platform, [this](CMainWindow&) { return m_client; }};
 };
 

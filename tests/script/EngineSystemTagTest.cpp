@@ -1,6 +1,7 @@
 // System tags: callnative, file, debug, debugreload, caption and openbrowser without a window, rclick, avoid.
 #include "EngineTestFixture.h"
-#include "script/HeadlessHost.h"
+#include "app/WindowEngineHost.h"
+#include "support/HeadlessScreen.h"
 #include "support/ScratchDir.h"
 
 #include <filesystem>
@@ -55,14 +56,19 @@ TEST_F(SystemTags, DebugTagChangesModeAndLevelAndIgnoresPrivilegedServerPorts) {
 TEST_F(SystemTags, WindowTagsReportWhenThereIsNoWindowAndUseTheHostWhenThereIsOne) {
     Engine().Execute(CScriptBlock("caption", {{"data", "title"}}, 1), false);
     EXPECT_EQ(Lines().size(), 1u);
-    CHeadlessHost host;
+    CHeadlessScreen screen(64, 48);
+    CWindowEngineHost host(screen.Platform(), screen.Window(), nullptr);
     Engine().SetHost(&host);
     Engine().Execute(CScriptBlock("caption", {{"data", "title"}}, 2), false);
-    EXPECT_EQ(host.Caption(), "title");
-    // A host without a desktop cannot open addresses, and says so.
+    EXPECT_EQ(screen.Window().Title(), "title");
     Engine().Execute(CScriptBlock("openbrowser", {{"url", "https://example.com/"}}, 3), false);
+    EXPECT_EQ(screen.Platform().HeadlessUrlOpener().Opened(), std::vector<std::string>{"https://example.com/"});
+    EXPECT_EQ(Lines().size(), 1u);
+    // An address the desktop cannot open is reported.
+    Engine().Execute(CScriptBlock("openbrowser", {{"url", ""}}, 4), false);
     ASSERT_EQ(Lines().size(), 2u);
     EXPECT_NE(Lines()[1].find("ブラウザを開けませんでした。"), std::string::npos);
+    Engine().SetHost(nullptr);
 }
 
 TEST_F(SystemTags, RclickAndAvoidSetTheirSwitches) {

@@ -2,8 +2,9 @@
 // fixed clock of headless runs.
 #pragma once
 
-#include "app/HeadlessRunner.h"
+#include "app/RunOptions.h"
 #include "file/CharCode.h"
+#include "script/TagRegistration.h"
 #include "script/Velmora.h"
 #include "script/VelmoraParser.h"
 #include "support/EngineCapture.h"
@@ -22,6 +23,7 @@ protected:
     void SetUp() override {
         SetProcessCharCode(kCharCodeUtf8);
         m_engine = std::make_unique<CVelmora>();
+        RegisterEngineTags(*m_engine);
         CaptureLog(*m_engine, m_lines, 1);
     }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FontTestSupport.h"
+#include "app/EngineAssembly.h"
 #include "app/EngineDisplay.h"
 #include "display/LayerInput.h"
 #include "display/VelmoraLayer.h"
@@ -64,15 +65,17 @@ protected:
         if (test::InstalledFontFile("IPAGothic").empty())
             GTEST_SKIP() << "IPAGothic is not installed";
         SetProcessCharCode(kCharCodeUtf8);
-        m_engine = std::make_unique<CVelmora>();
+        CAssemblyOptions options;
+        options.stage.width = kScreenWidth;
+        options.stage.height = kScreenHeight;
+        m_assembly = CEngineAssembly::Create(m_screen.Platform(), m_screen.Window(), nullptr, options);
+        ASSERT_NE(m_assembly, nullptr);
+        m_engine = &m_assembly->Engine();
+        m_display = &m_assembly->Display();
         test::CaptureLog(*m_engine, m_lines, 3);
-        CStageSettings settings;
-        settings.width = kScreenWidth;
-        settings.height = kScreenHeight;
-        m_display = CEngineDisplay::Create(*m_engine, m_screen.Window(), settings);
-        ASSERT_NE(m_display, nullptr);
+        // Roles decided by the test instead of the devices.
         m_engine->SetInput(&m_input);
-        m_messages = &m_display->Messages();
+        m_messages = &m_assembly->Messages();
         m_mouse = std::make_shared<CTestMouse>();
         SetLayerInput(m_mouse);
     }
@@ -131,9 +134,10 @@ protected:
     }
     std::shared_ptr<CLayerSet> Node(const std::string& name) { return m_display->Stage().GetRoot()->GetChild(name); }
 
-    std::unique_ptr<CVelmora> m_engine;
+    CVelmora* m_engine = nullptr;
     test::CHeadlessScreen m_screen{kScreenWidth, kScreenHeight};
-    std::unique_ptr<CEngineDisplay> m_display;
+    std::unique_ptr<CEngineAssembly> m_assembly;
+    CEngineDisplay* m_display = nullptr;
     CMessageLayers* m_messages = nullptr;
     CTestInput m_input;
     std::shared_ptr<CTestMouse> m_mouse;

@@ -31,8 +31,8 @@ struct CBackendRule {
 };
 const std::vector<CBackendRule> kBackendRules = {
     {"platform/sdl2/", {"platform", "app"}},
-    {"platform/headless/", {"platform", "app", "tools"}},
-    {"render/software/", {"render", "app", "tools"}},
+    {"platform/headless/", {"platform", "app"}},
+    {"render/software/", {"render", "app"}},
 };
 
 std::optional<std::size_t> Rank(const std::string& folder) {

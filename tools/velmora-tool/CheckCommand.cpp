@@ -2,17 +2,14 @@
 #include "Command.h"
 #include "GameChecker.h"
 
-#include "app/EngineDisplay.h"
-#include "app/EngineInput.h"
 #include "app/GameLocation.h"
 #include "app/Settings.h"
+#include "app/StandaloneEngine.h"
 #include "file/CharCode.h"
 #include "file/DynamicVariables.h"
 #include "file/PackFile.h"
-#include "platform/headless/HeadlessPlatform.h"
 #include "render/ImageLoaders.h"
 #include "render/Surface.h"
-#include "script/HeadlessHost.h"
 #include "script/Velmora.h"
 
 #include <algorithm>
@@ -80,23 +77,12 @@ int RunCheck(const TArguments& arguments) {
     CPackFile::SetMainArchivePath(mainArchive);
     ReadSettings(settings);
 
-    CHeadlessHost host;
-    CVelmora engine;
-    engine.SetHost(&host);
-    // The display (screen, layer and message tags) and the input (keyconfig, mouse) register their tags as in the
-    // running game, so the checker knows every tag the game knows.
-    const int width = std::max(1, settings.GetInt("ini.Width"));
-    const int height = std::max(1, settings.GetInt("ini.Height"));
-    CHeadlessPlatform platform;
-    CWindowDesc desc;
-    desc.clientSize = {width, height};
-    std::string reason;
-    const std::unique_ptr<IPlatformWindow> window = platform.CreateWindow(desc, reason);
-    const auto display =
-        window ? CEngineDisplay::Create(engine, *window, CStageSettings::FromVariables(settings, false)) : nullptr;
-    if (!display)
+    // The engine as the game assembles it, so the checker knows every tag the game knows.
+    const auto standalone = CStandaloneEngine::Create(settings.GetInt("ini.Width"), settings.GetInt("ini.Height"),
+                                                      CStageSettings::FromVariables(settings, false));
+    if (!standalone)
         return Fail("cannot set up the engine's display");
-    const CEngineInput input(engine, width, height);
+    CVelmora& engine = standalone->Engine();
 
     const auto loaders = CImageLoaders::MakeDefault();
     CCheckFiles files;

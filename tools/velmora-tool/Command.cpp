@@ -29,6 +29,10 @@ const std::vector<CCommand>& Commands() {
          "report parser warnings, unknown tags, missing jump and event targets and files that cannot be opened in "
          "every scenario of a game; exit status 1 when an error was found",
          RunCheck},
+        {"tags", "",
+         "print every tag and every var operation (as \"var system=NAME\") with a tab and the file and line of "
+         "the source where it is registered, beside its handler",
+         RunTags},
         {"compare", "[--tolerance N] [--diff OUT.png] EXPECTED ACTUAL",
          "compare two pictures channel by channel; print where and how much they differ beyond the tolerance, "
          "write the differences in red to OUT.png; exit status 1 when they differ",

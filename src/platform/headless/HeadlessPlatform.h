@@ -8,6 +8,9 @@
 #include "platform/headless/HeadlessMessageBox.h"
 #include "platform/headless/HeadlessUrlOpener.h"
 #include "platform/headless/ManualClock.h"
+#include "platform/headless/SteadyClock.h"
+
+#include <memory>
 
 namespace velmora {
 
@@ -33,8 +36,11 @@ public:
     IClipboard& Clipboard() override { return m_clipboard; }
     ICursor& Cursor() override { return m_cursor; }
     IUrlOpener& UrlOpener() override { return m_urlOpener; }
-    IClock& Clock() override { return m_clock; }
+    IClock& Clock() override { return m_steadyClock ? static_cast<IClock&>(*m_steadyClock) : m_clock; }
     IDynamicLibraryLoader& Libraries() override { return m_libraries; }
+
+    // Real time instead of the manual clock (which tests and fixed-clock runs use): frames are paced as in a window.
+    void UseSteadyClock() { m_steadyClock = std::make_unique<CSteadyClock>(); }
 
     // Test controls.
     void SetDesktopSize(CWindowSize size) { m_desktop = size; }
@@ -59,6 +65,7 @@ private:
     CHeadlessCursor m_cursor;
     CHeadlessUrlOpener m_urlOpener;
     CManualClock m_clock;
+    std::unique_ptr<CSteadyClock> m_steadyClock;
     CHeadlessLibraryLoader m_libraries;
 };
 

@@ -1,0 +1,57 @@
+// The one place the engine is put together: the engine object with its host, display, message layers and input (and,
+// as they come, sound, saves, Lua and the network), every tag and var operation registered. The main window (for a
+// windowed and for a headless run alike) and velmora-tool get their engine from here.
+#pragma once
+
+#include "display/Stage.h"
+
+#include <memory>
+
+namespace velmora {
+
+class CEngineDisplay;
+class CEngineInput;
+class CMainWindow;
+class CMessageLayers;
+class CVelmora;
+class CWindowEngineHost;
+class IPlatform;
+class IPlatformWindow;
+
+struct CAssemblyOptions {
+    CStageSettings stage;
+    // A fixed clock promises the same run every time, so the random generator starts from a fixed seed.
+    bool fixedClock = false;
+};
+
+class CEngineAssembly {
+public:
+    // Null when the display cannot start on the window (an empty client area). The window is where frames are shown
+    // and input comes from; `mainWindow` (null when there is none) switches full screen. Platform and windows must
+    // outlive the assembly.
+    static std::unique_ptr<CEngineAssembly> Create(IPlatform& platform, IPlatformWindow& window,
+                                                   CMainWindow* mainWindow, const CAssemblyOptions& options);
+    ~CEngineAssembly();
+    CEngineAssembly(const CEngineAssembly&) = delete;
+    CEngineAssembly& operator=(const CEngineAssembly&) = delete;
+
+    CVelmora& Engine() { return *m_engine; }
+    CEngineDisplay& Display() { return *m_display; }
+    CMessageLayers& Messages() { return *m_messages; }
+    CEngineInput& Input() { return *m_input; }
+    CWindowEngineHost& Host() { return *m_host; }
+
+private:
+    CEngineAssembly() = default;
+    // Every tag and var operation, each family by the registration function beside its handlers.
+    void RegisterTags();
+
+    // In the order of construction; the services go before the engine that uses them.
+    std::unique_ptr<CVelmora> m_engine;
+    std::unique_ptr<CWindowEngineHost> m_host;
+    std::unique_ptr<CEngineDisplay> m_display;
+    std::unique_ptr<CMessageLayers> m_messages;
+    std::unique_ptr<CEngineInput> m_input;
+};
+
+} // namespace velmora

@@ -9,6 +9,8 @@ namespace velmora {
 
 std::unique_ptr<CEngineDisplay> CEngineDisplay::Create(CVelmora& engine, IPlatformWindow& window,
                                                        const CStageSettings& settings) {
+    // The software renderer is the only one so far, so settings.forceSoftware (-fsr, ini.ForceSoftwareRender) has
+    // nothing to choose between yet.
     auto renderer = std::make_shared<CGdiRenderer>();
     if (renderer->Init(&window))
         return nullptr;

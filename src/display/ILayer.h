@@ -5,20 +5,11 @@
 #include <memory>
 
 #include "display/IDisplayObject.h"
+#include "script/LayerEvent.h"
 
 namespace velmora {
 
 class ISurface;
-
-enum ELayerEvent : int {
-    kEventClick = 0,
-    kEventRollover = 1,
-    kEventRollout = 2,
-    kEventDragIn = 3,
-    kEventDrag = 4,
-    kEventDragOut = 5,
-    kEventKinds = 6,
-};
 
 // Built by the engine from an event target; calling it runs that target.
 using CLayerEventHandler = std::function<void()>;

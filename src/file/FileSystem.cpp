@@ -209,6 +209,14 @@ std::int64_t LastWriteTime(std::string_view name, int charCode) {
     return static_cast<std::int64_t>(info.st_mtim.tv_sec);
 }
 
+bool RegularFileWriteTime(const std::string& osPath, std::int64_t& outSeconds) {
+    struct stat info {};
+    if (osPath.empty() || ::stat(osPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return true;
+    outSeconds = static_cast<std::int64_t>(info.st_mtime);
+    return false;
+}
+
 bool SetCurrentDirectory(std::string_view path, int charCode) {
     const std::string os = OsPath(path, charCode);
     return os.empty() || ::chdir(os.c_str()) != 0;

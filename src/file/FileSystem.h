@@ -32,6 +32,9 @@ FilePtr OpenForReading(std::string_view name, int charCode = GetProcessCharCode(
 [[nodiscard]] bool RemoveFile(std::string_view name, int charCode = GetProcessCharCode());
 // Seconds since the epoch, 0 when the file cannot be found.
 std::int64_t LastWriteTime(std::string_view name, int charCode = GetProcessCharCode());
+// The last-write time (seconds since the epoch) of the regular file at an OS path as it stands (no engine-name
+// conversion); true when there is no regular file there.
+[[nodiscard]] bool RegularFileWriteTime(const std::string& osPath, std::int64_t& outSeconds);
 // True on failure.
 [[nodiscard]] bool SetCurrentDirectory(std::string_view path, int charCode = GetProcessCharCode());
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "file/FileFactory.h"
+#include "file/FileName.h"
 #include "render/Jpg.h"
 #include "render/Png.h"
 #include "render/PsdLoader.h"
@@ -53,11 +54,10 @@ void CImageLoaders::AddLoader(const std::shared_ptr<IImageLoader>& loader) {
 }
 
 std::string CImageLoaders::ExtensionOf(const std::string& name) {
-    const std::size_t element = name.find_last_of("/\\");
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || (element != std::string::npos && dot < element))
-        return {};
-    return name.substr(dot + 1);
+    // Split by character at the backslash, so that a Shift_JIS trail byte is never taken for one; a dot before a
+    // later slash belongs to a folder.
+    const std::string extension = CFileName(name, '\\').Extension();
+    return extension.find('/') == std::string::npos ? extension : std::string();
 }
 
 bool CImageLoaders::Load(ISurface& surface, std::span<const std::uint8_t> data) {

@@ -37,7 +37,7 @@ public:
     virtual void Execute(const CScriptBlock& block, bool restoring) = 0;
     // Jumps or calls where an event handler block says; true on failure.
     [[nodiscard]] virtual bool RunEventHandler(const CScriptBlock& handler) = 0;
-    // A layer event (click, rollover, ...): run now or when the current wait allows.
+    // A layer event (an ELayerEvent kind): run now, or when the current wait allows.
     virtual void DeliverLayerEvent(int kind, bool penetrating, const CScriptBlock& handler) = 0;
 
     // The engine clock of the frame, in milliseconds.

@@ -1,6 +1,8 @@
 // CVelmora: status changes, event handlers and their delivery, auto mode and the skip switches.
 #include "script/Velmora.h"
 
+#include "script/LayerEvent.h"
+
 namespace velmora {
 
 void CVelmora::SetLongPress(std::int32_t status) {
@@ -137,8 +139,8 @@ bool CVelmora::RunEventHandler(const CScriptBlock& handler) {
 void CVelmora::DeliverLayerEvent(int kind, bool penetrating, const CScriptBlock& handler) {
     if (m_switches.avoidShown)
         return;
-    if (!penetrating && (kind == 0 || kind == 1)) {
-        bool& taken = kind == 0 ? m_clickTaken : m_rolloverTaken;
+    if (!penetrating && (kind == kEventClick || kind == kEventRollover)) {
+        bool& taken = kind == kEventClick ? m_clickTaken : m_rolloverTaken;
         if (taken)
             return;
         taken = true;

@@ -1,6 +1,8 @@
 // CCompute: tokenises an expression into operands and operators, then reduces the list in six left-to-right passes.
 #include "variables/Compute.h"
 
+#include "variables/HexDigit.h"
+
 #include "file/CharCode.h"
 
 #include <cstdint>
@@ -21,9 +23,6 @@ bool IsBlank(char c) {
 }
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-bool IsHexDigit(char c) {
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 // Length of the operator at text[pos] (two-character forms first), 0 when none starts there.
@@ -112,7 +111,7 @@ bool IsIntegerLiteral(std::string_view run) {
         return false;
     if (run.size() > 2 && run[0] == '0' && (run[1] == 'x' || run[1] == 'X')) {
         for (char c : run.substr(2))
-            if (!IsHexDigit(c))
+            if (HexDigitValue(c) < 0)
                 return false;
         return true;
     }
@@ -132,7 +131,7 @@ std::int32_t LiteralValue(std::string_view run, bool negative) {
     const std::uint64_t limit = negative ? 0x80000000ull : 0x7FFFFFFFull;
     std::uint64_t value = 0;
     for (char c : run) {
-        const int digit = IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
+        const int digit = HexDigitValue(c); // the literal holds digits of its base only
         value = value * base + digit;
         if (value > limit)
             value = limit;

@@ -6,7 +6,6 @@
 #include "variables/VarTagOps.h"
 #include "variables/VelmoraVariables.h"
 
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -87,8 +86,8 @@ std::string FormatFileTime(std::string format, int year, int month, int day, int
 }
 
 std::string FileCrcText(const std::string& path, bool zerox, bool caps) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    std::int64_t modified = 0;
+    if (RegularFileWriteTime(path, modified))
         return {};
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!file)
@@ -146,10 +145,10 @@ void OpFileUpdateTime(const CVarArgs& args) {
     std::filesystem::path path(SystemPath(args.Text("file")));
     if (path.is_relative())
         path = std::filesystem::path(SystemPath(args.context.settings.GetString("SaveDataPath"))) / path;
-    struct stat info {};
+    std::int64_t modified = 0;
     std::tm when{};
-    if (args.Text("file").empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        LocalTime(info.st_mtime, when)) {
+    if (args.Text("file").empty() || RegularFileWriteTime(path.string(), modified) ||
+        LocalTime(static_cast<std::time_t>(modified), when)) {
         args.context.variables.SetString(args.name, args.Text("noexist"));
         return;
     }

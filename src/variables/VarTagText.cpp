@@ -1,6 +1,7 @@
 // The var tag's text operations: explode, implode, character codes, character references, URL, Base64, HMAC-SHA1.
 #include "file/CharCode.h"
 #include "file/TextConvert.h"
+#include "variables/HexDigit.h"
 #include "variables/VarTagOps.h"
 #include "variables/VelmoraVariables.h"
 
@@ -40,16 +41,6 @@ void AppendUtf8(std::string& out, unsigned unit) {
         out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (unit & 0x3F));
     }
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 ETextEncoding EncodingWord(const std::string& word) {
@@ -174,7 +165,7 @@ std::string CharacterReferencesToUtf8(std::string_view source) {
         std::uint32_t value = 0;
         while (at < source.size()) {
             const int digit =
-                hex ? HexValue(source[at]) : (source[at] >= '0' && source[at] <= '9' ? source[at] - '0' : -1);
+                hex ? HexDigitValue(source[at]) : (source[at] >= '0' && source[at] <= '9' ? source[at] - '0' : -1);
             if (digit < 0)
                 break;
             value = value * (hex ? 16u : 10u) + static_cast<std::uint32_t>(digit);
@@ -223,7 +214,7 @@ std::string UrlDecode(std::string_view source) {
             const std::size_t available = std::min<std::size_t>(2, source.size() - pos - 1);
             unsigned value = 0;
             for (std::size_t i = 0; i < available; ++i) {
-                const int digit = HexValue(source[pos + 1 + i]);
+                const int digit = HexDigitValue(source[pos + 1 + i]);
                 if (digit < 0)
                     break;
                 value = value * 16 + static_cast<unsigned>(digit);

@@ -1,19 +1,11 @@
 // CVariant: lazy conversion between the integer and the string form.
 #include "variables/Variant.h"
 
+#include "variables/HexDigit.h"
+
 namespace velmora {
 
 namespace {
-
-int DigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 99;
-}
 
 bool HasHexPrefix(std::string_view text) {
     return text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
@@ -64,14 +56,14 @@ std::int32_t CVariant::ParseInteger(std::string_view text) {
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
         negative = text[pos++] == '-';
     int base = 10;
-    if (hex && text.size() > 2 && DigitValue(text[2]) < 16) {
+    if (hex && text.size() > 2 && HexDigitValue(text[2]) >= 0) {
         base = 16;
         pos = 2;
     }
     std::uint64_t value = 0;
     for (; pos < text.size(); ++pos) {
-        const int digit = DigitValue(text[pos]);
-        if (digit >= base)
+        const int digit = HexDigitValue(text[pos]);
+        if (digit < 0 || digit >= base)
             break;
         value = value * base + digit;
         if (value > 0xFFFFFFFFull)
@@ -88,7 +80,7 @@ bool CVariant::IsNumericText(std::string_view text) {
         if (text.size() == 2)
             return false;
         for (char c : text.substr(2))
-            if (DigitValue(c) >= 16)
+            if (HexDigitValue(c) < 0)
                 return false;
         return true;
     }

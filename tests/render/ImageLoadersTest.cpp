@@ -4,6 +4,7 @@
 #include <map>
 
 #include "ImageFixtures.h"
+#include "file/CharCode.h"
 #include "render/ImageLoaders.h"
 #include "render/Png.h"
 #include "render/Surface.h"
@@ -79,6 +80,15 @@ TEST(ImageLoaders, ExtensionIsTakenFromTheLastPathElementOnly) {
     EXPECT_EQ(CImageLoaders::ExtensionOf("a.b\\c.PNG"), "PNG");
     EXPECT_EQ(CImageLoaders::ExtensionOf("image."), "");
     EXPECT_EQ(CImageLoaders::ExtensionOf("dir/image.jpeg"), "jpeg");
+}
+
+TEST(ImageLoaders, ShiftJisTrailByteIsNoPathSeparator) {
+    const int previous = GetProcessCharCode();
+    SetProcessCharCode(kCharCodeShiftJis);
+    // 0x95 0x5C is one character whose second byte is a backslash.
+    EXPECT_EQ(CImageLoaders::ExtensionOf("a.\x95\x5C"), "\x95\x5C");
+    EXPECT_EQ(CImageLoaders::ExtensionOf("\x95\x5C\\b.png"), "png");
+    SetProcessCharCode(previous);
 }
 
 TEST(ImageLoaders, AddLoaderKeepsOneOfEach) {

@@ -2,6 +2,8 @@
 #include "Command.h"
 #include "ScriptCommands.h"
 
+#include "variables/HexDigit.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -68,18 +70,9 @@ bool ParseOptions(const TArguments& arguments, const std::vector<std::string>& a
 bool ParseKey(const std::string& hex, TPackKey& out) {
     if (hex.size() != 2 * out.size())
         return true;
-    const auto digit = [](char c) {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     TPackKey key{};
     for (std::size_t i = 0; i < key.size(); ++i) {
-        const int high = digit(hex[2 * i]), low = digit(hex[2 * i + 1]);
+        const int high = HexDigitValue(hex[2 * i]), low = HexDigitValue(hex[2 * i + 1]);
         if (high < 0 || low < 0)
             return true;
         key[i] = static_cast<std::uint8_t>(high * 16 + low);

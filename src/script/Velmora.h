@@ -17,6 +17,7 @@
 #include "script/TagRegistry.h"
 #include "variables/VelmoraVariables.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -205,7 +206,6 @@ private:
     void PollEffectWait();
     void PollHidden();
     void MarkRead(const CScriptBlock& block);
-    void EnterExit();
     bool RoleFires(int role) const;
 
     CVelmoraVariables m_variables;

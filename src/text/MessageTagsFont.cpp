@@ -1,7 +1,5 @@
 // The font and layout control tags: fontdefault, fontinit, font, /font, prohibit, indent and wordparts.
 #include "file/CharCode.h"
-#include "script/IEngineModes.h"
-#include "script/IScriptMachine.h"
 #include "script/IScriptReport.h"
 #include "script/TagParams.h"
 #include "script/TagRegistry.h"

@@ -1,5 +1,4 @@
 // The message layer tags chgmsg and /chgmsg, and the click-wait glyph tag glyph.
-#include "script/IEngineModes.h"
 #include "script/IScriptMachine.h"
 #include "script/IScriptReport.h"
 #include "script/TagParams.h"

@@ -1,8 +1,6 @@
 // The link tags: link, /link, linkreset, linkenable and linkdisable.
 #include "display/ILayer.h"
-#include "script/IEngineModes.h"
 #include "script/IScriptMachine.h"
-#include "script/IScriptReport.h"
 #include "script/TagParams.h"
 #include "script/TagRegistry.h"
 #include "text/MessageLayers.h"

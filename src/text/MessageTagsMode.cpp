@@ -1,7 +1,5 @@
 // The mode tags: automode, skip, alreadyread and hide.
 #include "script/IEngineModes.h"
-#include "script/IScriptMachine.h"
-#include "script/IScriptReport.h"
 #include "script/TagParams.h"
 #include "script/TagRegistry.h"
 #include "text/MessageLayers.h"

@@ -2,9 +2,6 @@
 #include <cstdlib>
 
 #include "display/Easing.h"
-#include "script/IEngineModes.h"
-#include "script/IScriptMachine.h"
-#include "script/IScriptReport.h"
 #include "script/TagParams.h"
 #include "script/TagRegistry.h"
 #include "text/MessageLayers.h"

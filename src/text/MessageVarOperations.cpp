@@ -1,13 +1,11 @@
 // The var tag's operations on message layers: get_message_layer_width, get_message_layer_height and
 // get_message_tags.
 #include "file/CharCode.h"
-#include "script/IEngineModes.h"
-#include "script/IScriptMachine.h"
-#include "script/IScriptReport.h"
 #include "script/TagParams.h"
 #include "script/TagRegistry.h"
 #include "text/MessageLayers.h"
 #include "text/MessageTags.h"
+#include "variables/VelmoraVariables.h"
 
 namespace velmora {
 

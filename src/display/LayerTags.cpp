@@ -38,7 +38,7 @@ void CLayerTags::Register() {
     RegisterAnimeTags();
 }
 
-void CLayerTags::Bind(const char* name, THandler handler, std::source_location where) {
+void CLayerTags::Bind(const char* name, THandler handler, CCallSite where) {
     m_context.tags.Add(
         name, [this, handler](const CScriptBlock& block, bool restoring) { (this->*handler)(block, restoring); },
         where);

@@ -14,8 +14,7 @@
 #include "display/LayerCommandLog.h"
 #include "script/IEngineModes.h"
 #include "script/TagContext.h"
-
-#include <source_location>
+#include "script/TagRegistry.h"
 
 namespace velmora {
 
@@ -94,7 +93,7 @@ public:
 private:
     using THandler = void (CLayerTags::*)(const CScriptBlock& block, bool restoring);
     // Adds a tag this object serves; the place recorded is the line of the caller, beside the handler.
-    void Bind(const char* name, THandler handler, std::source_location where = std::source_location::current());
+    void Bind(const char* name, THandler handler, CCallSite where = CCallSite::Here());
     // Each in the file of the handlers it registers.
     void RegisterTreeTags();
     void RegisterPropTags();

@@ -2,7 +2,6 @@
 #include "display/ScreenTags.h"
 
 #include <algorithm>
-#include <source_location>
 #include <vector>
 
 #include "display/Stage.h"
@@ -28,7 +27,7 @@ CScreenTags::CScreenTags(const CTagContext& context, CStage& stage, CTweenManage
 void CScreenTags::Register() {
     using TMember = void (CScreenTags::*)(const CScriptBlock&, bool);
     // The place recorded is the line of each bind below; the handlers follow in this file.
-    auto bind = [this](const char* name, TMember member, std::source_location where = std::source_location::current()) {
+    auto bind = [this](const char* name, TMember member, CCallSite where = CCallSite::Here()) {
         m_context.tags.Add(
             name, [this, member](const CScriptBlock& block, bool restoring) { (this->*member)(block, restoring); },
             where);

@@ -35,7 +35,7 @@ std::vector<CTagListingEntry> ListTagsAndOperations(const CTagRegistry& registry
     std::sort(tags.begin(), tags.end(), [](const auto& a, const auto& b) { return a.label < b.label; });
     std::vector<CTagListingEntry> operations;
     for (const CVarTagOperation& operation : VarTagOperations())
-        operations.push_back({"var system=" + operation.name, CTagRegistry::PlaceOf(operation.where)});
+        operations.push_back({"var system=" + operation.name, CTagRegistry::PlaceOf(operation.file, operation.line)});
     for (const auto& [name, operation] : registry.VarOperations())
         operations.push_back({"var system=" + name, operation.place});
     std::stable_sort(operations.begin(), operations.end(),

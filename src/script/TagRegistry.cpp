@@ -3,12 +3,12 @@
 
 namespace velmora {
 
-void CTagRegistry::Add(std::string name, CTagHandler handler, std::source_location where) {
-    m_tags[std::move(name)] = CTag{std::move(handler), PlaceOf(where), {}};
+void CTagRegistry::Add(std::string name, CTagHandler handler, CCallSite where) {
+    m_tags[std::move(name)] = CTag{std::move(handler), PlaceOf(where.file, where.line), {}};
 }
 
-void CTagRegistry::AddVarOperation(std::string name, CVarOperation operation, std::source_location where) {
-    m_operations[std::move(name)] = COperation{std::move(operation), PlaceOf(where)};
+void CTagRegistry::AddVarOperation(std::string name, CVarOperation operation, CCallSite where) {
+    m_operations[std::move(name)] = COperation{std::move(operation), PlaceOf(where.file, where.line)};
 }
 
 const CTagRegistry::CTag* CTagRegistry::Find(std::string_view name) const {
@@ -21,17 +21,17 @@ const CTagRegistry::COperation* CTagRegistry::FindVarOperation(const std::string
     return it == m_operations.end() ? nullptr : &it->second;
 }
 
-CTagRegistry::CSourcePlace CTagRegistry::PlaceOf(const std::source_location& where) {
+CTagRegistry::CSourcePlace CTagRegistry::PlaceOf(const char* path, int line) {
     // The compiler may have been given an absolute path or one relative to the build folder; the part from the
     // last "src/" folder on is the same in both.
-    std::string file = where.file_name();
+    std::string file = path ? path : "";
     for (char& c : file)
         if (c == '\\')
             c = '/';
     const std::size_t src = file.rfind("/src/");
     if (src != std::string::npos)
         file.erase(0, src + 1);
-    return {std::move(file), static_cast<int>(where.line())};
+    return {std::move(file), line};
 }
 
 } // namespace velmora

@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <map>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +14,16 @@
 namespace velmora {
 
 class CScriptBlock;
+
+// Where a call was written: Here() as a default argument takes the caller's file and line. (Both compilers evaluate
+// __builtin_FILE and __builtin_LINE at the call; std::source_location needs a newer clang than CI's.)
+struct CCallSite {
+    const char* file;
+    int line;
+    static constexpr CCallSite Here(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        return {file, line};
+    }
+};
 
 class CTagRegistry {
 public:
@@ -42,9 +51,8 @@ public:
 
     // Registering a name again replaces its handler. Register each handler next to its definition: the place
     // recorded is the line of this call.
-    void Add(std::string name, CTagHandler handler, std::source_location where = std::source_location::current());
-    void AddVarOperation(std::string name, CVarOperation operation,
-                         std::source_location where = std::source_location::current());
+    void Add(std::string name, CTagHandler handler, CCallSite where = CCallSite::Here());
+    void AddVarOperation(std::string name, CVarOperation operation, CCallSite where = CCallSite::Here());
 
     const CTag* Find(std::string_view name) const;
     bool Contains(std::string_view name) const { return Find(name) != nullptr; }
@@ -55,7 +63,7 @@ public:
     const std::map<std::string, COperation>& VarOperations() const { return m_operations; }
 
     // The registration's file as seen from the repository root, whatever path the compiler was given.
-    static CSourcePlace PlaceOf(const std::source_location& where);
+    static CSourcePlace PlaceOf(const char* file, int line);
 
 private:
     CTags m_tags;

@@ -8,7 +8,6 @@
 #include "variables/VelmoraVariables.h"
 
 #include <cstdint>
-#include <source_location>
 #include <string_view>
 
 namespace velmora {
@@ -131,12 +130,13 @@ void OpExeParameter(const CVarArgs& args) {
 struct COperation {
     std::string_view name;
     CVarOperation run;
-    std::source_location where;
+    const char* file;
+    int line;
 };
 
-consteval COperation Op(std::string_view name, CVarOperation run,
-                        std::source_location where = std::source_location::current()) {
-    return {name, run, where};
+consteval COperation Op(std::string_view name, CVarOperation run, const char* file = __builtin_FILE(),
+                        int line = __builtin_LINE()) {
+    return {name, run, file, line};
 }
 
 // Keep in the documented order: the first name that matches runs.
@@ -196,7 +196,7 @@ void RunVarTag(const CVarParams& params, CVarTagContext& context) {
 std::vector<CVarTagOperation> VarTagOperations() {
     std::vector<CVarTagOperation> operations;
     for (const COperation& operation : kOperations)
-        operations.push_back({std::string(operation.name), operation.where});
+        operations.push_back({std::string(operation.name), operation.file, operation.line});
     return operations;
 }
 

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -38,7 +37,8 @@ void RunVarTag(const CVarParams& params, CVarTagContext& context);
 // The operations of the tag itself, in dispatch order, with the place in the source where each is listed.
 struct CVarTagOperation {
     std::string name;
-    std::source_location where;
+    const char* file; // as the compiler was given it
+    int line;
 };
 std::vector<CVarTagOperation> VarTagOperations();
 

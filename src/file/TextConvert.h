@@ -24,6 +24,10 @@ std::string FromUtf8(std::string_view utf8, int charCode);
 // Guesses the encoding among the Japanese codes, UTF-8 and UTF-16; pure ASCII counts as UTF-8.
 ETextEncoding DetectEncoding(std::string_view text);
 
+// Chooses among Shift_JIS, EUC-JP, ISO-2022-JP and UTF-8 from the first `limit` bytes: the codes the bytes cannot
+// be are ruled out first, and the detector decides only among those left. Bytes valid in none count as UTF-8.
+ETextEncoding DetectJapaneseEncoding(std::string_view text, std::size_t limit);
+
 // True when the bytes form well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);
 

@@ -72,10 +72,12 @@ void CVelmora::RunScriptMachine() {
                 return;
             }
             ++executed;
-            if (ExecuteNext())
+            const int step = ExecuteNext();
+            if (step == kStepEnded || m_caret.m_status == kStatusExit)
                 return;
-            if (m_caret.m_status == kStatusExit)
-                return;
+            // A return (typically from a handler-only event) gives back a wait that has not been polled yet.
+            if (step == kStepReturned)
+                break;
             // A new wait is first polled in the next frame, except while a debug skip runs through waits.
             if (m_caret.m_status != kStatusRunning && m_debugSkipTarget == 0)
                 return;
@@ -113,29 +115,34 @@ void CVelmora::RunScriptMachine() {
     }
 }
 
-bool CVelmora::ExecuteNext() {
+int CVelmora::ExecuteNext() {
     if (!m_caret.m_pending.empty()) {
         const CScriptBlock block = std::move(m_caret.m_pending.front());
         m_caret.m_pending.pop_front();
         Execute(block, false);
-        return false;
+        return kStepExecuted;
     }
     // Holding the script keeps its blocks alive even when a tag empties the cache.
     const std::shared_ptr<const CCachedScript> script = CurrentScript();
     const std::int32_t index = m_caret.m_index;
     if (script && index >= 0 && static_cast<std::size_t>(index) < script->m_blocks.size()) {
         const CScriptBlock& block = script->m_blocks[static_cast<std::size_t>(index)];
+        const std::size_t depth = m_callStack.size();
         MarkRead(block);
+        // An unread block can end command skip, and that event's handler can move the caret. The caret it left
+        // still points at this block, so the block runs once, when the script comes back to it.
+        if (m_callStack.size() != depth || m_caret.m_index != index || CurrentScript() != script)
+            return kStepExecuted;
         m_caret.m_index = index + 1;
         Execute(block, false);
-        return false;
+        return kStepExecuted;
     }
     if (Return()) {
         if (m_caret.m_status != kStatusLoading)
             SetStatus(kStatusExit);
-        return true;
+        return kStepEnded;
     }
-    return false;
+    return kStepReturned;
 }
 
 void CVelmora::MarkRead(const CScriptBlock& block) {

@@ -198,7 +198,8 @@ private:
     void SetSystemVariables();
 
     // Script machine pieces (ScriptMachine.cpp).
-    bool ExecuteNext();
+    enum EBlockStep : int { kStepExecuted, kStepReturned, kStepEnded };
+    int ExecuteNext();
     bool PollWait();
     enum EKeyPoll : int { kKeysNone, kKeysEndFrame, kKeysPollAgain };
     int PollWaitKeys();

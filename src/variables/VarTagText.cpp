@@ -131,11 +131,8 @@ void OpConvertEncoding(const CVarArgs& args) {
         return;
     }
     ETextEncoding from = EncodingWord(args.Text("from"));
-    if (from == ETextEncoding::Unknown) {
-        from = DetectEncoding(std::string_view(*source).substr(0, 8192));
-        if (from != ETextEncoding::ShiftJis && from != ETextEncoding::EucJp && from != ETextEncoding::Iso2022Jp)
-            from = ETextEncoding::Utf8;
-    }
+    if (from == ETextEncoding::Unknown)
+        from = DetectJapaneseEncoding(*source, 8192);
     const ETextEncoding target = EncodingWord(*to);
     if (target == ETextEncoding::Unknown) {
         args.context.report("変換先文字コード(to)の指定が不正です。");

@@ -104,6 +104,30 @@ TEST_F(InputRun, AutoClickAdvancesEveryPeriod) {
     EXPECT_EQ(Run(script, "", 25), "");
 }
 
+// "main.iet(line): i" for each pass i from `first` to `last`.
+std::string Passes(int line, int first, int last) {
+    std::string log;
+    for (int i = first; i <= last; ++i)
+        log += "main.iet(" + std::to_string(line) + "): " + std::to_string(i) + "\n";
+    return log;
+}
+
+TEST_F(InputRun, HandlerOnlySkipEventsCostTheSkipNoFrame) {
+    // One numbered pass per click wait; command skip from frame 10 to 20, control skip held over frames 40 to 45.
+    const std::string loop = "[skip allow=1 unread=1]\n[var name=n data=0]\n*loop\n[var name=n data=$n+1]\n"
+                             "[debugprint data=$n]\n[wait input=1 time=100000]\n[jump label=loop]\n";
+    const std::string handlers = "[setoncommandskipin handler=debugprint data=csin]\n"
+                                 "[setoncommandskipout handler=debugprint data=csout]\n"
+                                 "[setoncontrolskipin handler=debugprint data=ctin]\n"
+                                 "[setoncontrolskipout handler=debugprint data=ctout]\n";
+    const std::string input = "10 click shift\n20 click enter\n40 down ctrl\n46 up ctrl\n";
+    // Nine passes during command skip and six during control skip, with the handlers or without them.
+    EXPECT_EQ(Run(loop, input, 60), Passes(5, 1, 16));
+    EXPECT_EQ(Run(handlers + loop, input, 60), Passes(9, 1, 1) + "  (0): csin\n" + Passes(9, 2, 10) +
+                                                   "  (0): csout\n  (0): ctin\n" + Passes(9, 11, 16) +
+                                                   "  (0): ctout\n");
+}
+
 TEST_F(InputRun, MalformedInputLineIsReportedWithItsNumberAndTheRunGoesOn) {
     const std::string log = Run(kClickWait, "# comment\n0 move 10 10\n2 jump lbutton\nx click enter\n5 click enter\n");
     EXPECT_EQ(m_status, 0);

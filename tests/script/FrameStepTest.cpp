@@ -84,6 +84,60 @@ TEST_F(FrameStep, HandlerOnlyEventRunsItsTagAndResumesTheSameWait) {
     EXPECT_EQ(Engine().CallDepth(), 0u);
 }
 
+TEST_F(FrameStep, WaitGivenBackByAHandlerOnlyEventIsPolledInTheSameFrame) {
+    Boot("main.iet", "[wait time=100000 input=1]\n[debugprint data=after]\n");
+    Engine().AllowUnreadSkip(true);
+    RunFrames(1);
+    ASSERT_EQ(Engine().Status(), kStatusClickWait);
+    Engine().SetEventHandler(kEventCommandSkipIn,
+                             CScriptBlock("setoncommandskipin", {{"handler", "debugprint"}, {"data", "skip on"}}, 0));
+    Engine().SetCommandSkip(true, false); // what the skip key does during the click wait
+    RunFrames(1);
+    // The handler's tag runs, the click wait comes back and the skip ends it at once.
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"  (0): skip on", "main.iet(2): after"}));
+}
+
+TEST_F(FrameStep, UnreadBlockThatEndsCommandSkipRunsOnceAfterTheSkipOutHandler) {
+    AddScript("events.iet", "*off\n[debugprint data=off]\n[return]\n*away\n[debugprint data=away]\n");
+    struct CCase {
+        const char* title;
+        CScriptBlock handler;
+        std::vector<std::string> lines; // MAIN stands for the case's script
+        std::int32_t runs;              // how often the block that stopped the skip ran
+    };
+    const CCase cases[] = {
+        {"handler only",
+         CScriptBlock("h", {{"handler", "debugprint"}, {"data", "off"}}, 0),
+         {"  (0): off", "MAIN(3): 1"},
+         1},
+        {"call",
+         CScriptBlock("h", {{"file", "events.iet"}, {"label", "off"}, {"call", "1"}}, 0),
+         {"  events.iet(2): off", "MAIN(3): 1"},
+         1},
+        // A jump leaves the script, so the block that stopped the skip never runs.
+        {"jump", CScriptBlock("h", {{"file", "events.iet"}, {"label", "away"}}, 0), {"events.iet(5): away"}, 0},
+    };
+    int run = 0;
+    for (const CCase& c : cases) {
+        ClearLines();
+        // A script of its own per case, so no block has been read before.
+        const std::string script = "case" + std::to_string(run++) + ".iet";
+        Engine().Variables().SetInteger("n", 0);
+        Engine().SetEventHandler(kEventCommandSkipOut, c.handler);
+        Boot(script, "[exec command=skip]\n[var name=n data=$n+1]\n[debugprint data=$n]\n");
+        RunFrames(1);
+        std::vector<std::string> expected = c.lines;
+        for (std::string& line : expected) {
+            if (line.rfind("MAIN", 0) == 0)
+                line.replace(0, 4, script);
+        }
+        EXPECT_EQ(Lines(), expected) << c.title;
+        EXPECT_EQ(Engine().Variables().GetInteger("n"), c.runs) << c.title;
+        EXPECT_FALSE(Engine().IsSkipping()) << c.title;
+        EXPECT_EQ(Engine().CallDepth(), 0u) << c.title;
+    }
+}
+
 TEST_F(FrameStep, EventHandlerThatCallsRunsTheLabelAndReturns) {
     AddScript("events.iet", "*onclick\n[debugprint data=clicked]\n[return]\n");
     Boot("main.iet", "[wait time=100000 input=1]\n");

@@ -2,6 +2,7 @@
 #include "variables/VarTag.h"
 #include "file/CharCode.h"
 #include "file/DynamicVariables.h"
+#include "file/TextConvert.h"
 #include "support/ScratchDir.h"
 #include "variables/VarTagOps.h"
 #include "variables/VelmoraVariables.h"
@@ -303,6 +304,55 @@ TEST(VarTag, ExplodeKeepsMultibyteCharactersWhole) {
     EXPECT_EQ(fields, (std::vector<std::string>{"\x95\x5C", "b"}));
     EXPECT_EQ(ExplodeFields("a\\", ",", "\\", kCharCodeUtf8), std::vector<std::string>{"a"});
     EXPECT_EQ(ExplodeFields("a,b", "", "", kCharCodeUtf8), std::vector<std::string>{"a,b"});
+}
+
+std::string Encoded(const std::string& utf8, ETextEncoding encoding) {
+    std::string out;
+    EXPECT_FALSE(ConvertText(utf8, ETextEncoding::Utf8, encoding, out)) << EncodingName(encoding);
+    return out;
+}
+
+TEST(VarTag, ConvertEncodingWithoutFromFindsTheSourceCodeOfShortAndLongText) {
+    const std::string sentence = "日本語の文章を別の文字コードに変換します。";
+    // Past the 8192 bytes that are looked at, cut inside a character in all three multibyte codes.
+    std::string longText = "a";
+    while (longText.size() < 12000)
+        longText += sentence;
+    struct CCase {
+        const char* title;
+        std::string source;
+        std::string utf8;
+    };
+    const CCase cases[] = {
+        // A few bytes are too few for the detector, but each of these is valid in one code only.
+        {"Shift_JIS a", "\x82\xA0", "あ"},
+        {"Shift_JIS nihongo", "\x93\xFA\x96\x7B\x8C\xEA", "日本語"},
+        {"Shift_JIS half-width katakana", "\xB1", "ｱ"},
+        {"EUC-JP nihongo", "\xC6\xFC\xCB\xDC\xB8\xEC", "日本語"},
+        {"UTF-8 a", "あ", "あ"},
+        {"UTF-8 nihongo", "日本語", "日本語"},
+        {"ISO-2022-JP a", "\x1B$B$\"\x1B(B", "あ"},
+        // Valid as EUC-JP and as Shift_JIS half-width katakana: EUC-JP is the likelier reading.
+        {"EUC-JP a", "\xA4\xA2", "あ"},
+        // Valid as UTF-8, EUC-JP and Shift_JIS.
+        {"UTF-8 e acute", "caf\xC3\xA9", "caf\xC3\xA9"},
+        {"ASCII", "Hello \\ ~ world", "Hello \\ ~ world"},
+        {"empty", "", ""},
+        {"Shift_JIS sentence", Encoded(sentence, ETextEncoding::ShiftJis), sentence},
+        {"EUC-JP sentence", Encoded(sentence, ETextEncoding::EucJp), sentence},
+        {"ISO-2022-JP sentence", Encoded(sentence, ETextEncoding::Iso2022Jp), sentence},
+        {"UTF-8 sentence", sentence, sentence},
+        {"long Shift_JIS", Encoded(longText, ETextEncoding::ShiftJis), longText},
+        {"long EUC-JP", Encoded(longText, ETextEncoding::EucJp), longText},
+        {"long UTF-8", longText, longText},
+    };
+    for (const CCase& c : cases) {
+        VarTagFixture fixture;
+        fixture.Run({{"name", "a"}, {"system", "convert_encoding"}, {"to", "utf8"}, {"source", c.source}});
+        ASSERT_NE(fixture.m_variables.Find("a"), nullptr) << c.title;
+        EXPECT_EQ(fixture.m_variables.Find("a")->AsString(), c.utf8) << c.title;
+        EXPECT_TRUE(fixture.m_reports.empty()) << c.title;
+    }
 }
 
 } // namespace

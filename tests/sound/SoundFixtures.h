@@ -1,0 +1,52 @@
+// Sound test helpers: WAVE files built chunk by chunk, synthetic tones, Vorbis fixtures, whole-sound reads and a
+// file factory that remembers the names it opened.
+#pragma once
+
+#include "file/FileFactory.h"
+#include "sound/ISound.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmora::test {
+
+// A RIFF WAVE file assembled from chunks in the order they are added; odd chunks are padded only when asked.
+class CWaveBuilder {
+public:
+    CWaveBuilder& Chunk(const std::string& id, const std::string& body, bool pad = false);
+    // A PCM format chunk whose byte rate and block align follow from the other fields unless given.
+    CWaveBuilder& Format(int channels, int rate, int bits, int tag = 1, int byteRate = -1, int blockAlign = -1);
+    CWaveBuilder& Data(const std::string& pcm) { return Chunk("data", pcm); }
+    std::string Build() const;
+
+private:
+    std::string m_chunks;
+};
+
+// A plain PCM WAVE file.
+std::string MakeWave(int channels, int rate, int bits, const std::string& pcm);
+
+// Interleaved signed 16-bit frames: a sine of `hertz` in every channel, or channel c at hertz × (c + 2) / 2.
+std::vector<std::int16_t> Tone(std::size_t frames, int channels, int rate, double hertz, int amplitude = 12000);
+std::string Bytes(const std::vector<std::int16_t>& samples);
+std::vector<std::int16_t> Samples(const std::string& bytes);
+// An Ogg Vorbis file of the samples.
+std::string MakeOgg(const std::vector<std::int16_t>& samples, int rate, int channels);
+
+// Everything the sound delivers from where it stands until a read comes back short.
+std::string ReadAll(ISound& sound, std::size_t piece = 4096);
+
+// PCM of an Ogg Vorbis file decoded by libvorbisfile alone, as 16-bit little-endian; empty when it cannot.
+std::string ReferenceVorbisPcm(const std::filesystem::path& path);
+
+// Makes plain files and logs every name one of them was asked to open.
+class CRecordingFileFactory : public CFileFactory {
+public:
+    std::shared_ptr<CFile> Create() override;
+    std::vector<std::string> opened;
+};
+
+} // namespace velmora::test

@@ -55,8 +55,11 @@ bool CSoundLoaders::Offer(ISoundLoader& loader, std::shared_ptr<ISound>& out, co
 }
 
 bool CSoundLoaders::Load(std::shared_ptr<ISound>& out, const std::shared_ptr<CFile>& file) {
+    return Sniff(out, file, file ? file->Tell() : -1);
+}
+
+bool CSoundLoaders::Sniff(std::shared_ptr<ISound>& out, const std::shared_ptr<CFile>& file, std::int64_t start) {
     out.reset();
-    const std::int64_t start = file ? file->Tell() : -1;
     if (start < 0)
         return true;
     for (const auto& loader : m_loaders)
@@ -84,7 +87,7 @@ bool CSoundLoaders::Load(std::shared_ptr<ISound>& out, const std::string& name) 
             }
         }
         // The extension may lie or be unknown: content decides.
-        if (!Load(out, file))
+        if (!Sniff(out, file, start))
             return false;
     }
     for (const auto& loader : m_loaders) {

@@ -29,6 +29,8 @@ public:
     const std::vector<std::shared_ptr<ISoundLoader>>& GetLoaders() const { return m_loaders; }
 
 private:
+    // Offers the file to every loader from `start`; true when none accepts it.
+    [[nodiscard]] bool Sniff(std::shared_ptr<ISound>& out, const std::shared_ptr<CFile>& file, std::int64_t start);
     // Offers the file to one loader from the position it was opened at.
     [[nodiscard]] bool Offer(ISoundLoader& loader, std::shared_ptr<ISound>& out, const std::shared_ptr<CFile>& file,
                              std::int64_t start);

@@ -126,6 +126,9 @@ std::int64_t CVorbis::Read(void* buffer, std::size_t bytes) {
     if (!m_decoderOpen)
         return -1;
     auto* out = static_cast<char*>(buffer);
+    // The decoder delivers whole frames only; a request for less than one more would read as the end.
+    const auto frameBytes = static_cast<std::size_t>(m_channels) * 2;
+    bytes -= bytes % frameBytes;
     std::size_t delivered = 0;
     int holes = 0;
     while (delivered < bytes && !m_ended) {

@@ -95,8 +95,9 @@ std::vector<std::int16_t> Samples(const std::string& bytes) {
     return out;
 }
 
-std::string MakeOgg(const std::vector<std::int16_t>& samples, int rate, int channels) {
+std::string MakeOgg(const std::vector<std::int16_t>& samples, int rate, int channels, int serial) {
     CVorbisSettings settings;
+    settings.serial = serial;
     settings.rate = rate;
     settings.channels = channels;
     std::vector<std::uint8_t> out;
@@ -105,7 +106,17 @@ std::string MakeOgg(const std::vector<std::int16_t>& samples, int rate, int chan
     return std::string(out.begin(), out.end());
 }
 
-std::string ReadAll(ISound& sound, std::size_t piece) {
+::testing::AssertionResult SamePcm(const std::string& actual, const std::string& expected) {
+    if (actual == expected)
+        return ::testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+        ++at;
+    return ::testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
+                                         << " were expected; they differ from byte " << at;
+}
+
+std::string ReadPcm(ISound& sound, std::size_t piece) {
     std::string out;
     std::string buffer(piece, '\0');
     for (;;) {

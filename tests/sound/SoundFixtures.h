@@ -5,6 +5,8 @@
 #include "file/FileFactory.h"
 #include "sound/ISound.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -34,10 +36,13 @@ std::vector<std::int16_t> Tone(std::size_t frames, int channels, int rate, doubl
 std::string Bytes(const std::vector<std::int16_t>& samples);
 std::vector<std::int16_t> Samples(const std::string& bytes);
 // An Ogg Vorbis file of the samples.
-std::string MakeOgg(const std::vector<std::int16_t>& samples, int rate, int channels);
+std::string MakeOgg(const std::vector<std::int16_t>& samples, int rate, int channels, int serial = 1);
+
+// Byte strings of PCM compared without printing them: sizes and the first difference on failure.
+::testing::AssertionResult SamePcm(const std::string& actual, const std::string& expected);
 
 // Everything the sound delivers from where it stands until a read comes back short.
-std::string ReadAll(ISound& sound, std::size_t piece = 4096);
+std::string ReadPcm(ISound& sound, std::size_t piece = 4096);
 
 // PCM of an Ogg Vorbis file decoded by libvorbisfile alone, as 16-bit little-endian; empty when it cannot.
 std::string ReferenceVorbisPcm(const std::filesystem::path& path);

@@ -67,7 +67,7 @@ TEST(Wave, AcceptedLayoutsDecodeTheirPcm) {
         EXPECT_EQ(wave.GetChannels(), c.channels);
         EXPECT_EQ(wave.GetLength(), c.pcm.size());
         EXPECT_EQ(wave.GetLoopPartLength(), 0u);
-        EXPECT_EQ(ReadAll(wave, 64), c.pcm);
+        EXPECT_TRUE(SamePcm(ReadPcm(wave, 64), c.pcm));
     }
 }
 
@@ -110,7 +110,7 @@ TEST(Wave, RewindStartsOverFromTheData) {
     ASSERT_EQ(wave.Read(head.data(), head.size()), 40);
     EXPECT_EQ(head, kPcm16.substr(0, 40));
     wave.Rewind();
-    EXPECT_EQ(ReadAll(wave), kPcm16);
+    EXPECT_TRUE(SamePcm(ReadPcm(wave), kPcm16));
     // The chunk after the data is never read as sound.
     char more[8];
     EXPECT_EQ(wave.Read(more, sizeof more), 0);
@@ -129,10 +129,10 @@ TEST(Wave, IntroFlowsIntoItsLoopPartAndRewindsToTheLoop) {
     // One read crosses from the intro into the loop part.
     std::string first(intro.size() + 100, '\0');
     ASSERT_EQ(wave.Read(first.data(), first.size()), static_cast<std::int64_t>(first.size()));
-    EXPECT_EQ(first, intro + loop.substr(0, 100));
-    EXPECT_EQ(ReadAll(wave), loop.substr(100));
+    EXPECT_TRUE(SamePcm(first, intro + loop.substr(0, 100)));
+    EXPECT_TRUE(SamePcm(ReadPcm(wave), loop.substr(100)));
     wave.Rewind();
-    EXPECT_EQ(ReadAll(wave), loop);
+    EXPECT_TRUE(SamePcm(ReadPcm(wave), loop));
 }
 
 TEST(Wave, MissingOrBadLoopPartLeavesTheIntroAlone) {
@@ -146,9 +146,9 @@ TEST(Wave, MissingOrBadLoopPartLeavesTheIntroAlone) {
     CWave bad;
     ASSERT_FALSE(OpenWave(dir, "two/x_a.wav", MakeWave(1, 8000, 16, intro), bad));
     EXPECT_EQ(bad.GetLoopPartLength(), 0u);
-    EXPECT_EQ(ReadAll(bad), intro);
+    EXPECT_TRUE(SamePcm(ReadPcm(bad), intro));
     bad.Rewind();
-    EXPECT_EQ(ReadAll(bad), intro);
+    EXPECT_TRUE(SamePcm(ReadPcm(bad), intro));
 }
 
 } // namespace

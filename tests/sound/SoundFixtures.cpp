@@ -5,8 +5,10 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace velmora::test {
 
@@ -144,6 +146,38 @@ std::string ReferenceVorbisPcm(const std::filesystem::path& path) {
     }
     ov_clear(&file);
     return out;
+}
+
+std::int64_t CPcmSound::Read(void* buffer, std::size_t bytes) {
+    ++reads;
+    if (failing)
+        return -1;
+    if (m_switched)
+        return m_loopPart->Read(buffer, bytes);
+    const std::size_t count = std::min(bytes, m_pcm.size() - m_position);
+    std::memcpy(buffer, m_pcm.data() + m_position, count);
+    m_position += count;
+    if (count == bytes || !m_loopPart)
+        return static_cast<std::int64_t>(count);
+    m_switched = true;
+    const std::int64_t rest = m_loopPart->Read(static_cast<char*>(buffer) + count, bytes - count);
+    return static_cast<std::int64_t>(count) + std::max<std::int64_t>(rest, 0);
+}
+
+void CPcmSound::Rewind() {
+    if (m_switched)
+        m_loopPart->Rewind();
+    else
+        m_position = 0;
+}
+
+std::string Constant(std::size_t frames, std::int16_t left, std::int16_t right) {
+    std::vector<std::int16_t> samples(frames * 2);
+    for (std::size_t i = 0; i < frames; ++i) {
+        samples[i * 2] = left;
+        samples[i * 2 + 1] = right;
+    }
+    return Bytes(samples);
 }
 
 std::shared_ptr<CFile> CRecordingFileFactory::Create() {

@@ -47,6 +47,36 @@ std::string ReadPcm(ISound& sound, std::size_t piece = 4096);
 // PCM of an Ogg Vorbis file decoded by libvorbisfile alone, as 16-bit little-endian; empty when it cannot.
 std::string ReferenceVorbisPcm(const std::filesystem::path& path);
 
+// A sound held in memory, with an optional loop part that follows it as a file's "_b" companion would.
+class CPcmSound : public ISound {
+public:
+    CPcmSound(std::string pcm, int rate, int channels, int bits = 16, std::shared_ptr<ISound> loopPart = nullptr)
+        : m_pcm(std::move(pcm)), m_rate(rate), m_channels(channels), m_bits(bits), m_loopPart(std::move(loopPart)) {}
+    [[nodiscard]] bool Open(const std::shared_ptr<CFile>&) override { return false; }
+    void Preload() override {}
+    std::int64_t Read(void* buffer, std::size_t bytes) override;
+    void Rewind() override;
+    int GetSamplesPerSec() const override { return m_rate; }
+    int GetBitsPerSample() const override { return m_bits; }
+    int GetChannels() const override { return m_channels; }
+    std::uint64_t GetLength() const override { return m_pcm.size(); }
+    std::uint64_t GetLoopPartLength() const override { return m_loopPart ? m_loopPart->GetLength() : 0; }
+
+    int reads = 0;
+    // Read reports failure (-1) from now on.
+    bool failing = false;
+
+private:
+    std::string m_pcm;
+    int m_rate, m_channels, m_bits;
+    std::shared_ptr<ISound> m_loopPart;
+    std::size_t m_position = 0;
+    bool m_switched = false;
+};
+
+// Frames of 16-bit stereo PCM all holding the same left and right values.
+std::string Constant(std::size_t frames, std::int16_t left, std::int16_t right);
+
 // Makes plain files and logs every name one of them was asked to open.
 class CRecordingFileFactory : public CFileFactory {
 public:

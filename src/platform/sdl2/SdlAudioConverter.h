@@ -23,11 +23,18 @@ public:
     void Clear() override;
 
 private:
-    explicit CSdlAudioConverter(_SDL_AudioStream* stream, int outFrameBytes)
-        : m_stream(stream), m_outFrameBytes(outFrameBytes) {}
+    CSdlAudioConverter(_SDL_AudioStream* stream, const CAudioFormat& from, const CAudioFormat& to)
+        : m_stream(stream), m_from(from), m_to(to) {}
+    std::size_t Ready();
 
     _SDL_AudioStream* m_stream;
-    int m_outFrameBytes;
+    CAudioFormat m_from;
+    CAudioFormat m_to;
+    // Frames put in and taken out since the last Clear; after Flush the output ends where the input's length says.
+    std::uint64_t m_framesIn = 0;
+    std::uint64_t m_framesOut = 0;
+    bool m_flushed = false;
+    std::uint64_t m_flushedLength = 0;
 };
 
 } // namespace velmora

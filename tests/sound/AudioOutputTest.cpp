@@ -22,14 +22,12 @@ namespace {
 // Sets an environment variable for the life of the object.
 class CEnvironment {
 public:
-    CEnvironment(const char* name, const char* value) : m_name(name)
-    {
+    CEnvironment(const char* name, const char* value) : m_name(name) {
         if (const char* old = std::getenv(name))
             m_old = old;
         setenv(name, value, 1);
     }
-    ~CEnvironment()
-    {
+    ~CEnvironment() {
         if (m_old.empty())
             unsetenv(m_name);
         else
@@ -42,8 +40,7 @@ private:
 };
 
 // A mixer with one voice looping a constant.
-std::unique_ptr<CMixer> ConstantMixer(std::int16_t left, std::int16_t right)
-{
+std::unique_ptr<CMixer> ConstantMixer(std::int16_t left, std::int16_t right) {
     auto mixer = std::make_unique<CMixer>();
     const int voice = mixer->Acquire();
     mixer->Start(voice, Samples(Constant(100, left, right)), CMixer::kLoop, 0, {});
@@ -51,8 +48,7 @@ std::unique_ptr<CMixer> ConstantMixer(std::int16_t left, std::int16_t right)
 }
 
 // The recorded samples; fails the test when the file is not the mix format.
-std::string ReadRecording(const std::filesystem::path& path)
-{
+std::string ReadRecording(const std::filesystem::path& path) {
     auto file = std::make_shared<CFile>();
     CWave wave;
     if (file->Open(path.string()) || wave.Open(file)) {
@@ -65,8 +61,7 @@ std::string ReadRecording(const std::filesystem::path& path)
     return ReadPcm(wave);
 }
 
-TEST(AudioOutput, HeadlessFramesGiveOneSixtiethOfASecondEach)
-{
+TEST(AudioOutput, HeadlessFramesGiveOneSixtiethOfASecondEach) {
     CMixer mixer;
     CHeadlessAudioOutput output;
     std::string error;
@@ -86,8 +81,7 @@ TEST(AudioOutput, HeadlessFramesGiveOneSixtiethOfASecondEach)
     EXPECT_EQ(second, 22050u);
 }
 
-TEST(AudioOutput, HeadlessRecordingHoldsTheWholeRunTheSameEveryTime)
-{
+TEST(AudioOutput, HeadlessRecordingHoldsTheWholeRunTheSameEveryTime) {
     ScratchDir dir;
     std::string recordings[2];
     for (int run = 0; run < 2; ++run) {
@@ -114,16 +108,14 @@ TEST(AudioOutput, HeadlessRecordingHoldsTheWholeRunTheSameEveryTime)
     EXPECT_EQ(recordings[0], recordings[1]);
 }
 
-TEST(AudioOutput, RecordingToAnUnwritablePathFails)
-{
+TEST(AudioOutput, RecordingToAnUnwritablePathFails) {
     CHeadlessAudioOutput output;
     std::string error;
     EXPECT_TRUE(output.Record("/nonexistent-folder/x.wav", error));
     EXPECT_FALSE(error.empty());
 }
 
-TEST(AudioOutput, SdlDevicePullsTheMixerAndRecordsWhatItPlayed)
-{
+TEST(AudioOutput, SdlDevicePullsTheMixerAndRecordsWhatItPlayed) {
     CEnvironment driver("SDL_AUDIODRIVER", "dummy");
     ScratchDir dir;
     auto mixer = ConstantMixer(300, 600);
@@ -146,8 +138,7 @@ TEST(AudioOutput, SdlDevicePullsTheMixerAndRecordsWhatItPlayed)
     EXPECT_TRUE(SamePcm(pcm, Constant(produced, 300, 600)));
 }
 
-TEST(AudioOutput, SdlWithoutADeviceKeepsTimeOnTheEngineClock)
-{
+TEST(AudioOutput, SdlWithoutADeviceKeepsTimeOnTheEngineClock) {
     CEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
     ScratchDir dir;
     auto mixer = ConstantMixer(5, 5);
@@ -167,8 +158,7 @@ TEST(AudioOutput, SdlWithoutADeviceKeepsTimeOnTheEngineClock)
     EXPECT_TRUE(SamePcm(ReadRecording(dir / "silent.wav"), Constant(735 + 44100, 5, 5)));
 }
 
-TEST(AudioOutput, ConversionDoesNotDependOnTheAudioDevice)
-{
+TEST(AudioOutput, ConversionDoesNotDependOnTheAudioDevice) {
     // Even when the environment asks SDL for another resampler.
     CEnvironment mode("SDL_AUDIO_RESAMPLING_MODE", "best");
     CEnvironment driver("SDL_AUDIODRIVER", "dummy");

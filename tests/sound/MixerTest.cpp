@@ -8,9 +8,17 @@
 #include <new>
 #include <thread>
 
-// The replaced operators below pair malloc with free, which is what they are for; GCC cannot see that.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// Counting allocations replaces the global operator new, which the address sanitizer owns; under it the count is
+// not taken (the plain build takes it).
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef VELMORA_COUNT_ALLOCATIONS
+#define VELMORA_COUNT_ALLOCATIONS 1
 #endif
 
 namespace {
@@ -19,6 +27,11 @@ thread_local bool t_countAllocations = false;
 thread_local int t_allocations = 0;
 } // namespace
 
+#if VELMORA_COUNT_ALLOCATIONS
+// The replacements pair malloc with free, which is what they are for; GCC cannot see that.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t size) {
     if (t_countAllocations)
         ++t_allocations;
@@ -41,6 +54,7 @@ void operator delete(void* memory, std::size_t) noexcept {
 void operator delete[](void* memory, std::size_t) noexcept {
     std::free(memory);
 }
+#endif
 
 namespace velmora {
 namespace {
@@ -130,6 +144,8 @@ TEST(Mixer, ReservedVoiceThatNeverStartedIsFreedAtOnce) {
 }
 
 TEST(Mixer, RenderingAllocatesNothing) {
+    if (!VELMORA_COUNT_ALLOCATIONS)
+        GTEST_SKIP() << "allocations are not counted under the address sanitizer";
     CMixer mixer;
     for (int i = 0; i < 40; ++i) {
         const int voice = mixer.Acquire();

@@ -34,10 +34,13 @@ bool CSoundPlayer::OpenBuffered(const std::shared_ptr<ISound>& sound, bool isSta
     if (!sound || !m_mixer || milliseconds <= 0)
         return true;
     const CAudioFormat format{sound->GetSamplesPerSec(), sound->GetChannels(), sound->GetBitsPerSample()};
-    std::string error;
-    m_converter = CreateAudioConverter(format, kMixFormat, error);
-    if (!m_converter)
-        return true;
+    // A sound already in the mix format is decoded straight into the voice's samples.
+    if (!(format == kMixFormat)) {
+        std::string error;
+        m_converter = CreateAudioConverter(format, kMixFormat, error);
+        if (!m_converter)
+            return true;
+    }
     const auto blockAlign = static_cast<std::size_t>(format.BlockAlign());
     const std::size_t chunkFrames = std::max<std::size_t>(1, kChunkTarget / blockAlign);
     m_chunkBytes = chunkFrames * blockAlign;
@@ -66,7 +69,34 @@ void CSoundPlayer::Close() {
     m_countdown = 0;
 }
 
+std::int64_t CSoundPlayer::DecodeDirect(std::int16_t* out, std::size_t frames, bool loop) {
+    std::size_t got = 0;
+    bool delivered = false;
+    bool justRewound = false;
+    while (got < frames) {
+        const std::size_t wanted = (frames - got) * kMixFrameBytes;
+        const std::int64_t read = m_sound->Read(out + got * 2, wanted);
+        if (read < 0 && !delivered && got == 0)
+            return -1;
+        if (read > 0) {
+            delivered = true;
+            got += static_cast<std::size_t>(read) / kMixFrameBytes;
+        }
+        if (read == static_cast<std::int64_t>(wanted))
+            break;
+        if (loop && !(justRewound && read <= 0)) {
+            m_sound->Rewind();
+            justRewound = true;
+            continue;
+        }
+        break;
+    }
+    return static_cast<std::int64_t>(got);
+}
+
 std::int64_t CSoundPlayer::Decode(std::int16_t* out, std::size_t frames, bool loop) {
+    if (!m_converter)
+        return DecodeDirect(out, frames, loop);
     std::size_t got = 0;
     bool ended = false;
     bool delivered = false;
@@ -130,7 +160,8 @@ bool CSoundPlayer::Play(bool loop) {
         return true;
     }
     m_sound->Rewind();
-    m_converter->Clear();
+    if (m_converter)
+        m_converter->Clear();
     m_countdown = 0;
     const CChannelGains gains = ChannelGains(VolumeToAttenuation(m_volume), PanToAttenuation(m_pan));
     if (m_static) {

@@ -54,6 +54,8 @@ private:
     // Converted frames of the sound into out: up to `frames`, fewer when the sound ends without looping; -1 when
     // the sound can deliver nothing at all.
     std::int64_t Decode(std::int16_t* out, std::size_t frames, bool loop);
+    // The same for a sound in the mix format, which needs no converter.
+    std::int64_t DecodeDirect(std::int16_t* out, std::size_t frames, bool loop);
     // The whole sound, converted; true when it delivers nothing.
     [[nodiscard]] bool DecodeAll(std::vector<std::int16_t>& out);
     // Refills the next half of the ring; false when the player stopped instead.
@@ -66,7 +68,7 @@ private:
     std::shared_ptr<CMixer> m_mixer;
     CClock m_clock;
     std::shared_ptr<ISound> m_sound;
-    std::unique_ptr<IAudioConverter> m_converter;
+    std::unique_ptr<IAudioConverter> m_converter; // null when the sound is in the mix format
     bool m_static = false;
     std::size_t m_chunkBytes = 0;
     std::uint64_t m_halfFrames = 0;

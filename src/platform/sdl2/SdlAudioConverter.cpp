@@ -69,9 +69,10 @@ bool CSdlAudioConverter::Flush() {
     const auto fromRate = static_cast<std::uint64_t>(m_from.rate);
     const std::uint64_t length = (m_framesIn * static_cast<std::uint64_t>(m_to.rate) + fromRate - 1) / fromRate;
     const std::uint8_t silenceByte = m_from.bits == 8 ? 0x80 : 0x00;
-    const std::vector<std::uint8_t> silence(4096 * static_cast<std::size_t>(m_from.BlockAlign()), silenceByte);
+    // Small pieces: the resampler holds back only a few hundred frames.
+    const std::vector<std::uint8_t> silence(512 * static_cast<std::size_t>(m_from.BlockAlign()), silenceByte);
     const auto outFrame = static_cast<std::size_t>(m_to.BlockAlign());
-    for (int i = 0; i < 64 && m_framesOut + Ready() / outFrame < length; ++i)
+    for (int i = 0; i < 512 && m_framesOut + Ready() / outFrame < length; ++i)
         if (SDL_AudioStreamPut(m_stream, silence.data(), static_cast<int>(silence.size())) != 0)
             return true;
     m_flushed = true;

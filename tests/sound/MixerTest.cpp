@@ -8,12 +8,12 @@
 #include <new>
 #include <thread>
 
-// Counting allocations replaces the global operator new, which the address sanitizer owns; under it the count is
-// not taken (the plain build takes it).
-#if defined(__SANITIZE_ADDRESS__)
+// Counting allocations replaces the global operator new, which the address and thread sanitizers own; under them
+// the count is not taken (the plain build takes it).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define VELMORA_COUNT_ALLOCATIONS 0
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define VELMORA_COUNT_ALLOCATIONS 0
 #endif
 #endif
@@ -145,7 +145,7 @@ TEST(Mixer, ReservedVoiceThatNeverStartedIsFreedAtOnce) {
 
 TEST(Mixer, RenderingAllocatesNothing) {
     if (!VELMORA_COUNT_ALLOCATIONS)
-        GTEST_SKIP() << "allocations are not counted under the address sanitizer";
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
     CMixer mixer;
     for (int i = 0; i < 40; ++i) {
         const int voice = mixer.Acquire();

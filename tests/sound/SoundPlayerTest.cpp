@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace velmora::test {
 namespace {
 
@@ -237,6 +241,35 @@ TEST_F(SoundPlayer, OutputBlockSizeDoesNotChangeTheSamples) {
         runs[run].resize(44100 * 2 * 5);
     }
     EXPECT_EQ(runs[0], runs[1]);
+}
+
+TEST_F(SoundPlayer, PlayersWorkWhileAnOutputThreadMixes) {
+    // The output pulls on its own thread, as a device does, while players start, refill, stop and go.
+    std::atomic<bool> stop{false};
+    std::thread output([this, &stop] {
+        std::vector<std::int16_t> out(512 * 2);
+        while (!stop.load())
+            m_mixer->Render(out.data(), 512);
+    });
+    const auto music = std::make_shared<CPcmSound>(Bytes(Tone(30000, 1, 22050, 200)), 22050, 1);
+    const auto tick = std::make_shared<CPcmSound>(Constant(3000, 100, 100), 44100, 2);
+    std::vector<std::shared_ptr<CSoundPlayer>> players;
+    for (int round = 0; round < 300; ++round) {
+        auto player = MakePlayer();
+        const bool streamed = round % 2 == 0;
+        if (!player->Open(streamed ? music : tick, !streamed) && !player->Play(streamed))
+            players.push_back(player);
+        for (auto& playing : players)
+            playing->Update();
+        if (players.size() > 20) {
+            players.front()->Stop();
+            players.erase(players.begin());
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    stop = true;
+    output.join();
+    EXPECT_GT(players.size(), 0u);
 }
 
 } // namespace

@@ -25,9 +25,12 @@ void DrawNumberedFrame(int frame, CPicture& picture) {
         for (int x = 0; x < picture.width; ++x) {
             std::uint8_t* p = picture.At(x, y);
             const bool square = x < picture.width / 2 && y < picture.height / 2;
-            p[0] = square ? 40 : level;
-            p[1] = square ? 60 : level;
-            p[2] = square ? 200 : level;
+            const bool noise = x >= picture.width / 2 && y < picture.height / 2;
+            // Noise that changes every frame gives the frames some weight in the file.
+            const std::uint8_t grain = std::uint8_t((x * 7919 + y * 104729 + frame * 31337) * 2654435761u >> 24);
+            p[0] = square ? 40 : noise ? grain : level;
+            p[1] = square ? 60 : noise ? std::uint8_t(grain ^ 0x55) : level;
+            p[2] = square ? 200 : noise ? std::uint8_t(grain + 99) : level;
             p[3] = 255;
         }
     }

@@ -28,8 +28,8 @@ struct CPicture {
 
 using CDrawFrame = std::function<void(int frame, CPicture& picture)>;
 
-// Frame k is a flat gray of FrameLevel(k) with a coloured square in its top-left quarter, so a decoded picture
-// tells which frame it is.
+// Frame k is a flat gray of FrameLevel(k) with a coloured square in its top-left quarter and noise in its top-right
+// one, so a decoded picture tells which frame it is.
 int FrameLevel(int frame);
 void DrawNumberedFrame(int frame, CPicture& picture);
 // The frame number a decoded picture shows (from its middle pixel); -1 when it matches none.

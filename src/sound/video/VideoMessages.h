@@ -16,5 +16,6 @@ inline constexpr const char* kTheoraMaskDropped = "video: the mask video is not 
 inline constexpr const char* kTheoraTooLarge = "video: the picture is too large to decode: ";
 inline constexpr const char* kMovieUnreadable = "movie: the file cannot be played: ";
 inline constexpr const char* kMovieDamaged = "movie: damaged data is skipped: ";
+inline constexpr const char* kMovieTruncated = "movie: the file ends before its stated length: ";
 
 } // namespace velmora::video_messages

@@ -71,14 +71,14 @@ AVCodecContext* OpenEncoder(const std::string& name, AVFormatContext* format, AV
 
 } // namespace
 
-bool WriteMovie(const std::string& path, const CMovieSpec& spec, std::string& outError) {
+bool WriteMovie(const std::string& path, const CMovieRecipe& recipe, std::string& outError) {
     COutput out;
-    const CClip& clip = spec.clip;
-    if (avformat_alloc_output_context2(&out.format, nullptr, spec.format.c_str(), path.c_str()) < 0) {
-        outError = "no muxer " + spec.format;
+    const CClip& clip = recipe.clip;
+    if (avformat_alloc_output_context2(&out.format, nullptr, recipe.format.c_str(), path.c_str()) < 0) {
+        outError = "no muxer " + recipe.format;
         return true;
     }
-    out.video = OpenEncoder(spec.videoCodec, out.format, out.videoStream, [&](AVCodecContext* c) {
+    out.video = OpenEncoder(recipe.videoCodec, out.format, out.videoStream, [&](AVCodecContext* c) {
         c->width = clip.width;
         c->height = clip.height;
         c->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -90,12 +90,12 @@ bool WriteMovie(const std::string& path, const CMovieSpec& spec, std::string& ou
         c->global_quality = FF_QP2LAMBDA * 2;
     });
     if (!out.video) {
-        outError = "no video encoder " + spec.videoCodec;
+        outError = "no video encoder " + recipe.videoCodec;
         return true;
     }
-    if (!spec.audioCodec.empty()) {
-        out.audio = OpenEncoder(spec.audioCodec, out.format, out.audioStream, [&](AVCodecContext* c) {
-            const AVCodec* codec = avcodec_find_encoder_by_name(spec.audioCodec.c_str());
+    if (!recipe.audioCodec.empty()) {
+        out.audio = OpenEncoder(recipe.audioCodec, out.format, out.audioStream, [&](AVCodecContext* c) {
+            const AVCodec* codec = avcodec_find_encoder_by_name(recipe.audioCodec.c_str());
             c->sample_fmt = codec && codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
             c->sample_rate = 44100;
             c->ch_layout = AV_CHANNEL_LAYOUT_STEREO;
@@ -103,7 +103,7 @@ bool WriteMovie(const std::string& path, const CMovieSpec& spec, std::string& ou
             c->time_base = AVRational{1, 44100};
         });
         if (!out.audio) {
-            outError = "no audio encoder " + spec.audioCodec;
+            outError = "no audio encoder " + recipe.audioCodec;
             return true;
         }
     }

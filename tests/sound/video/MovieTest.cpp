@@ -149,16 +149,16 @@ TEST(Movie, AviAndWmvFilesPlay) {
     clip.height = 120;
     clip.fpsNumerator = 25;
     clip.frames = 30;
-    const CMovieSpec specs[] = {{"avi", "mpeg4", "mp2", clip}, {"asf", "wmv2", "wmav2", clip}};
-    for (const CMovieSpec& spec : specs) {
-        SCOPED_TRACE(spec.format);
-        const auto path = dir / ("movie." + std::string(spec.format == "asf" ? "wmv" : "avi"));
+    const CMovieRecipe recipes[] = {{"avi", "mpeg4", "mp2", clip}, {"asf", "wmv2", "wmav2", clip}};
+    for (const CMovieRecipe& recipe : recipes) {
+        SCOPED_TRACE(recipe.format);
+        const auto path = dir / ("movie." + std::string(recipe.format == "asf" ? "wmv" : "avi"));
         std::string error;
-        if (WriteMovie(path.string(), spec, error)) {
-            std::printf("skipped %s: %s\n", spec.format.c_str(), error.c_str());
+        if (WriteMovie(path.string(), recipe, error)) {
+            std::printf("skipped %s: %s\n", recipe.format.c_str(), error.c_str());
             continue;
         }
-        ExpectPlays(path, {spec.format, 160, 120, true}, 1200);
+        ExpectPlays(path, {recipe.format, 160, 120, true}, 1200);
     }
 }
 

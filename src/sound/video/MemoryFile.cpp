@@ -34,7 +34,7 @@ bool CMemoryFile::Open(const std::string& name) {
 }
 
 std::size_t CMemoryFile::Read(void* buffer, std::size_t length) {
-    if (!m_open || m_position >= std::int64_t(m_bytes.Size()))
+    if (!m_open || length == 0 || m_position >= std::int64_t(m_bytes.Size()))
         return 0;
     const std::size_t count = std::min(length, m_bytes.Size() - std::size_t(m_position));
     std::memcpy(buffer, m_bytes.Data() + m_position, count);

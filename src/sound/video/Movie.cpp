@@ -210,7 +210,8 @@ std::size_t CMovie::Read(std::int16_t* out, std::size_t frames) {
     m_changed.wait(lock, [&] { return m_samples.size() - m_samplesRead >= wanted || m_audioEnded || m_stopped; });
     m_audioWaiting = false;
     const std::size_t count = std::min(wanted, m_samples.size() - m_samplesRead) / kChannels * kChannels;
-    std::memcpy(out, m_samples.data() + m_samplesRead, count * sizeof(std::int16_t));
+    if (count > 0)
+        std::memcpy(out, m_samples.data() + m_samplesRead, count * sizeof(std::int16_t));
     m_samplesRead += count;
     // Drop what has been read once it is most of the buffer.
     if (m_samplesRead > kSamplesAhead && m_samplesRead * 2 > m_samples.size()) {

@@ -74,7 +74,10 @@ double CpuSeconds(clockid_t clock) {
 void LibtheoraBareDecode(benchmark::State& state) {
     const std::vector<std::uint8_t>& bytes = Stream();
     int frames = 0;
+    double cpu = 0, wall = 0;
     for (auto _ : state) {
+        const double cpuStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const auto wallStart = std::chrono::steady_clock::now();
         ogg_sync_state sync;
         ogg_sync_init(&sync);
         char* buffer = ogg_sync_buffer(&sync, long(bytes.size()));
@@ -116,12 +119,13 @@ void LibtheoraBareDecode(benchmark::State& state) {
         th_comment_clear(&comment);
         th_info_clear(&info);
         ogg_sync_clear(&sync);
+        cpu += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     }
-    // Seconds per frame, shown in milliseconds; and the share of one core that decoding 30 of them a second takes.
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(double(frames) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["core_share_at_30fps"] =
-        benchmark::Counter(double(frames) / kFps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["cpu_ms_per_frame"] = 1000 * cpu / frames;
+    state.counters["wall_ms_per_frame"] = 1000 * wall / frames;
+    // The share of one core that decoding 30 frames a second takes.
+    state.counters["core_share_at_30fps"] = cpu / frames * kFps;
 }
 BENCHMARK(LibtheoraBareDecode)->Unit(benchmark::kMillisecond);
 
@@ -178,6 +182,7 @@ void TheoraLayerRealTime(benchmark::State& state) {
         processCpu += CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
     }
     state.counters["engine_cpu_ms_per_update"] = engineCpu / double(updates);
+    state.counters["engine_cpu_ms_per_shown_frame"] = engineCpu / double(shown);
     state.counters["engine_wall_ms_per_update"] = engineWall / double(updates);
     state.counters["engine_wall_ms_worst_update"] = worstWall;
     state.counters["engine_wall_ms_per_shown_frame"] = engineWall / double(shown);

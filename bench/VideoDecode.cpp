@@ -152,6 +152,7 @@ void TheoraLayerRealTime(benchmark::State& state) {
     const std::vector<std::uint8_t>& bytes = Stream();
     double engineCpu = 0, engineWall = 0, worstWall = 0, processCpu = 0, elapsed = 0;
     std::int64_t updates = 0, shown = 0;
+    int worstTick = 0;
     for (auto _ : state) {
         auto surface = std::make_shared<CSurface>();
         auto file = std::make_shared<CMemoryFile>("bench.ogv", CMemory::FromBytes(bytes.data(), bytes.size()));
@@ -172,6 +173,8 @@ void TheoraLayerRealTime(benchmark::State& state) {
             const double spent =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count();
             engineWall += spent;
+            if (spent > worstWall)
+                worstTick = tick;
             worstWall = std::max(worstWall, spent);
             engineCpu += 1000 * (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpu);
             ++updates;
@@ -186,6 +189,7 @@ void TheoraLayerRealTime(benchmark::State& state) {
     state.counters["engine_wall_ms_per_update"] = engineWall / double(updates);
     state.counters["engine_wall_ms_worst_update"] = worstWall;
     state.counters["engine_wall_ms_per_shown_frame"] = engineWall / double(shown);
+    state.counters["worst_update_tick"] = worstTick;
     state.counters["frames_shown"] = double(shown) / double(state.iterations());
     state.counters["process_core_share"] = processCpu / elapsed;
 }

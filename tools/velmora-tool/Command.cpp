@@ -39,6 +39,10 @@ const std::vector<CCommand>& Commands() {
          "compare two pictures channel by channel; print where and how much they differ beyond the tolerance, "
          "write the differences in red to OUT.png; exit status 1 when they differ",
          RunCompare},
+        {"mja", "[--quality N] OUT.mja FPS COLOUR_DIR [ALPHA_DIR]",
+         "write an .mja video from the numbered JPEG or PNG frames of COLOUR_DIR, with the luminance of the "
+         "frames of ALPHA_DIR as transparency; PNG frames are encoded at quality N (default 90)",
+         RunMja},
     };
     return commands;
 }

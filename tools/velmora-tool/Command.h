@@ -41,5 +41,6 @@ int RunLayout(const TArguments& arguments);
 int RunCheck(const TArguments& arguments);
 int RunCompare(const TArguments& arguments);
 int RunTags(const TArguments& arguments);
+int RunMja(const TArguments& arguments);
 
 } // namespace velmora::tool

@@ -15,8 +15,9 @@ inline constexpr std::string_view kLuaBlockNotFound =
     "getScriptBlockの引数が不正です。指定されたブロックは見つかりません";
 inline constexpr std::string_view kLuaSkipTargetNotFound =
     "debugSkipのターゲットを見つけられませんでした。lineパラメータまたはlabelパラメータを確認してください";
-// What a Lua error reads when the instruction budget of one call from the engine runs out.
+// What a Lua error reads when the instruction or time budget of one call from the engine runs out.
 inline constexpr std::string_view kLuaInstructionLimit = "instruction limit reached";
+inline constexpr std::string_view kLuaTimeLimit = "time limit reached";
 
 // The sources hold these texts in UTF-8; a game in Shift_JIS gets them in Shift_JIS, as every engine message.
 std::string LuaEngineText(std::string_view utf8);

@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -23,7 +24,7 @@ CLuaState::CLuaState(const CLimits& limits) : m_limits(limits) {
         return;
     lua_atpanic(m_state, &CLuaState::Panic);
     // Coroutines copy the hook of the thread that creates them, so every thread of the state counts.
-    if (m_limits.instructions != 0)
+    if (m_limits.instructions != 0 || m_limits.milliseconds != 0)
         lua_sethook(m_state, &CLuaState::CountHook, LUA_MASKCOUNT, kHookInterval);
 }
 
@@ -32,6 +33,7 @@ CLuaState::~CLuaState() {
         return;
     // Finalizers run while the state closes; they get a budget of their own.
     m_instructions = 0;
+    m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_limits.milliseconds);
     lua_close(m_state);
 }
 
@@ -43,8 +45,8 @@ void* CLuaState::Allocate(void* self, void* block, std::size_t oldSize, std::siz
         return nullptr;
     }
     // Lua counts on shrinking never failing; only growth is held to the ceiling.
-    if (newSize > oldSize && state.m_limits.memoryBytes != 0 &&
-        state.m_bytes - oldSize + newSize > state.m_limits.memoryBytes)
+    const std::size_t ceiling = state.m_limits.memoryBytes + (state.m_collecting ? state.m_limits.memoryBytes / 8 : 0);
+    if (newSize > oldSize && state.m_limits.memoryBytes != 0 && state.m_bytes - oldSize + newSize > ceiling)
         return nullptr;
     void* grown = std::realloc(block, newSize);
     if (!grown)
@@ -59,7 +61,10 @@ void CLuaState::CountHook(lua_State* L, lua_Debug*) {
     auto& state = *static_cast<CLuaState*>(self);
     const int interval = lua_gethookcount(L);
     state.m_instructions += static_cast<std::uint64_t>(interval);
-    if (state.m_instructions <= state.m_limits.instructions) {
+    const bool outOfInstructions =
+        state.m_limits.instructions != 0 && state.m_instructions > state.m_limits.instructions;
+    const bool outOfTime = state.m_limits.milliseconds != 0 && std::chrono::steady_clock::now() > state.m_deadline;
+    if (!outOfInstructions && !outOfTime) {
         if (interval != kHookInterval)
             lua_sethook(L, &CLuaState::CountHook, LUA_MASKCOUNT, kHookInterval);
         return;
@@ -68,7 +73,12 @@ void CLuaState::CountHook(lua_State* L, lua_Debug*) {
     // the first instruction its caller runs fails too.
     if (interval != 1)
         lua_sethook(L, &CLuaState::CountHook, LUA_MASKCOUNT, 1);
-    luaL_error(L, "%s", std::string(kLuaInstructionLimit).c_str());
+    // Level 0 is the Lua function the hook interrupted: the error points at the runaway code.
+    luaL_where(L, 0);
+    const std::string_view text = outOfInstructions ? kLuaInstructionLimit : kLuaTimeLimit;
+    lua_pushlstring(L, text.data(), text.size());
+    lua_concat(L, 2);
+    lua_error(L);
 }
 
 int CLuaState::Panic(lua_State* L) {
@@ -103,8 +113,10 @@ bool CLuaState::Protect(const CWork& work, std::string& outError) {
         outError = "not enough memory";
         return true;
     }
-    if (m_depth == 0)
+    if (m_depth == 0) {
         m_instructions = 0;
+        m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_limits.milliseconds);
+    }
     ++m_depth;
     CWorkCall call{&work, {}};
     const int top = lua_gettop(m_state);
@@ -116,7 +128,21 @@ bool CLuaState::Protect(const CWork& work, std::string& outError) {
     }
     outError = ErrorText(m_state, -1);
     lua_settop(m_state, top);
+    // Lua 5.1 does not collect before it gives up on an allocation; the failed work is garbage now, and the next
+    // call should not meet the ceiling it left behind. The collection itself allocates a little (it resizes the
+    // string table), so it may go an eighth past the ceiling; finalizers may run, so it is protected too.
+    if (status == LUA_ERRMEM) {
+        m_collecting = true;
+        (void)lua_cpcall(m_state, &CLuaState::Collect, nullptr);
+        m_collecting = false;
+        lua_settop(m_state, top);
+    }
     return true;
+}
+
+int CLuaState::Collect(lua_State* L) {
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
 }
 
 std::string CLuaState::ErrorText(lua_State* L, int idx) {

@@ -1,7 +1,8 @@
-// One Lua state and the limits every call from the engine runs under: a memory ceiling and an instruction budget,
-// so a runaway script ends in a Lua error instead of hanging or exhausting the engine.
+// One Lua state and the limits every call from the engine runs under: a memory ceiling, an instruction budget and a
+// time budget, so a runaway script ends in a Lua error instead of hanging or exhausting the engine.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,10 @@ public:
         // Virtual-machine instructions one call from the engine may run, nested calls included; 0 = no budget.
         // A billion is several seconds of work, far beyond anything a frame or a script load needs.
         std::uint64_t instructions = 1'000'000'000;
+        // Milliseconds one call from the engine may take; 0 = no limit. It catches loops whose time goes into C
+        // functions, which the instruction count does not see. It is checked between instructions, so a single
+        // long C call (a pathological pattern match) still runs to its end.
+        std::uint32_t milliseconds = 10'000;
     };
     using CWork = std::function<void(lua_State* L)>;
 
@@ -45,11 +50,14 @@ private:
     static void CountHook(lua_State* L, lua_Debug* ar);
     static int Panic(lua_State* L);
     static int RunWork(lua_State* L);
+    static int Collect(lua_State* L);
 
     CLimits m_limits;
     std::size_t m_bytes = 0;
     std::uint64_t m_instructions = 0;
+    std::chrono::steady_clock::time_point m_deadline;
     int m_depth = 0;
+    bool m_collecting = false;
     lua_State* m_state = nullptr;
 };
 

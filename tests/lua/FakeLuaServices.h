@@ -6,6 +6,7 @@
 #include "platform/headless/HeadlessClipboard.h"
 #include "platform/headless/ManualClock.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,13 +33,19 @@ public:
     int DebugLevel() override { return debugLevel; }
     std::size_t CallDepth() override { return depth; }
     void WriteConsole(const std::string& line) override { console.push_back(line); }
-    void Report(int level, const std::string& text) override { reports.emplace_back(level, text); }
+    void Report(int level, const std::string& text) override {
+        reports.emplace_back(level, text);
+        if (onReport)
+            onReport(text);
+    }
 
     bool debugMode = true;
     int debugLevel = 5;
     std::size_t depth = 0;
     std::vector<std::string> console;
     std::vector<std::pair<int, std::string>> reports;
+    // What the engine's log does with a report besides showing it (the real one offers it to the log filter).
+    std::function<void(const std::string&)> onReport;
 };
 
 class CFakeLuaVariables : public ILuaVariables {
@@ -73,7 +80,11 @@ public:
 
 class CFakeLuaEngine : public ILuaEngine {
 public:
-    void ExecuteTag(const CLuaTagBlock& block) override { executed.push_back(block); }
+    void ExecuteTag(const CLuaTagBlock& block) override {
+        executed.push_back(block);
+        if (onExecute)
+            onExecute(block);
+    }
     void EnqueueTag(const CLuaTagBlock& block) override { enqueued.push_back(block); }
     std::int32_t Status() override { return status; }
     void SetStatus(std::int32_t value) override { statuses.push_back(value); }
@@ -109,6 +120,8 @@ public:
     std::string current;
     std::map<std::string, std::int32_t> labels; // of the current script
     std::int32_t nextRandom = 100;
+    // What running a tag does besides being recorded (a tag may call back into Lua).
+    std::function<void(const CLuaTagBlock&)> onExecute;
 
     std::vector<CLuaTagBlock> executed;
     std::vector<CLuaTagBlock> enqueued;

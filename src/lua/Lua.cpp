@@ -78,9 +78,12 @@ void CLua::Setup(lua_State* L) {
     lua_setfield(L, -2, "pluto");
     lua_pop(L, 3);
 
+    // The methods are also the global CLua, as a bound class of that name would be.
     lua_newuserdata(L, 0);
     lua_createtable(L, 0, 2);
     PushLuaEngineMethods(L, *this);
+    lua_pushvalue(L, -1);
+    lua_setglobal(L, "CLua");
     lua_setfield(L, -2, "__index");
     lua_pushcfunction(L, &EngineObjectToString);
     lua_setfield(L, -2, "__tostring");

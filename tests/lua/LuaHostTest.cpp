@@ -36,8 +36,13 @@ TEST_F(LuaHost, RunStringKeepsTheErrorOfAFailingChunk) {
         ASSERT_GE(text.size(), end.size());
         EXPECT_EQ(text.substr(text.size() - end.size()), end) << text;
     }
+}
+
+TEST_F(LuaHost, ChunksReceiveTheEngineObjectWhoseMethodsAreTheGlobalCLua) {
     EXPECT_FALSE(fx.lua->RunString("ok = (...) ~= nil and tostring(...) == 'Engine Object'"));
     EXPECT_EQ(fx.Eval("ok"), "true");
+    EXPECT_EQ(fx.Eval("CLua.var == e.var and type(CLua.tag)"), "\"function\"");
+    EXPECT_EQ(fx.Eval("CLua.var(e, 'f.x')"), "\"0\"");
 }
 
 TEST_F(LuaHost, CallFunctionResolvesDottedNamesThroughNestedTables) {

@@ -14,21 +14,18 @@ namespace {
 // A listening socket on 127.0.0.1 with a port the system chose.
 class CLoopbackListener {
 public:
-    CLoopbackListener()
-    {
+    CLoopbackListener() {
         m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
         if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(m_socket, 1) != 0 ||
-            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            ::listen(m_socket, 1) != 0 || ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             return;
         m_port = ntohs(address.sin_port);
     }
-    ~CLoopbackListener()
-    {
+    ~CLoopbackListener() {
         if (m_socket >= 0)
             ::close(m_socket);
     }
@@ -38,8 +35,7 @@ public:
     int Port() const { return m_port; }
 
     // Accepts the connection that is waiting and reads until the peer closes it.
-    std::string AcceptAndRead() const
-    {
+    std::string AcceptAndRead() const {
         const int peer = ::accept(m_socket, nullptr, nullptr);
         if (peer < 0)
             return "accept failed";
@@ -56,8 +52,7 @@ private:
     int m_port = 0;
 };
 
-TEST(LuaSocket, RequireSocketConnectsToALoopbackListener)
-{
+TEST(LuaSocket, RequireSocketConnectsToALoopbackListener) {
     CLoopbackListener listener;
     ASSERT_NE(listener.Port(), 0);
     CLuaFixture fx;
@@ -72,8 +67,7 @@ TEST(LuaSocket, RequireSocketConnectsToALoopbackListener)
     EXPECT_EQ(listener.AcceptAndRead().rfind("hello from LuaSocket ", 0), 0u);
 }
 
-TEST(LuaSocket, SocketErrorsAreLuaErrors)
-{
+TEST(LuaSocket, SocketErrorsAreLuaErrors) {
     CLuaFixture fx;
     EXPECT_TRUE(fx.Run("require('socket').connect()"));
     EXPECT_NE(fx.lua->Text().find("bad argument #1"), std::string::npos) << fx.lua->Text();

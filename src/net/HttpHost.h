@@ -1,6 +1,8 @@
 // What the HTTP tags need from the engine: the message reporter, the log and the end of a request.
 #pragma once
 
+#include "net/NetLog.h"
+
 #include <boost/container/flat_map.hpp>
 
 #include <string>
@@ -17,13 +19,10 @@ struct CHttpTagResult {
     std::string varnameData; // the tag's varname_data (may be empty)
 };
 
-class IHttpHost {
+class IHttpHost : public INetLog {
 public:
-    virtual ~IHttpHost() = default;
-    // A problem with the tag's parameters, reported at level 1 (text in the game's character code).
+    // A problem with the tag's parameters, reported at level 1 through the script message reporter.
     virtual void ReportError(const std::string& message) = 0;
-    // A log line at `level` (text in the game's character code).
-    virtual void Log(int level, const std::string& text) = 0;
     // The request ended: write the two variables, then run the tag's event handler.
     virtual void OnHttpComplete(const CHttpTagResult& result) = 0;
 };

@@ -34,6 +34,10 @@ const std::vector<CCommand>& Commands()
          "compare two pictures channel by channel; print where and how much they differ beyond the tolerance, "
          "write the differences in red to OUT.png; exit status 1 when they differ",
          RunCompare},
+        {"debug-listen", "[--name BASE] [--size BYTES]",
+         "create the debugger link's shared block and signals (BASE defaults to Velmora_Debug) and print the text a "
+         "game in debug mode 2 sends, until it sends EXIT or the command is interrupted",
+         RunDebugListen},
     };
     return commands;
 }

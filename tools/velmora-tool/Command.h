@@ -40,5 +40,6 @@ int RunExtract(const TArguments& arguments);
 int RunLayout(const TArguments& arguments);
 int RunCheck(const TArguments& arguments);
 int RunCompare(const TArguments& arguments);
+int RunDebugListen(const TArguments& arguments);
 
 } // namespace velmora::tool

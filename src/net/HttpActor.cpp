@@ -32,8 +32,9 @@ bool CHttpActor::OnData(const char* bytes, std::size_t length)
 {
     if (ClosingAfterSending())
         return false;
-    // A zero byte ends what this chunk says.
+    // No request holds a zero byte: what comes before it is served, then the connection ends.
     std::string_view rest(bytes, length);
+    const bool zeroByte = rest.find('\0') != std::string_view::npos;
     rest = rest.substr(0, rest.find('\0'));
     while (!rest.empty()) {
         if (!m_wasInProgress) {
@@ -45,7 +46,8 @@ bool CHttpActor::OnData(const char* bytes, std::size_t length)
         rest.remove_prefix(used);
         switch (result) {
         case CHttpRequestReader::kNeedMore:
-            return false;
+            rest = {};
+            break;
         case CHttpRequestReader::kClose:
             return true;
         case CHttpRequestReader::kReject:
@@ -63,6 +65,8 @@ bool CHttpActor::OnData(const char* bytes, std::size_t length)
             break;
         }
     }
+    if (zeroByte)
+        CloseAfterSending();
     return false;
 }
 

@@ -6,38 +6,34 @@
 namespace velmora {
 
 CActor::CActor(std::unique_ptr<ITcpConnection> connection, std::string peerAddress)
-    : m_connection(std::move(connection)), m_peer(std::move(peerAddress))
-{
-}
+    : m_connection(std::move(connection)), m_peer(std::move(peerAddress)) {}
 
 CActor::~CActor() = default;
 
-bool CActor::OnData(const char* bytes, std::size_t length)
-{
+bool CActor::OnData(const char* bytes, std::size_t length) {
     Queue(std::string(bytes, length));
     return false;
 }
 
-bool CActor::Tick(std::uint64_t nowMs) { return nowMs - m_lastActivity >= kIdleMs; }
+bool CActor::Tick(std::uint64_t nowMs) {
+    return nowMs - m_lastActivity >= kIdleMs;
+}
 
-void CActor::Queue(std::string bytes)
-{
+void CActor::Queue(std::string bytes) {
     if (bytes.empty())
         return;
     m_queuedBytes += bytes.size();
     m_queue.push_back(std::move(bytes));
 }
 
-std::string CActor::PendingOutput() const
-{
+std::string CActor::PendingOutput() const {
     std::string out;
     for (std::size_t i = 0; i < m_queue.size(); ++i)
         out += i == 0 ? m_queue[i].substr(m_frontSent) : m_queue[i];
     return out;
 }
 
-ESocketIo CActor::Flush(std::size_t budget, std::size_t& outSent)
-{
+ESocketIo CActor::Flush(std::size_t budget, std::size_t& outSent) {
     outSent = 0;
     if (!m_connection)
         return ESocketIo::kWouldBlock;
@@ -59,8 +55,7 @@ ESocketIo CActor::Flush(std::size_t budget, std::size_t& outSent)
     return ESocketIo::kDone;
 }
 
-ESocketIo CActor::Receive(char* buffer, std::size_t capacity, std::size_t& outCount)
-{
+ESocketIo CActor::Receive(char* buffer, std::size_t capacity, std::size_t& outCount) {
     outCount = 0;
     return m_connection ? m_connection->Receive(buffer, capacity, outCount) : ESocketIo::kWouldBlock;
 }

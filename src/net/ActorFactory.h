@@ -12,8 +12,7 @@ class CActorFactory {
 public:
     virtual ~CActorFactory() = default;
     // This base factory makes echoing actors.
-    virtual std::unique_ptr<CActor> CreateActor(std::unique_ptr<ITcpConnection> connection, const std::string& peer)
-    {
+    virtual std::unique_ptr<CActor> CreateActor(std::unique_ptr<ITcpConnection> connection, const std::string& peer) {
         return std::make_unique<CActor>(std::move(connection), peer);
     }
 };

@@ -11,16 +11,14 @@ namespace velmora {
 
 namespace {
 
-std::string Lower(std::string text)
-{
+std::string Lower(std::string text) {
     for (char& c : text)
         c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return text;
 }
 
 // The host name of a Host header value, without its port and brackets.
-std::string HostName(const std::string& value)
-{
+std::string HostName(const std::string& value) {
     if (value.starts_with("[")) {
         const std::size_t close = value.find(']');
         return close == std::string::npos ? value.substr(1) : value.substr(1, close - 1);
@@ -28,8 +26,7 @@ std::string HostName(const std::string& value)
     return value.substr(0, value.find(':'));
 }
 
-const char* CharsetName(int charCode)
-{
+const char* CharsetName(int charCode) {
     switch (charCode) {
     case kCharCodeUtf8:
         return "utf-8";
@@ -40,14 +37,12 @@ const char* CharsetName(int charCode)
     }
 }
 
-std::string PositionJson(const CDebugPosition& position, int charCode)
-{
+std::string PositionJson(const CDebugPosition& position, int charCode) {
     return "{\"script\":" + JsonGameString(position.script, charCode) + ",\"line\":" + std::to_string(position.line) +
            "}";
 }
 
-std::string SurfacesJson(const std::vector<CDebugSurface>& surfaces, int charCode, std::uint64_t& outTotal)
-{
+std::string SurfacesJson(const std::vector<CDebugSurface>& surfaces, int charCode, std::uint64_t& outTotal) {
     std::string json = "[";
     outTotal = 0;
     for (std::size_t i = 0; i < surfaces.size(); ++i) {
@@ -58,8 +53,7 @@ std::string SurfacesJson(const std::vector<CDebugSurface>& surfaces, int charCod
     return json + "]";
 }
 
-void AppendLayer(std::string& json, const CDebugLayer& layer, int charCode)
-{
+void AppendLayer(std::string& json, const CDebugLayer& layer, int charCode) {
     json += "{\"name\":" + JsonGameString(layer.name, charCode) + ",\"properties\":{";
     for (std::size_t i = 0; i < layer.properties.size(); ++i) {
         json += (i ? "," : "") + JsonGameString(layer.properties[i].first, charCode) + ":" +
@@ -76,8 +70,7 @@ void AppendLayer(std::string& json, const CDebugLayer& layer, int charCode)
 
 } // namespace
 
-std::string VariablesJson(const std::vector<std::pair<std::string, std::string>>& variables, int charCode)
-{
+std::string VariablesJson(const std::vector<std::pair<std::string, std::string>>& variables, int charCode) {
     std::string json = "{";
     for (std::size_t i = 0; i < variables.size(); ++i) {
         json += i ? ",\n\t" : "\n\t";
@@ -86,16 +79,14 @@ std::string VariablesJson(const std::vector<std::pair<std::string, std::string>>
     return json + "\n}\n";
 }
 
-std::string TraceText(const std::vector<CDebugPosition>& trace)
-{
+std::string TraceText(const std::vector<CDebugPosition>& trace) {
     std::string text;
     for (const CDebugPosition& position : trace)
         text += position.script + "(" + std::to_string(position.line) + "): \n";
     return text;
 }
 
-std::string MemoryText(const CDebugMemory& memory)
-{
+std::string MemoryText(const CDebugMemory& memory) {
     std::string text;
     for (const auto* list : {&memory.inUse, &memory.cached}) {
         std::uint64_t total = 0;
@@ -108,8 +99,7 @@ std::string MemoryText(const CDebugMemory& memory)
     return text + std::to_string(memory.glyphBytes) + "\n";
 }
 
-std::string StateJson(const std::vector<CDebugPosition>& trace, const CDebugMemory& memory, int charCode)
-{
+std::string StateJson(const std::vector<CDebugPosition>& trace, const CDebugMemory& memory, int charCode) {
     std::string json = "{\"position\":";
     json += trace.empty() ? "null" : PositionJson(trace.front(), charCode);
     json += ",\"callstack\":[";
@@ -124,15 +114,13 @@ std::string StateJson(const std::vector<CDebugPosition>& trace, const CDebugMemo
     return json;
 }
 
-std::string LayersJson(const CDebugLayer& root, int charCode)
-{
+std::string LayersJson(const CDebugLayer& root, int charCode) {
     std::string json;
     AppendLayer(json, root, charCode);
     return json;
 }
 
-std::string StaticContentType(const std::string& name)
-{
+std::string StaticContentType(const std::string& name) {
     const std::size_t dot = name.rfind('.');
     const std::size_t slash = name.find_last_of("/\\");
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
@@ -152,14 +140,11 @@ std::string StaticContentType(const std::string& name)
 CDebugActor::CDebugActor(std::unique_ptr<ITcpConnection> connection, std::string peerAddress, IDebugHost& host,
                          std::string documentRoot, bool loopbackOnly)
     : CHttpActor(std::move(connection), std::move(peerAddress)), m_host(host), m_root(std::move(documentRoot)),
-      m_loopbackOnly(loopbackOnly)
-{
-}
+      m_loopbackOnly(loopbackOnly) {}
 
 // A page on another site may make the browser send requests here: a foreign Host (a name rebound to this machine)
 // or a foreign Origin on a POST (which runs Lua) is refused.
-bool CDebugActor::Refused(const CHttpRequest& request)
-{
+bool CDebugActor::Refused(const CHttpRequest& request) {
     const std::string* host = request.Header("host");
     bool refused = false;
     if (host && m_loopbackOnly) {
@@ -173,19 +158,16 @@ bool CDebugActor::Refused(const CHttpRequest& request)
     return refused;
 }
 
-void CDebugActor::RespondText(std::string_view text)
-{
+void CDebugActor::RespondText(std::string_view text) {
     Respond("200 OK", text, false,
             {{"Content-Type", std::string("text/plain; charset=") + CharsetName(GetProcessCharCode())}});
 }
 
-void CDebugActor::RespondJson(const std::string& json)
-{
+void CDebugActor::RespondJson(const std::string& json) {
     Respond("200 OK", json, false, {{"Content-Type", "application/json; charset=utf-8"}});
 }
 
-void CDebugActor::OnGet(const CHttpRequest& request)
-{
+void CDebugActor::OnGet(const CHttpRequest& request) {
     if (Refused(request))
         return;
     const int charCode = GetProcessCharCode();
@@ -215,8 +197,7 @@ void CDebugActor::OnGet(const CHttpRequest& request)
     }
 }
 
-void CDebugActor::ServeStatic(const std::string& requestPath)
-{
+void CDebugActor::ServeStatic(const std::string& requestPath) {
     std::string relative;
     CMemory contents;
     bool found = false;
@@ -241,8 +222,7 @@ void CDebugActor::ServeStatic(const std::string& requestPath)
     Respond("200 OK", contents.View(), false, headers);
 }
 
-void CDebugActor::OnPost(const CHttpRequest& request)
-{
+void CDebugActor::OnPost(const CHttpRequest& request) {
     if (Refused(request))
         return;
     std::string path = request.path.substr(0, request.path.find_first_of("?#"));

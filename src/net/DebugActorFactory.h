@@ -9,12 +9,9 @@ namespace velmora {
 class CDebugActorFactory : public CActorFactory {
 public:
     CDebugActorFactory(IDebugHost& host, std::string documentRoot, bool loopbackOnly)
-        : m_host(host), m_root(std::move(documentRoot)), m_loopbackOnly(loopbackOnly)
-    {
-    }
+        : m_host(host), m_root(std::move(documentRoot)), m_loopbackOnly(loopbackOnly) {}
 
-    std::unique_ptr<CActor> CreateActor(std::unique_ptr<ITcpConnection> connection, const std::string& peer) override
-    {
+    std::unique_ptr<CActor> CreateActor(std::unique_ptr<ITcpConnection> connection, const std::string& peer) override {
         return std::make_unique<CDebugActor>(std::move(connection), peer, m_host, m_root, m_loopbackOnly);
     }
 

@@ -171,6 +171,8 @@ setInterval(refresh, 1000);
 
 } // namespace
 
-std::string_view BuiltInDebugPage() { return kPage; }
+std::string_view BuiltInDebugPage() {
+    return kPage;
+}
 
 } // namespace velmora

@@ -8,12 +8,9 @@ namespace velmora {
 
 CHttpActor::CHttpActor(std::unique_ptr<ITcpConnection> connection, std::string peerAddress,
                        const CHttpRequestReader::CLimits& limits)
-    : CActor(std::move(connection), std::move(peerAddress)), m_reader(limits)
-{
-}
+    : CActor(std::move(connection), std::move(peerAddress)), m_reader(limits) {}
 
-bool CHttpActor::Tick(std::uint64_t nowMs)
-{
+bool CHttpActor::Tick(std::uint64_t nowMs) {
     m_now = nowMs;
     if (!m_reader.InProgress()) {
         m_wasInProgress = false;
@@ -28,8 +25,7 @@ bool CHttpActor::Tick(std::uint64_t nowMs)
     return CActor::Tick(nowMs);
 }
 
-bool CHttpActor::OnData(const char* bytes, std::size_t length)
-{
+bool CHttpActor::OnData(const char* bytes, std::size_t length) {
     if (ClosingAfterSending())
         return false;
     // No request holds a zero byte: what comes before it is served, then the connection ends.
@@ -70,8 +66,7 @@ bool CHttpActor::OnData(const char* bytes, std::size_t length)
     return false;
 }
 
-std::string HttpDate(std::int64_t unixSeconds)
-{
+std::string HttpDate(std::int64_t unixSeconds) {
     static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -84,8 +79,7 @@ std::string HttpDate(std::int64_t unixSeconds)
     return text;
 }
 
-void CHttpActor::Respond(const std::string& status, std::string_view body, bool keepAlive, const CHeaders& headers)
-{
+void CHttpActor::Respond(const std::string& status, std::string_view body, bool keepAlive, const CHeaders& headers) {
     std::string response = "HTTP/1.1 " + status + "\r\nDate: " + HttpDate(std::time(nullptr)) +
                            "\r\nConnection: " + (keepAlive ? "Keep-Alive" : "close") +
                            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";

@@ -26,8 +26,7 @@ public:
     // Status line, Date, Connection, Content-Length, the extra headers in name order (Content-Type: text/html
     // unless one names a content type), an empty line and the body.
     void Respond(const std::string& status, std::string_view body, bool keepAlive, const CHeaders& headers);
-    void RespondPlain(const std::string& status, std::string_view body, bool keepAlive)
-    {
+    void RespondPlain(const std::string& status, std::string_view body, bool keepAlive) {
         Respond(status, body, keepAlive, {});
     }
 

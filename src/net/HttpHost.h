@@ -13,8 +13,8 @@ namespace velmora {
 using THttpParams = boost::container::flat_map<std::string, std::string, std::less<>>;
 
 struct CHttpTagResult {
-    int code = 0;      // the HTTP status, or a negative failure code
-    std::string text;  // the body up to its first zero byte, or the failure message with its two numbers
+    int code = 0;            // the HTTP status, or a negative failure code
+    std::string text;        // the body up to its first zero byte, or the failure message with its two numbers
     std::string varnameCode; // the tag's varname_code (may be empty)
     std::string varnameData; // the tag's varname_data (may be empty)
 };

@@ -7,28 +7,29 @@ namespace velmora {
 
 namespace {
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 constexpr std::size_t kMaxMethod = 16;
 
 } // namespace
 
-const std::string* CHttpRequest::Header(const std::string& lowerName) const
-{
+const std::string* CHttpRequest::Header(const std::string& lowerName) const {
     const auto it = headers.find(lowerName);
     return it == headers.end() ? nullptr : &it->second;
 }
 
-CHttpRequestReader::EResult CHttpRequestReader::Reject(const char* status)
-{
+CHttpRequestReader::EResult CHttpRequestReader::Reject(const char* status) {
     m_reject = status;
     return kReject;
 }
 
 // request -> method SP path SP version CRLF *(header CRLF) CRLF [body of content-length bytes, POST only]
-CHttpRequestReader::EResult CHttpRequestReader::Feed(std::string_view bytes, std::size_t& outConsumed)
-{
+CHttpRequestReader::EResult CHttpRequestReader::Feed(std::string_view bytes, std::size_t& outConsumed) {
     std::size_t i = 0;
     const auto done = [&](EResult result) {
         outConsumed = i;
@@ -132,8 +133,7 @@ CHttpRequestReader::EResult CHttpRequestReader::Feed(std::string_view bytes, std
     return done(kNeedMore);
 }
 
-CHttpRequestReader::EResult CHttpRequestReader::EndHeaders()
-{
+CHttpRequestReader::EResult CHttpRequestReader::EndHeaders() {
     for (const std::string& line : m_headerLines) {
         const std::size_t colon = line.find(':');
         if (colon == std::string::npos)

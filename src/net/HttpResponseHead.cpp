@@ -6,40 +6,39 @@ namespace velmora {
 
 namespace {
 
-bool EndsWithCrLf(std::string_view line) { return line.size() >= 2 && line.substr(line.size() - 2) == "\r\n"; }
+bool EndsWithCrLf(std::string_view line) {
+    return line.size() >= 2 && line.substr(line.size() - 2) == "\r\n";
+}
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 } // namespace
 
-void CHttpResponseHead::Reset()
-{
+void CHttpResponseHead::Reset() {
     const bool get = m_get;
     *this = CHttpResponseHead();
     m_get = get;
 }
 
-bool CHttpResponseHead::IsRedirect() const
-{
+bool CHttpResponseHead::IsRedirect() const {
     return m_get && m_complete && (m_status == 301 || m_status == 302 || m_status == 303 || m_status == 307) &&
            Find("location") != nullptr;
 }
 
-const std::string* CHttpResponseHead::Find(const std::string& lowerName) const
-{
+const std::string* CHttpResponseHead::Find(const std::string& lowerName) const {
     const auto it = m_headers.find(lowerName);
     return it == m_headers.end() ? nullptr : &it->second;
 }
 
-CHttpResponseHead::EFeed CHttpResponseHead::Fail(int step)
-{
+CHttpResponseHead::EFeed CHttpResponseHead::Fail(int step) {
     m_failureStep = step;
     return kFailed;
 }
 
 // status-line -> version SP code [SP reason] CRLF ; header -> name ":" *(SP / HTAB) value CRLF ; the head ends at CRLF
-CHttpResponseHead::EFeed CHttpResponseHead::FeedLine(std::string_view line)
-{
+CHttpResponseHead::EFeed CHttpResponseHead::FeedLine(std::string_view line) {
     if (m_failureStep != 0)
         return kFailed;
     if (m_complete)
@@ -81,8 +80,7 @@ CHttpResponseHead::EFeed CHttpResponseHead::FeedLine(std::string_view line)
     return kMore;
 }
 
-CHttpResponseHead::EFeed CHttpResponseHead::Finish()
-{
+CHttpResponseHead::EFeed CHttpResponseHead::Finish() {
     if (!m_sawStatus)
         return Fail(kStepStatusLine);
     // An interim answer (100 Continue) is followed by the real one.

@@ -10,22 +10,19 @@ namespace velmora {
 
 namespace {
 
-void InitialiseCurl()
-{
+void InitialiseCurl() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool IsHttps(const std::string& scheme)
-{
+bool IsHttps(const std::string& scheme) {
     std::string lower = scheme;
     for (char& c : lower)
         c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return lower == "https://";
 }
 
-bool IsKnownScheme(const std::string& scheme)
-{
+bool IsKnownScheme(const std::string& scheme) {
     if (scheme.empty() || IsHttps(scheme))
         return true;
     std::string lower = scheme;
@@ -35,26 +32,22 @@ bool IsKnownScheme(const std::string& scheme)
 }
 
 // A host that a URL can carry as it is; anything else would change where libcurl connects.
-bool IsPlainHost(const std::string& host)
-{
+bool IsPlainHost(const std::string& host) {
     if (host.empty())
         return false;
     for (const unsigned char c : host) {
-        if (c <= 0x20 || c == 0x7F || c == '@' || c == '/' || c == '\\' || c == '[' || c == ']' || c == '?' ||
-            c == '#')
+        if (c <= 0x20 || c == 0x7F || c == '@' || c == '/' || c == '\\' || c == '[' || c == ']' || c == '?' || c == '#')
             return false;
     }
     return true;
 }
 
-std::string HostForUrl(const std::string& host)
-{
+std::string HostForUrl(const std::string& host) {
     return host.find(':') != std::string::npos ? "[" + host + "]" : host;
 }
 
 // Control bytes and spaces would end the request line or start a header of their own, so they travel encoded.
-std::string SafeTarget(const std::string& target)
-{
+std::string SafeTarget(const std::string& target) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(target.size());
@@ -70,8 +63,7 @@ std::string SafeTarget(const std::string& target)
     return out;
 }
 
-bool SameNameIgnoringCase(const std::string& a, const char* b)
-{
+bool SameNameIgnoringCase(const std::string& a, const char* b) {
     std::size_t i = 0;
     for (; i < a.size() && b[i]; ++i) {
         const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -81,8 +73,7 @@ bool SameNameIgnoringCase(const std::string& a, const char* b)
     return i == a.size() && !b[i];
 }
 
-bool HasHeader(const std::map<std::string, std::string>& headers, const char* name)
-{
+bool HasHeader(const std::map<std::string, std::string>& headers, const char* name) {
     for (const auto& [key, value] : headers) {
         if (SameNameIgnoringCase(key, name))
             return true;
@@ -90,11 +81,12 @@ bool HasHeader(const std::map<std::string, std::string>& headers, const char* na
     return false;
 }
 
-bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
+bool HasLineBreak(const std::string& text) {
+    return text.find_first_of("\r\n") != std::string::npos;
+}
 
 // The absolute form of a redirect location seen from `base`.
-std::string ResolveLocation(const CUrl& base, const std::string& location)
-{
+std::string ResolveLocation(const CUrl& base, const std::string& location) {
     if (location.find("://") != std::string::npos)
         return location;
     const std::string scheme = base.Scheme().empty() ? "http://" : base.Scheme();
@@ -116,8 +108,7 @@ struct CHttpSocket::CCurl {
     curl_slist* headers = nullptr;
     char error[CURL_ERROR_SIZE] = {};
 
-    ~CCurl()
-    {
+    ~CCurl() {
         if (multi && easy)
             curl_multi_remove_handle(multi, easy);
         if (easy)
@@ -128,16 +119,16 @@ struct CHttpSocket::CCurl {
     }
 };
 
-CHttpSocket::CHttpSocket() { InitialiseCurl(); }
+CHttpSocket::CHttpSocket() {
+    InitialiseCurl();
+}
 
-CHttpSocket::~CHttpSocket()
-{
+CHttpSocket::~CHttpSocket() {
     delete m_curl;
     CloseDownload(true);
 }
 
-bool CHttpSocket::Fail(int result, int step, std::int64_t systemError, std::string detail)
-{
+bool CHttpSocket::Fail(int result, int step, std::int64_t systemError, std::string detail) {
     delete m_curl;
     m_curl = nullptr;
     CloseDownload(true);
@@ -146,8 +137,7 @@ bool CHttpSocket::Fail(int result, int step, std::int64_t systemError, std::stri
     return true;
 }
 
-void CHttpSocket::CloseDownload(bool remove)
-{
+void CHttpSocket::CloseDownload(bool remove) {
     if (!m_downloadOpen)
         return;
     m_download.reset();
@@ -156,8 +146,7 @@ void CHttpSocket::CloseDownload(bool remove)
         (void)RemoveFile(m_downloadName);
 }
 
-bool CHttpSocket::SendRequest(const CUrl& url, const std::string* body, std::uint64_t nowMs)
-{
+bool CHttpSocket::SendRequest(const CUrl& url, const std::string* body, std::uint64_t nowMs) {
     delete m_curl;
     m_curl = nullptr;
     CloseDownload(true);
@@ -173,8 +162,7 @@ bool CHttpSocket::SendRequest(const CUrl& url, const std::string* body, std::uin
     return Start(url, nowMs);
 }
 
-bool CHttpSocket::Start(const CUrl& url, std::uint64_t nowMs)
-{
+bool CHttpSocket::Start(const CUrl& url, std::uint64_t nowMs) {
     m_url = url;
     m_head.Reset();
     m_head.SetGet(!m_post);
@@ -243,18 +231,15 @@ bool CHttpSocket::Start(const CUrl& url, std::uint64_t nowMs)
     return false;
 }
 
-std::size_t CHttpSocket::HeaderCallback(char* data, std::size_t size, std::size_t count, void* self)
-{
+std::size_t CHttpSocket::HeaderCallback(char* data, std::size_t size, std::size_t count, void* self) {
     return static_cast<CHttpSocket*>(self)->OnHeader(data, size * count);
 }
 
-std::size_t CHttpSocket::BodyCallback(char* data, std::size_t size, std::size_t count, void* self)
-{
+std::size_t CHttpSocket::BodyCallback(char* data, std::size_t size, std::size_t count, void* self) {
     return static_cast<CHttpSocket*>(self)->OnBody(data, size * count);
 }
 
-std::size_t CHttpSocket::OnHeader(const char* data, std::size_t size)
-{
+std::size_t CHttpSocket::OnHeader(const char* data, std::size_t size) {
     m_received += size;
     if (m_head.FeedLine(std::string_view(data, size)) == CHttpResponseHead::kFailed) {
         m_callbackStep = m_head.FailureStep();
@@ -263,8 +248,7 @@ std::size_t CHttpSocket::OnHeader(const char* data, std::size_t size)
     return size;
 }
 
-std::size_t CHttpSocket::OnBody(const char* data, std::size_t size)
-{
+std::size_t CHttpSocket::OnBody(const char* data, std::size_t size) {
     m_received += size;
     if (m_head.IsRedirect())
         return size; // the body of a redirect is not kept
@@ -289,8 +273,7 @@ std::size_t CHttpSocket::OnBody(const char* data, std::size_t size)
     return size;
 }
 
-CHttpSocket::EState CHttpSocket::Poll(std::uint64_t nowMs)
-{
+CHttpSocket::EState CHttpSocket::Poll(std::uint64_t nowMs) {
     if (m_state != kRunning || !m_curl)
         return m_state;
     int running = 0;
@@ -307,8 +290,7 @@ CHttpSocket::EState CHttpSocket::Poll(std::uint64_t nowMs)
     return m_state;
 }
 
-bool CHttpSocket::CheckTimeout(std::uint64_t nowMs)
-{
+bool CHttpSocket::CheckTimeout(std::uint64_t nowMs) {
     curl_off_t uploaded = 0;
     curl_easy_getinfo(m_curl->easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
     const std::uint64_t progress = m_received + static_cast<std::uint64_t>(uploaded);
@@ -332,8 +314,7 @@ bool CHttpSocket::CheckTimeout(std::uint64_t nowMs)
     return true;
 }
 
-void CHttpSocket::Finish(int curlCode, std::uint64_t nowMs)
-{
+void CHttpSocket::Finish(int curlCode, std::uint64_t nowMs) {
     if (curlCode != CURLE_OK) {
         FailFromCurl(curlCode);
         return;
@@ -375,8 +356,7 @@ void CHttpSocket::Finish(int curlCode, std::uint64_t nowMs)
     m_state = kComplete;
 }
 
-void CHttpSocket::FailFromCurl(int curlCode)
-{
+void CHttpSocket::FailFromCurl(int curlCode) {
     long osError = 0;
     curl_easy_getinfo(m_curl->easy, CURLINFO_OS_ERRNO, &osError);
     std::string detail = m_curl->error[0] ? m_curl->error : curl_easy_strerror(static_cast<CURLcode>(curlCode));
@@ -419,8 +399,7 @@ void CHttpSocket::FailFromCurl(int curlCode)
     }
 }
 
-const char* HttpFailureMessage(const CHttpFailure& failure)
-{
+const char* HttpFailureMessage(const CHttpFailure& failure) {
     if (failure.timedOut)
         return kMessageTimedOut;
     switch (failure.result) {

@@ -10,8 +10,7 @@ namespace velmora {
 namespace {
 
 // Length of the well-formed UTF-8 sequence at text[pos], 0 when the bytes there are not one.
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos)
-{
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(pos);
     std::size_t length;
@@ -42,8 +41,7 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos)
 
 } // namespace
 
-std::string JsonString(std::string_view utf8)
-{
+std::string JsonString(std::string_view utf8) {
     std::string out = "\"";
     out.reserve(utf8.size() + 2);
     for (std::size_t i = 0; i < utf8.size();) {
@@ -90,8 +88,7 @@ std::string JsonString(std::string_view utf8)
     return out;
 }
 
-std::string JsonGameString(std::string_view text, int charCode)
-{
+std::string JsonGameString(std::string_view text, int charCode) {
     if (charCode == kCharCodeUtf8)
         return JsonString(text);
     std::string converted;

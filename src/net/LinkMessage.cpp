@@ -5,8 +5,7 @@
 
 namespace velmora {
 
-std::string EncodeLinkMessage(std::string_view message)
-{
+std::string EncodeLinkMessage(std::string_view message) {
     const auto length = static_cast<std::uint32_t>(message.size());
     std::string block(kLinkLengthBytes, '\0');
     for (std::size_t i = 0; i < kLinkLengthBytes; ++i)
@@ -15,8 +14,7 @@ std::string EncodeLinkMessage(std::string_view message)
     return block;
 }
 
-bool DecodeLinkLength(std::string_view header, std::size_t& outLength)
-{
+bool DecodeLinkLength(std::string_view header, std::size_t& outLength) {
     outLength = 0;
     if (header.size() < kLinkLengthBytes)
         return true;
@@ -27,8 +25,7 @@ bool DecodeLinkLength(std::string_view header, std::size_t& outLength)
     return false;
 }
 
-bool DecodeLinkMessage(std::string_view block, std::string& outMessage)
-{
+bool DecodeLinkMessage(std::string_view block, std::string& outMessage) {
     outMessage.clear();
     std::size_t length = 0;
     if (DecodeLinkLength(block, length) || length > block.size() - kLinkLengthBytes)

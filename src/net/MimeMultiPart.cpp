@@ -3,8 +3,7 @@
 
 namespace velmora {
 
-CMimeMultiPart CMimeMultiPart::Text(const std::string& name, std::string value)
-{
+CMimeMultiPart CMimeMultiPart::Text(const std::string& name, std::string value) {
     CMimeMultiPart part;
     part.m_header = "Content-Disposition: form-data; name=\"" + name + "\"";
     part.m_text = std::move(value);
@@ -12,8 +11,7 @@ CMimeMultiPart CMimeMultiPart::Text(const std::string& name, std::string value)
 }
 
 CMimeMultiPart CMimeMultiPart::File(const std::string& name, const std::string& fileName, CMemory contents,
-                                    const std::string& extraHeader)
-{
+                                    const std::string& extraHeader) {
     CMimeMultiPart part;
     part.m_header = "Content-Disposition: form-data; name=\"" + name + "\"; filename=\"" + fileName + "\"";
     if (!extraHeader.empty())
@@ -23,8 +21,7 @@ CMimeMultiPart CMimeMultiPart::File(const std::string& name, const std::string& 
     return part;
 }
 
-std::string CMimeMultiPart::Boundary(const std::vector<CMimeMultiPart>& parts, std::int64_t unixSeconds)
-{
+std::string CMimeMultiPart::Boundary(const std::vector<CMimeMultiPart>& parts, std::int64_t unixSeconds) {
     std::string boundary = std::to_string(unixSeconds);
     const auto clashes = [&parts](const std::string& candidate) {
         const std::string marker = "--" + candidate;
@@ -40,8 +37,7 @@ std::string CMimeMultiPart::Boundary(const std::vector<CMimeMultiPart>& parts, s
     return boundary;
 }
 
-std::string CMimeMultiPart::Body(const std::vector<CMimeMultiPart>& parts, const std::string& boundary)
-{
+std::string CMimeMultiPart::Body(const std::vector<CMimeMultiPart>& parts, const std::string& boundary) {
     std::size_t size = boundary.size() + 6;
     for (const CMimeMultiPart& part : parts)
         size += boundary.size() + part.Header().size() + part.Content().size() + 10;

@@ -9,8 +9,7 @@ namespace velmora {
 namespace {
 
 // dotted -> byte "." byte "." byte "." byte, each byte 1-3 decimal digits up to 255
-bool ParseDottedQuad(std::string_view text, std::array<unsigned, 4>& out)
-{
+bool ParseDottedQuad(std::string_view text, std::array<unsigned, 4>& out) {
     std::size_t pos = 0;
     for (int i = 0; i < 4; ++i) {
         if (i > 0) {
@@ -34,10 +33,11 @@ bool ParseDottedQuad(std::string_view text, std::array<unsigned, 4>& out)
 
 } // namespace
 
-bool IsOfflineAddress(std::string_view localIPv4) { return localIPv4.empty() || localIPv4.starts_with("169.254."); }
+bool IsOfflineAddress(std::string_view localIPv4) {
+    return localIPv4.empty() || localIPv4.starts_with("169.254.");
+}
 
-std::string Nat64Host(const std::string& host)
-{
+std::string Nat64Host(const std::string& host) {
     std::array<unsigned, 4> bytes{};
     if (!ParseDottedQuad(host, bytes))
         return host;

@@ -4,8 +4,7 @@
 
 namespace velmora {
 
-CProcessCommunication::CProcessCommunication(int role, const std::string& baseName) : m_role(role)
-{
+CProcessCommunication::CProcessCommunication(int role, const std::string& baseName) : m_role(role) {
     m_memory = OpenSharedMemory(baseName + "_map");
     m_request = OpenNamedSignal(baseName + "_server");
     m_reply = OpenNamedSignal(baseName + "_client");
@@ -18,8 +17,7 @@ void CProcessCommunication::OnRequest(std::string&) {}
 
 void CProcessCommunication::OnReply(std::string_view) {}
 
-bool CProcessCommunication::Send(const void* bytes, std::size_t length)
-{
+bool CProcessCommunication::Send(const void* bytes, std::size_t length) {
     if (!m_connected || m_role != kSender)
         return true;
     const std::size_t size = m_memory->Size();
@@ -41,8 +39,7 @@ bool CProcessCommunication::Send(const void* bytes, std::size_t length)
     return false;
 }
 
-bool CProcessCommunication::Write(const std::string& message)
-{
+bool CProcessCommunication::Write(const std::string& message) {
     if (m_memory->Write(0, EncodeLinkMessage(message).data(), kLinkLengthBytes + message.size()))
         return true;
     m_request->Raise();
@@ -50,8 +47,7 @@ bool CProcessCommunication::Write(const std::string& message)
     return false;
 }
 
-bool CProcessCommunication::ReadBlock(std::string& outMessage)
-{
+bool CProcessCommunication::ReadBlock(std::string& outMessage) {
     char header[kLinkLengthBytes];
     std::size_t length = 0;
     if (m_memory->Read(0, header, sizeof header) || DecodeLinkLength(std::string_view(header, sizeof header), length))
@@ -63,8 +59,7 @@ bool CProcessCommunication::ReadBlock(std::string& outMessage)
     return m_memory->Read(kLinkLengthBytes, outMessage.data(), length);
 }
 
-bool CProcessCommunication::Poll()
-{
+bool CProcessCommunication::Poll() {
     if (!m_connected)
         return true;
     if (m_role == kSender) {

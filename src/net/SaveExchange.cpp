@@ -21,22 +21,19 @@ constexpr const char* kBadUpload = "アップロード中にサーバが不正�
 // Progress is written this often while the exchange waits.
 constexpr std::uint64_t kProgressEveryMs = 1000;
 
-std::string Param(const THttpParams& params, const char* name)
-{
+std::string Param(const THttpParams& params, const char* name) {
     const auto it = params.find(std::string_view(name));
     return it == params.end() ? std::string() : it->second;
 }
 
-bool Fail(std::string& outMessage, const char* utf8)
-{
+bool Fail(std::string& outMessage, const char* utf8) {
     outMessage = EngineMessage(utf8);
     return true;
 }
 
 } // namespace
 
-std::vector<std::string> SplitAnswer(std::string_view answer, int charCode)
-{
+std::vector<std::string> SplitAnswer(std::string_view answer, int charCode) {
     std::vector<std::string> pieces(1);
     for (std::size_t i = 0; i < answer.size();) {
         const std::size_t length = CharLength(answer, i, charCode);
@@ -49,15 +46,13 @@ std::vector<std::string> SplitAnswer(std::string_view answer, int charCode)
     return pieces;
 }
 
-void CSaveExchange::Log(int level, const std::string& text)
-{
+void CSaveExchange::Log(int level, const std::string& text) {
     if (m_log)
         m_log->Log(level, text);
 }
 
 bool CSaveExchange::Exchange(CHttpSocket& socket, const std::string& url, const std::string* body, const char* stage,
-                             bool& outStarted)
-{
+                             bool& outStarted) {
     outStarted = false;
     socket.SetTimeout(m_timeoutMs);
     if (!m_caFile.empty())
@@ -89,8 +84,7 @@ bool CSaveExchange::Exchange(CHttpSocket& socket, const std::string& url, const 
     }
 }
 
-bool CSaveExchange::Run(const THttpParams& params, std::string& outMessage)
-{
+bool CSaveExchange::Run(const THttpParams& params, std::string& outMessage) {
     outMessage.clear();
     m_outcome = kNothing;
     m_timeoutMs = TimeoutParameterMs(params, CVelmoraHttp::kDefaultTimeoutMs);

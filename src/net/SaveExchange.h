@@ -13,9 +13,8 @@ class CSaveExchange {
 public:
     enum EOutcome { kNothing, kDownloaded, kUploaded };
 
-    CSaveExchange(ISaveExchangeFiles& files, IClock& clock, INetLog* log) : m_files(files), m_clock(clock), m_log(log)
-    {
-    }
+    CSaveExchange(ISaveExchangeFiles& files, IClock& clock, INetLog* log)
+        : m_files(files), m_clock(clock), m_log(log) {}
 
     // Runs the exchange the tag's parameters describe (server, appname, id, pass, file, timeout), waiting for each
     // answer. True on failure, with the message to report and store in s.result (game character code).
@@ -26,8 +25,8 @@ public:
 
 private:
     // Sends and waits; true on failure (outStarted tells whether the request got out at all).
-    [[nodiscard]] bool Exchange(CHttpSocket& socket, const std::string& url, const std::string* body,
-                                const char* stage, bool& outStarted);
+    [[nodiscard]] bool Exchange(CHttpSocket& socket, const std::string& url, const std::string* body, const char* stage,
+                                bool& outStarted);
     void Log(int level, const std::string& text);
 
     ISaveExchangeFiles& m_files;

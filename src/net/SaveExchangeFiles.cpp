@@ -6,18 +6,18 @@
 
 namespace velmora {
 
-std::string CSaveFolderFiles::Path(const std::string& file) const
-{
+std::string CSaveFolderFiles::Path(const std::string& file) const {
     if (m_folder.empty())
         return file;
     const char last = m_folder.back();
     return last == '/' || last == '\\' ? m_folder + file : m_folder + "\\" + file;
 }
 
-std::int64_t CSaveFolderFiles::LastWriteTime(const std::string& file) { return velmora::LastWriteTime(Path(file)); }
+std::int64_t CSaveFolderFiles::LastWriteTime(const std::string& file) {
+    return velmora::LastWriteTime(Path(file));
+}
 
-bool CSaveFolderFiles::Read(const std::string& file, CMemory& out)
-{
+bool CSaveFolderFiles::Read(const std::string& file, CMemory& out) {
     const FilePtr stream = OpenForReading(Path(file));
     if (!stream)
         return true;
@@ -31,8 +31,7 @@ bool CSaveFolderFiles::Read(const std::string& file, CMemory& out)
     return false;
 }
 
-bool CSaveFolderFiles::Replace(const std::string& download, const std::string& file)
-{
+bool CSaveFolderFiles::Replace(const std::string& download, const std::string& file) {
     const std::string from = OsPath(download);
     const std::string to = OsPath(Path(file));
     if (from.empty() || to.empty() || std::rename(from.c_str(), to.c_str()) != 0) {
@@ -42,6 +41,8 @@ bool CSaveFolderFiles::Replace(const std::string& download, const std::string& f
     return false;
 }
 
-void CSaveFolderFiles::Remove(const std::string& download) { (void)RemoveFile(download); }
+void CSaveFolderFiles::Remove(const std::string& download) {
+    (void)RemoveFile(download);
+}
 
 } // namespace velmora

@@ -5,20 +5,18 @@ namespace velmora {
 
 CServerSocket::CServerSocket(std::shared_ptr<CActorFactory> factory, std::string address, std::uint16_t port,
                              INetLog* log)
-    : m_factory(std::move(factory)), m_address(std::move(address)), m_port(port), m_log(log)
-{
+    : m_factory(std::move(factory)), m_address(std::move(address)), m_port(port), m_log(log) {}
+
+CServerSocket::~CServerSocket() {
+    CloseAll();
 }
 
-CServerSocket::~CServerSocket() { CloseAll(); }
-
-void CServerSocket::CloseAll()
-{
+void CServerSocket::CloseAll() {
     m_actors.clear();
     m_listener.reset();
 }
 
-CServerSocket::CPumpStats CServerSocket::Pump(std::uint64_t nowMs)
-{
+CServerSocket::CPumpStats CServerSocket::Pump(std::uint64_t nowMs) {
     CPumpStats stats;
     if (!m_listener) {
         std::string error;
@@ -47,8 +45,7 @@ CServerSocket::CPumpStats CServerSocket::Pump(std::uint64_t nowMs)
     return stats;
 }
 
-void CServerSocket::Accept(std::uint64_t nowMs, CPumpStats& stats)
-{
+void CServerSocket::Accept(std::uint64_t nowMs, CPumpStats& stats) {
     for (std::size_t i = 0; i < kMaxAcceptsPerPump && m_listener; ++i) {
         bool failed = false;
         std::unique_ptr<ITcpConnection> connection = m_listener->Accept(failed);
@@ -70,8 +67,7 @@ void CServerSocket::Accept(std::uint64_t nowMs, CPumpStats& stats)
     }
 }
 
-void CServerSocket::EvictLeastActive()
-{
+void CServerSocket::EvictLeastActive() {
     auto oldest = m_actors.begin();
     for (auto it = m_actors.begin(); it != m_actors.end(); ++it) {
         if (it->second->LastActivity() < oldest->second->LastActivity())
@@ -81,8 +77,7 @@ void CServerSocket::EvictLeastActive()
         m_actors.erase(oldest);
 }
 
-bool CServerSocket::Serve(CActor& actor, std::uint64_t nowMs, CPumpStats& stats)
-{
+bool CServerSocket::Serve(CActor& actor, std::uint64_t nowMs, CPumpStats& stats) {
     if (actor.ShouldClose() || actor.Tick(nowMs))
         return true;
     if (!actor.ClosingAfterSending() && actor.QueuedBytes() < kMaxQueuedPerConnection) {

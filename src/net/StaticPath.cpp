@@ -9,8 +9,7 @@
 
 namespace velmora {
 
-bool StaticFilePath(std::string_view requestPath, std::string& outRelative)
-{
+bool StaticFilePath(std::string_view requestPath, std::string& outRelative) {
     outRelative.clear();
     const std::size_t cut = requestPath.find_first_of("?#");
     std::string path = UrlDecode(requestPath.substr(0, cut));
@@ -37,8 +36,7 @@ bool StaticFilePath(std::string_view requestPath, std::string& outRelative)
     return false;
 }
 
-bool LooseFileOutsideRoot(const std::string& root, const std::string& name)
-{
+bool LooseFileOutsideRoot(const std::string& root, const std::string& name) {
     const std::string file = OsPath(name);
     const std::string folder = OsPath(root);
     if (file.empty() || folder.empty())

@@ -5,12 +5,13 @@
 
 namespace velmora {
 
-CUrl::CUrl(std::string_view text) : CFileName({}, '/') { Parse(text); }
+CUrl::CUrl(std::string_view text) : CFileName({}, '/') {
+    Parse(text);
+}
 
 // url -> [scheme "://"] authority [path] ["?" query] ["#" fragment]
 // The authority also ends at "?" or "#", so "http://host?x=1" keeps "host" as its host.
-void CUrl::Parse(std::string_view text)
-{
+void CUrl::Parse(std::string_view text) {
     std::size_t start = 0;
     if (const std::size_t scheme = text.find("://"); scheme != std::string_view::npos) {
         m_scheme = std::string(text.substr(0, scheme + 3));
@@ -48,8 +49,7 @@ void CUrl::Parse(std::string_view text)
     m_path = NormalizeUrlPath(beforeHash.substr(0, question));
 }
 
-unsigned CUrl::Port() const
-{
+unsigned CUrl::Port() const {
     if (m_port.empty() || m_port.size() > 5)
         return 0;
     unsigned value = 0;
@@ -61,16 +61,14 @@ unsigned CUrl::Port() const
     return value <= 65535 ? value : 0;
 }
 
-std::string CUrl::Target() const
-{
+std::string CUrl::Target() const {
     std::string target = m_path;
     if (target.empty() || target.front() != '/')
         target.insert(target.begin(), '/');
     return target + m_query + m_fragment;
 }
 
-std::string NormalizeUrlPath(std::string_view path)
-{
+std::string NormalizeUrlPath(std::string_view path) {
     if (path.empty())
         return {};
     std::vector<std::string_view> segments;

@@ -14,15 +14,13 @@ namespace velmora {
 
 namespace {
 
-const std::string* Find(const THttpParams& params, const std::string& name)
-{
+const std::string* Find(const THttpParams& params, const std::string& name) {
     const auto it = params.find(name);
     return it == params.end() ? nullptr : &it->second;
 }
 
 // True on failure.
-bool ReadPlainFile(const std::string& name, CMemory& out)
-{
+bool ReadPlainFile(const std::string& name, CMemory& out) {
     const FilePtr file = OpenForReading(name);
     if (!file)
         return true;
@@ -36,8 +34,7 @@ bool ReadPlainFile(const std::string& name, CMemory& out)
     return false;
 }
 
-std::string Replace(std::string text, const std::string& value)
-{
+std::string Replace(std::string text, const std::string& value) {
     const std::size_t at = text.find("%s");
     if (at != std::string::npos)
         text.replace(at, 2, value);
@@ -46,8 +43,7 @@ std::string Replace(std::string text, const std::string& value)
 
 } // namespace
 
-std::string EngineMessage(const std::string& utf8)
-{
+std::string EngineMessage(const std::string& utf8) {
     const int code = GetProcessCharCode();
     if (code == kCharCodeUtf8)
         return utf8;
@@ -55,8 +51,7 @@ std::string EngineMessage(const std::string& utf8)
     return converted.empty() ? utf8 : converted;
 }
 
-std::uint64_t TimeoutParameterMs(const THttpParams& params, std::uint64_t defaultMs)
-{
+std::uint64_t TimeoutParameterMs(const THttpParams& params, std::uint64_t defaultMs) {
     const std::string* text = Find(params, "timeout");
     if (!text || text->empty())
         return defaultMs;
@@ -67,8 +62,7 @@ std::uint64_t TimeoutParameterMs(const THttpParams& params, std::uint64_t defaul
     return static_cast<std::uint64_t>(seconds * 1000.0 + 0.5);
 }
 
-std::string FileLeaf(const std::string& name, int charCode)
-{
+std::string FileLeaf(const std::string& name, int charCode) {
     std::size_t cut = FindLastSingleByte(name, '\\', charCode);
     const std::size_t slash = FindLastSingleByte(name, '/', charCode);
     if (cut == std::string::npos || (slash != std::string::npos && slash > cut))
@@ -77,12 +71,9 @@ std::string FileLeaf(const std::string& name, int charCode)
 }
 
 CVelmoraHttp::CVelmoraHttp(IHttpHost& host, IClock& clock, bool offline)
-    : m_host(host), m_clock(clock), m_offline(offline)
-{
-}
+    : m_host(host), m_clock(clock), m_offline(offline) {}
 
-bool CVelmoraHttp::BeginRequest(const THttpParams& params, bool post)
-{
+bool CVelmoraHttp::BeginRequest(const THttpParams& params, bool post) {
     if (m_socket)
         return true;
     const std::string* varCode = Find(params, "varname_code");
@@ -128,8 +119,7 @@ bool CVelmoraHttp::BeginRequest(const THttpParams& params, bool post)
     return false;
 }
 
-std::string CVelmoraHttp::BuildPostBody(const THttpParams& params, std::map<std::string, std::string>& headers)
-{
+std::string CVelmoraHttp::BuildPostBody(const THttpParams& params, std::map<std::string, std::string>& headers) {
     std::string encoded;
     std::vector<CMimeMultiPart> parts;
     bool hasFile = false;
@@ -146,15 +136,14 @@ std::string CVelmoraHttp::BuildPostBody(const THttpParams& params, std::map<std:
         } else if (const std::string* file = Find(params, "file" + index)) {
             CMemory contents;
             if (ReadPlainFile(*file, contents)) {
-                m_host.ReportError(Replace(EngineMessage("%sパラメータで指定されたファイルが見つかりません。"),
-                                           "file" + index));
+                m_host.ReportError(
+                    Replace(EngineMessage("%sパラメータで指定されたファイルが見つかりません。"), "file" + index));
                 continue;
             }
             parts.push_back(CMimeMultiPart::File(*key, FileLeaf(*file, GetProcessCharCode()), contents));
             hasFile = true;
         } else {
-            std::string message =
-                EngineMessage("%sパラメータに対応する %sパラメータまたは %sパラメータがありません。");
+            std::string message = EngineMessage("%sパラメータに対応する %sパラメータまたは %sパラメータがありません。");
             for (const std::string& name : {"key" + index, "value" + index, "file" + index})
                 message = Replace(message, name);
             m_host.ReportError(message);
@@ -176,8 +165,7 @@ std::string CVelmoraHttp::BuildPostBody(const THttpParams& params, std::map<std:
     return CMimeMultiPart::Body(parts, boundary);
 }
 
-bool CVelmoraHttp::PollRequest()
-{
+bool CVelmoraHttp::PollRequest() {
     if (!m_socket)
         return true;
     switch (m_socket->Poll(m_clock.Milliseconds())) {
@@ -201,8 +189,7 @@ bool CVelmoraHttp::PollRequest()
     return false;
 }
 
-void CVelmoraHttp::CompleteWithFailure(const CHttpFailure& failure)
-{
+void CVelmoraHttp::CompleteWithFailure(const CHttpFailure& failure) {
     if (!failure.detail.empty())
         m_host.Log(3, "http: " + failure.detail);
     char numbers[64];
@@ -210,8 +197,7 @@ void CVelmoraHttp::CompleteWithFailure(const CHttpFailure& failure)
     CompleteRequest(failure.result, EngineMessage(HttpFailureMessage(failure)) + numbers);
 }
 
-void CVelmoraHttp::CompleteRequest(int code, const std::string& text)
-{
+void CVelmoraHttp::CompleteRequest(int code, const std::string& text) {
     m_host.OnHttpComplete(CHttpTagResult{code, text, m_varnameCode, m_varnameData});
 }
 

@@ -33,8 +33,7 @@ public:
 
 // Listens on a numeric IPv4 or IPv6 address (or "localhost") and port, without blocking; null with the reason in
 // outError when the address cannot be resolved, bound or listened on.
-std::unique_ptr<ITcpListener> CreateTcpListener(const std::string& address, std::uint16_t port,
-                                                std::string& outError);
+std::unique_ptr<ITcpListener> CreateTcpListener(const std::string& address, std::uint16_t port, std::string& outError);
 
 // True when the numeric address is in 127.0.0.0/8, is ::1 or is an IPv4-mapped loopback address.
 bool IsLoopbackAddress(const std::string& address);

@@ -19,16 +19,14 @@ struct CResponse {
     std::map<std::string, std::string> headers;
     std::string body;
 
-    std::string Header(const std::string& name) const
-    {
+    std::string Header(const std::string& name) const {
         const auto it = headers.find(name);
         return it == headers.end() ? std::string() : it->second;
     }
 };
 
 // Splits queued output into responses; a response that does not parse ends the list.
-std::vector<CResponse> ParseResponses(std::string_view out)
-{
+std::vector<CResponse> ParseResponses(std::string_view out) {
     std::vector<CResponse> responses;
     while (!out.empty()) {
         const std::size_t headEnd = out.find("\r\n\r\n");
@@ -54,24 +52,21 @@ std::vector<CResponse> ParseResponses(std::string_view out)
 
 class DebugActor : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_savedCharCode = GetProcessCharCode();
         SetProcessCharCode(kCharCodeUtf8);
     }
     void TearDown() override { SetProcessCharCode(m_savedCharCode); }
 
     // The answers to `request` from a fresh actor, and whether it asked to close.
-    std::vector<CResponse> Ask(const std::string& request, const std::string& root = {}, bool* outClose = nullptr)
-    {
+    std::vector<CResponse> Ask(const std::string& request, const std::string& root = {}, bool* outClose = nullptr) {
         CDebugActor actor(nullptr, "127.0.0.1", m_host, root, true);
         const bool close = actor.OnData(request.data(), request.size());
         if (outClose)
             *outClose = close;
         return ParseResponses(actor.PendingOutput());
     }
-    CResponse Get(const std::string& path, const std::string& root = {})
-    {
+    CResponse Get(const std::string& path, const std::string& root = {}) {
         const std::vector<CResponse> responses = Ask("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:8080\r\n\r\n", root);
         EXPECT_EQ(responses.size(), 1u) << path;
         return responses.empty() ? CResponse{} : responses.front();
@@ -81,8 +76,7 @@ protected:
     int m_savedCharCode = 0;
 };
 
-TEST_F(DebugActor, VariablesAnswerAsValidJson)
-{
+TEST_F(DebugActor, VariablesAnswerAsValidJson) {
     m_host.variables["q"] = "say \"hi\" \\ \x01";
     m_host.variables["bad"] = "\xff";
     const CResponse response = Get("/var");
@@ -93,16 +87,14 @@ TEST_F(DebugActor, VariablesAnswerAsValidJson)
                              "\"1000\",\n\t\"t.text\": \"line1\\nline2\"\n}\n");
 }
 
-TEST_F(DebugActor, VariablesInShiftJisGamesAreConvertedToUtf8)
-{
+TEST_F(DebugActor, VariablesInShiftJisGamesAreConvertedToUtf8) {
     SetProcessCharCode(kCharCodeShiftJis);
     m_host.variables = {{"name", "\x93\xfa\x96\x7b"}}; // 日本 in Shift_JIS
     EXPECT_EQ(Get("/var").body, "{\n\t\"name\": \"日本\"\n}\n");
     EXPECT_EQ(Get("/var/name").Header("Content-Type"), "text/plain; charset=Shift_JIS");
 }
 
-TEST_F(DebugActor, TextRoutesAnswerWhatTheEngineHolds)
-{
+TEST_F(DebugActor, TextRoutesAnswerWhatTheEngineHolds) {
     const struct {
         const char* path;
         const char* body;
@@ -123,8 +115,7 @@ TEST_F(DebugActor, TextRoutesAnswerWhatTheEngineHolds)
     EXPECT_EQ(m_host.fontCachePrefixes, std::vector<std::string>{"_font_cache/"});
 }
 
-TEST_F(DebugActor, PageRoutesAnswerStateAndLayersAsJson)
-{
+TEST_F(DebugActor, PageRoutesAnswerStateAndLayersAsJson) {
     EXPECT_EQ(Get("/state").body,
               "{\"position\":{\"script\":\"main.iet\",\"line\":12},\"callstack\":[{\"script\":\"sub.iet\",\"line\":40},"
               "{\"script\":\"main.iet\",\"line\":3}],\"memory\":{\"inUse\":[{\"file\":\"bg.png\",\"bytes\":1000},"
@@ -137,8 +128,7 @@ TEST_F(DebugActor, PageRoutesAnswerStateAndLayersAsJson)
                            "{\"alpha\":\"255\"},\"children\":[]}]}");
 }
 
-TEST_F(DebugActor, StaticFilesComeOnlyFromInsideTheRoot)
-{
+TEST_F(DebugActor, StaticFilesComeOnlyFromInsideTheRoot) {
     const test::ScratchDir dir;
     dir.Write("root/index.html", "<p>index</p>");
     dir.Write("root/docs/index.html", "<p>docs</p>");
@@ -180,8 +170,7 @@ TEST_F(DebugActor, StaticFilesComeOnlyFromInsideTheRoot)
     }
 }
 
-TEST_F(DebugActor, BuiltInPageServesWhenTheRootHasNoIndex)
-{
+TEST_F(DebugActor, BuiltInPageServesWhenTheRootHasNoIndex) {
     const test::ScratchDir dir;
     dir.Write("root/other.html", "x");
     for (const std::string& root : {std::string(), (dir / "root").string()}) {
@@ -200,12 +189,10 @@ TEST_F(DebugActor, BuiltInPageServesWhenTheRootHasNoIndex)
     EXPECT_EQ(page.find("innerHTML"), std::string_view::npos) << "engine text is never inserted as markup";
 }
 
-TEST_F(DebugActor, LuaPostRunsTheBodyThenTheFunction)
-{
-    const std::vector<CResponse> answers =
-        Ask("POST /lua/refresh HTTP/1.1\r\nContent-Length: 9\r\n\r\nx = 1 + 1"
-            "POST /lua HTTP/1.1\r\nContent-Length: 3\r\n\r\ny=2"
-            "POST /other HTTP/1.1\r\nContent-Length: 1\r\n\r\nz");
+TEST_F(DebugActor, LuaPostRunsTheBodyThenTheFunction) {
+    const std::vector<CResponse> answers = Ask("POST /lua/refresh HTTP/1.1\r\nContent-Length: 9\r\n\r\nx = 1 + 1"
+                                               "POST /lua HTTP/1.1\r\nContent-Length: 3\r\n\r\ny=2"
+                                               "POST /other HTTP/1.1\r\nContent-Length: 1\r\n\r\nz");
     ASSERT_EQ(answers.size(), 3u);
     EXPECT_EQ(answers[0].body, "lua says hi");
     EXPECT_EQ(answers[1].body, "lua says hi");
@@ -216,8 +203,7 @@ TEST_F(DebugActor, LuaPostRunsTheBodyThenTheFunction)
     EXPECT_EQ(m_host.luaCalls[1], std::make_pair(std::string("y=2"), std::string("<none>")));
 }
 
-TEST_F(DebugActor, RequestsFromOtherSitesAreRefused)
-{
+TEST_F(DebugActor, RequestsFromOtherSitesAreRefused) {
     const struct {
         const char* request;
         const char* status;
@@ -240,8 +226,7 @@ TEST_F(DebugActor, RequestsFromOtherSitesAreRefused)
     }
 }
 
-TEST_F(DebugActor, MalformedRequestsCloseWithoutAnswer)
-{
+TEST_F(DebugActor, MalformedRequestsCloseWithoutAnswer) {
     for (const char* request : {"PUT / HTTP/1.1\r\n\r\n", "POST /lua HTTP/1.1\r\n\r\nbody", "GET / HTTP/1.1\rX"}) {
         bool close = false;
         EXPECT_TRUE(Ask(request, {}, &close).empty()) << request;
@@ -252,8 +237,7 @@ TEST_F(DebugActor, MalformedRequestsCloseWithoutAnswer)
     EXPECT_FALSE(close);
 }
 
-TEST_F(DebugActor, ResponseCarriesDateAndLength)
-{
+TEST_F(DebugActor, ResponseCarriesDateAndLength) {
     CDebugActor actor(nullptr, "127.0.0.1", m_host, {}, true);
     const std::string request = "GET /var/s.bgmvol HTTP/1.1\r\n\r\n";
     ASSERT_FALSE(actor.OnData(request.data(), request.size()));

@@ -17,8 +17,7 @@ namespace velmora {
 namespace {
 
 // A client socket to address:port, non-blocking once connected; -1 when the connection was refused.
-int Connect(const char* address, int port, bool wait = true)
-{
+int Connect(const char* address, int port, bool wait = true) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in target{};
     target.sin_family = AF_INET;
@@ -34,8 +33,7 @@ int Connect(const char* address, int port, bool wait = true)
     return fd;
 }
 
-void SendAll(int fd, const std::string& bytes)
-{
+void SendAll(int fd, const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
@@ -47,8 +45,7 @@ void SendAll(int fd, const std::string& bytes)
 
 class DebugServer : public ::testing::Test {
 protected:
-    void Start(const std::string& address = "127.0.0.1")
-    {
+    void Start(const std::string& address = "127.0.0.1") {
         m_server = std::make_unique<CServerSocket>(std::make_shared<CDebugActorFactory>(m_host, "", true), address, 0,
                                                    nullptr);
         m_server->Pump(m_now);
@@ -57,8 +54,7 @@ protected:
 
     // Pumps (one frame per millisecond of test time) until `fd` has delivered a whole answer or was closed, for
     // at most `frames` frames; the bytes it delivered, and whether it was closed.
-    std::string Exchange(int fd, bool& outClosed, int frames = 2000)
-    {
+    std::string Exchange(int fd, bool& outClosed, int frames = 2000) {
         std::string got;
         outClosed = false;
         for (int i = 0; i < frames; ++i) {
@@ -81,8 +77,7 @@ protected:
         return got;
     }
 
-    CServerSocket::CPumpStats Pump()
-    {
+    CServerSocket::CPumpStats Pump() {
         const CServerSocket::CPumpStats stats = m_server->Pump(m_now++);
         EXPECT_LE(stats.accepted, CServerSocket::kMaxAcceptsPerPump);
         EXPECT_LE(m_server->ConnectionCount(), CServerSocket::kMaxConnections);
@@ -96,8 +91,7 @@ protected:
     std::uint64_t m_now = 1000;
 };
 
-TEST_F(DebugServer, ListensOnLoopbackOnlyByDefault)
-{
+TEST_F(DebugServer, ListensOnLoopbackOnlyByDefault) {
     Start();
     EXPECT_EQ(m_server->BoundAddress(), "127.0.0.1");
     const int port = m_server->BoundPort();
@@ -110,8 +104,7 @@ TEST_F(DebugServer, ListensOnLoopbackOnlyByDefault)
     ::close(fd);
 }
 
-TEST_F(DebugServer, ListensWhereTheSettingsAsk)
-{
+TEST_F(DebugServer, ListensWhereTheSettingsAsk) {
     Start("127.0.0.2");
     EXPECT_EQ(m_server->BoundAddress(), "127.0.0.2");
     EXPECT_EQ(Connect("127.0.0.1", m_server->BoundPort()), -1);
@@ -123,8 +116,7 @@ TEST_F(DebugServer, ListensWhereTheSettingsAsk)
     ::close(fd);
 }
 
-TEST_F(DebugServer, ConnectionOutlivesItsAnswersUntilTheClientCloses)
-{
+TEST_F(DebugServer, ConnectionOutlivesItsAnswersUntilTheClientCloses) {
     Start();
     const int fd = Connect("127.0.0.1", m_server->BoundPort());
     ASSERT_GE(fd, 0);
@@ -142,8 +134,7 @@ TEST_F(DebugServer, ConnectionOutlivesItsAnswersUntilTheClientCloses)
     EXPECT_EQ(m_server->ConnectionCount(), 0u);
 }
 
-TEST_F(DebugServer, HostileRequestsAreAnsweredOrClosed)
-{
+TEST_F(DebugServer, HostileRequestsAreAnsweredOrClosed) {
     Start();
     std::string garbage;
     for (int i = 0; i < 3000; ++i)
@@ -179,8 +170,7 @@ TEST_F(DebugServer, HostileRequestsAreAnsweredOrClosed)
     EXPECT_TRUE(m_host.luaCalls.empty());
 }
 
-TEST_F(DebugServer, SlowAndSilentClientsAreCutOff)
-{
+TEST_F(DebugServer, SlowAndSilentClientsAreCutOff) {
     Start();
     const int slow = Connect("127.0.0.1", m_server->BoundPort());
     const int silent = Connect("127.0.0.1", m_server->BoundPort());
@@ -215,8 +205,7 @@ TEST_F(DebugServer, SlowAndSilentClientsAreCutOff)
     ::close(silent);
 }
 
-TEST_F(DebugServer, ManyConnectionsNeverCrowdOutANewClient)
-{
+TEST_F(DebugServer, ManyConnectionsNeverCrowdOutANewClient) {
     Start();
     std::vector<int> crowd;
     for (int i = 0; i < 1000; ++i) {

@@ -14,20 +14,20 @@
 namespace velmora {
 namespace {
 
-std::string UniqueBase(const char* what) { return std::string("VelmoraTest_") + what + "_" + std::to_string(::getpid()); }
+std::string UniqueBase(const char* what) {
+    return std::string("VelmoraTest_") + what + "_" + std::to_string(::getpid());
+}
 
 // The named objects of one link, created as the debugger creates them and removed at the end of the test.
 class CLinkObjects {
 public:
-    CLinkObjects(const std::string& base, std::size_t size) : m_base(base)
-    {
+    CLinkObjects(const std::string& base, std::size_t size) : m_base(base) {
         std::string error;
         m_memory = CreateSharedMemory(base + "_map", size, error);
         m_request = CreateNamedSignal(base + "_server", error);
         m_reply = CreateNamedSignal(base + "_client", error);
     }
-    ~CLinkObjects()
-    {
+    ~CLinkObjects() {
         RemoveSharedMemory(m_base + "_map");
         RemoveNamedSignal(m_base + "_server");
         RemoveNamedSignal(m_base + "_client");
@@ -44,8 +44,7 @@ private:
 class CRecordingAnswerer : public CProcessCommunication {
 public:
     explicit CRecordingAnswerer(const std::string& base) : CProcessCommunication(kAnswerer, base) {}
-    void OnRequest(std::string& inOutMessage) override
-    {
+    void OnRequest(std::string& inOutMessage) override {
         received.push_back(inOutMessage);
         inOutMessage = "ack";
     }
@@ -59,8 +58,7 @@ public:
     std::vector<std::string> replies;
 };
 
-TEST(LinkMessage, FramesWithALittleEndianLength)
-{
+TEST(LinkMessage, FramesWithALittleEndianLength) {
     EXPECT_EQ(EncodeLinkMessage("EXIT\0"), std::string("\x04\0\0\0EXIT", 8));
     EXPECT_EQ(EncodeLinkMessage(std::string(300, 'x')).substr(0, 4), std::string("\x2c\x01\0\0", 4));
     const struct {
@@ -82,16 +80,14 @@ TEST(LinkMessage, FramesWithALittleEndianLength)
     }
 }
 
-TEST(DebuggerLink, WithoutADebuggerNothingHappensAndNothingBlocks)
-{
+TEST(DebuggerLink, WithoutADebuggerNothingHappensAndNothingBlocks) {
     CProcessCommunication link(CProcessCommunication::kSender, UniqueBase("absent"));
     EXPECT_FALSE(link.IsConnected());
     EXPECT_TRUE(link.Send("log\0", 4));
     EXPECT_TRUE(link.Poll());
 }
 
-TEST(DebuggerLink, MessagesArriveInOrderOneAcknowledgementAtATime)
-{
+TEST(DebuggerLink, MessagesArriveInOrderOneAcknowledgementAtATime) {
     const std::string base = UniqueBase("order");
     const CLinkObjects objects(base, 16);
     ASSERT_TRUE(objects.Created());
@@ -123,8 +119,7 @@ TEST(DebuggerLink, MessagesArriveInOrderOneAcknowledgementAtATime)
     EXPECT_FALSE(sender.AwaitingReply());
 }
 
-TEST(DebuggerLink, DebugListenPrintsWhatTheEngineSends)
-{
+TEST(DebuggerLink, DebugListenPrintsWhatTheEngineSends) {
     const std::string base = UniqueBase("listen");
     test::CChildProcess tool({(test::BinaryRoot() / "velmora-tool").string(), "debug-listen", "--name", base});
     ASSERT_TRUE(tool.Started());

@@ -9,12 +9,10 @@ namespace velmora::test {
 
 class CFakeDebugHost : public IDebugHost {
 public:
-    std::vector<std::pair<std::string, std::string>> Variables() override
-    {
+    std::vector<std::pair<std::string, std::string>> Variables() override {
         return {variables.begin(), variables.end()};
     }
-    std::optional<std::string> Variable(const std::string& name) override
-    {
+    std::optional<std::string> Variable(const std::string& name) override {
         const auto it = variables.find(name);
         return it == variables.end() ? std::nullopt : std::optional<std::string>(it->second);
     }
@@ -22,8 +20,7 @@ public:
     CDebugMemory Memory() override { return memory; }
     CDebugLayer Layers() override { return layers; }
     void SaveFontCache(const std::string& prefix) override { fontCachePrefixes.push_back(prefix); }
-    std::string RunLua(const std::string& chunk, const std::string* function) override
-    {
+    std::string RunLua(const std::string& chunk, const std::string* function) override {
         luaCalls.emplace_back(chunk, function ? *function : "<none>");
         return luaAnswer;
     }

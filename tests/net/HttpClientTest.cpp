@@ -30,25 +30,21 @@ public:
 
 class HttpClient : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         s_server = new CTestServer();
         s_other = new CTestServer();
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete s_server;
         delete s_other;
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!s_server->Running() || !s_other->Running())
             GTEST_SKIP() << "python3 test server did not start";
     }
 
     // Runs one tag to its end the way the frame step does; the single result it delivered.
-    CHttpTagResult Run(THttpParams params, bool post = false)
-    {
+    CHttpTagResult Run(THttpParams params, bool post = false) {
         params.emplace("varname_code", "t.code");
         params.emplace("varname_data", "t.data");
         EXPECT_FALSE(m_http.BeginRequest(params, post));
@@ -69,10 +65,11 @@ protected:
 CTestServer* HttpClient::s_server = nullptr;
 CTestServer* HttpClient::s_other = nullptr;
 
-std::string FailureText(const char* utf8, int step) { return std::string(utf8) + " (" + std::to_string(step) + ","; }
+std::string FailureText(const char* utf8, int step) {
+    return std::string(utf8) + " (" + std::to_string(step) + ",";
+}
 
-TEST_F(HttpClient, GetDeliversSizedAndChunkedBodies)
-{
+TEST_F(HttpClient, GetDeliversSizedAndChunkedBodies) {
     const struct {
         const char* path;
         int code;
@@ -94,8 +91,7 @@ TEST_F(HttpClient, GetDeliversSizedAndChunkedBodies)
     }
 }
 
-TEST_F(HttpClient, GetSendsTheRequestLinesOfTheTag)
-{
+TEST_F(HttpClient, GetSendsTheRequestLinesOfTheTag) {
     const CHttpTagResult result = Run({{"url", s_server->Url("/echo?a=1&b=2#frag")},
                                        {"header_key0", "X-First"},
                                        {"header_value0", "one"},
@@ -104,16 +100,15 @@ TEST_F(HttpClient, GetSendsTheRequestLinesOfTheTag)
                                        {"header_key2", "X-Unpaired"}});
     EXPECT_EQ(result.code, 200);
     EXPECT_TRUE(result.text.starts_with("GET /echo?a=1&b=2#frag\n")) << result.text;
-    for (const char* line : {"\nHost: 127.0.0.1\n", "\nUser-Agent: CHttpSocket/1.0 (Windows) Velmora Framework\n",
-                             "\nConnection: Keep-Alive\n", "\nCache-Control: no-cache\n", "\nX-First: one\n",
-                             "\nX-Second: two\n"})
+    for (const char* line :
+         {"\nHost: 127.0.0.1\n", "\nUser-Agent: CHttpSocket/1.0 (Windows) Velmora Framework\n",
+          "\nConnection: Keep-Alive\n", "\nCache-Control: no-cache\n", "\nX-First: one\n", "\nX-Second: two\n"})
         EXPECT_NE(result.text.find(line), std::string::npos) << line << " in " << result.text;
     EXPECT_EQ(result.text.find("X-Unpaired"), std::string::npos);
     EXPECT_EQ(result.text.find("\nAccept:"), std::string::npos);
 }
 
-TEST_F(HttpClient, PostSendsTextFieldsUrlEncodedAsGiven)
-{
+TEST_F(HttpClient, PostSendsTextFieldsUrlEncodedAsGiven) {
     const CHttpTagResult result = Run({{"url", s_server->Url("/echo")},
                                        {"header_key0", "content-type"},
                                        {"header_value0", "text/plain"},
@@ -131,8 +126,7 @@ TEST_F(HttpClient, PostSendsTextFieldsUrlEncodedAsGiven)
     EXPECT_TRUE(m_host.errors.empty());
 }
 
-TEST_F(HttpClient, PostWithAFileSendsEveryFieldAsMultipart)
-{
+TEST_F(HttpClient, PostWithAFileSendsEveryFieldAsMultipart) {
     const test::ScratchDir dir;
     const std::filesystem::path file = dir.Write("sub/save.dat", std::string("bin\0ary", 7));
     const CHttpTagResult result = Run({{"url", s_server->Url("/echo")},
@@ -145,17 +139,17 @@ TEST_F(HttpClient, PostWithAFileSendsEveryFieldAsMultipart)
     const std::size_t type = result.text.find("\nContent-Type: multipart/form-data; boundary=");
     ASSERT_NE(type, std::string::npos) << result.text;
     const std::size_t boundaryStart = type + 45;
-    const std::string boundary = result.text.substr(boundaryStart, result.text.find('\n', boundaryStart) - boundaryStart);
+    const std::string boundary =
+        result.text.substr(boundaryStart, result.text.find('\n', boundaryStart) - boundaryStart);
     EXPECT_GE(boundary.size(), 10u);
     // The echo stops at the body's first zero byte, which the file holds.
-    const std::string expected = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"name\"\r\n\r\nplayer\r\n" +
-                                 "--" + boundary +
-                                 "\r\nContent-Disposition: form-data; name=\"upload\"; filename=\"save.dat\"\r\n\r\nbin";
+    const std::string expected =
+        "--" + boundary + "\r\nContent-Disposition: form-data; name=\"name\"\r\n\r\nplayer\r\n" + "--" + boundary +
+        "\r\nContent-Disposition: form-data; name=\"upload\"; filename=\"save.dat\"\r\n\r\nbin";
     EXPECT_TRUE(result.text.ends_with("\n\n" + expected)) << result.text;
 }
 
-TEST_F(HttpClient, PostReportsFormFieldProblemsAndStillSends)
-{
+TEST_F(HttpClient, PostReportsFormFieldProblemsAndStillSends) {
     const CHttpTagResult result = Run({{"url", s_server->Url("/echo")},
                                        {"key0", "missing"},
                                        {"file0", "/no/such/file.bin"},
@@ -170,30 +164,29 @@ TEST_F(HttpClient, PostReportsFormFieldProblemsAndStillSends)
     EXPECT_TRUE(result.text.ends_with("\n\nkept=yes")) << result.text;
 }
 
-TEST_F(HttpClient, GetFollowsRedirectsAndPostDoesNot)
-{
+TEST_F(HttpClient, GetFollowsRedirectsAndPostDoesNot) {
     const std::string other = s_other->Url("/echo");
     for (const char* code : {"301", "302", "303", "307"}) {
-        const CHttpTagResult result = Run({{"url", s_server->Url("/redirect?code=" + std::string(code) + "&to=" + other)}});
+        const CHttpTagResult result =
+            Run({{"url", s_server->Url("/redirect?code=" + std::string(code) + "&to=" + other)}});
         EXPECT_EQ(result.code, 200) << code;
         EXPECT_TRUE(result.text.starts_with("GET /echo\n")) << code << ": " << result.text;
     }
     EXPECT_EQ(Run({{"url", s_server->Url("/redirect?to=/hello")}}).text, "hello world");
     EXPECT_EQ(Run({{"url", s_server->Url("/redirect?code=308&to=/hello")}}).code, 308);
-    const CHttpTagResult post = Run({{"url", s_server->Url("/redirect?to=/hello")}, {"key0", "a"}, {"value0", "1"}}, true);
+    const CHttpTagResult post =
+        Run({{"url", s_server->Url("/redirect?to=/hello")}, {"key0", "a"}, {"value0", "1"}}, true);
     EXPECT_EQ(post.code, 302);
     EXPECT_EQ(post.text, "");
 }
 
-TEST_F(HttpClient, EndlessRedirectsStopWithTheLastRedirect)
-{
+TEST_F(HttpClient, EndlessRedirectsStopWithTheLastRedirect) {
     const CHttpTagResult result = Run({{"url", s_server->Url("/loop")}});
     EXPECT_EQ(result.code, 302);
     EXPECT_EQ(result.text, "");
 }
 
-TEST_F(HttpClient, FailuresGiveNegativeCodesWithStepAndSystemError)
-{
+TEST_F(HttpClient, FailuresGiveNegativeCodesWithStepAndSystemError) {
     const struct {
         std::string url;
         int code;
@@ -215,8 +208,7 @@ TEST_F(HttpClient, FailuresGiveNegativeCodesWithStepAndSystemError)
     }
 }
 
-TEST_F(HttpClient, ServerThatNeverAnswersTimesOut)
-{
+TEST_F(HttpClient, ServerThatNeverAnswersTimesOut) {
     const std::uint64_t start = m_clock.Milliseconds();
     const CHttpTagResult result = Run({{"url", s_server->Url("/never")}, {"timeout", "0.3"}});
     EXPECT_EQ(result.code, kHttpReceiveFailed);
@@ -224,8 +216,7 @@ TEST_F(HttpClient, ServerThatNeverAnswersTimesOut)
     EXPECT_LT(m_clock.Milliseconds() - start, 5000u);
 }
 
-TEST_F(HttpClient, TimeoutParameterReadsSeconds)
-{
+TEST_F(HttpClient, TimeoutParameterReadsSeconds) {
     const struct {
         const char* text;
         std::uint64_t ms;
@@ -235,8 +226,7 @@ TEST_F(HttpClient, TimeoutParameterReadsSeconds)
     EXPECT_EQ(TimeoutParameterMs({}, 60000), 60000u);
 }
 
-TEST_F(HttpClient, DownloadGoesStraightIntoTheFile)
-{
+TEST_F(HttpClient, DownloadGoesStraightIntoTheFile) {
     const test::ScratchDir dir;
     const std::filesystem::path file = dir / "down/data.bin";
     const CHttpTagResult result = Run({{"url", s_server->Url("/bytes?n=300000")}, {"filename", file.string()}});
@@ -248,8 +238,7 @@ TEST_F(HttpClient, DownloadGoesStraightIntoTheFile)
         ASSERT_EQ(static_cast<unsigned char>(bytes[i]), i % 251) << i;
 }
 
-TEST_F(HttpClient, FailedDownloadLeavesNoFile)
-{
+TEST_F(HttpClient, FailedDownloadLeavesNoFile) {
     const test::ScratchDir dir;
     const std::filesystem::path file = dir / "partial.bin";
     const CHttpTagResult result = Run({{"url", s_server->Url("/nolength")}, {"filename", file.string()}});
@@ -257,8 +246,7 @@ TEST_F(HttpClient, FailedDownloadLeavesNoFile)
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
-TEST_F(HttpClient, OneRequestAtATimeAndCancelDeliversNothing)
-{
+TEST_F(HttpClient, OneRequestAtATimeAndCancelDeliversNothing) {
     ASSERT_FALSE(m_http.BeginRequest({{"url", s_server->Url("/never")}}, false));
     EXPECT_TRUE(m_http.BeginRequest({{"url", s_server->Url("/hello")}}, false));
     EXPECT_FALSE(m_http.PollRequest());
@@ -269,8 +257,7 @@ TEST_F(HttpClient, OneRequestAtATimeAndCancelDeliversNothing)
     EXPECT_EQ(Run({{"url", s_server->Url("/hello")}}).text, "hello world");
 }
 
-TEST_F(HttpClient, FrameThatEndsARequestStillWaits)
-{
+TEST_F(HttpClient, FrameThatEndsARequestStillWaits) {
     ASSERT_FALSE(m_http.BeginRequest({{"url", s_server->Url("/hello")}}, false));
     ASSERT_TRUE(test::PollUntil([&] {
         const bool idle = m_http.PollRequest();
@@ -281,8 +268,7 @@ TEST_F(HttpClient, FrameThatEndsARequestStillWaits)
     EXPECT_TRUE(m_http.PollRequest());
 }
 
-TEST(Nat64, RewritesDottedIPv4LiteralsOnly)
-{
+TEST(Nat64, RewritesDottedIPv4LiteralsOnly) {
     const std::pair<const char*, const char*> cases[] = {
         {"192.0.2.33", "64:ff9b::c000:0221"},
         {"255.255.255.255", "64:ff9b::ffff:ffff"},
@@ -299,14 +285,14 @@ TEST(Nat64, RewritesDottedIPv4LiteralsOnly)
     EXPECT_FALSE(IsOfflineAddress("192.168.1.20"));
 }
 
-TEST(HttpsClient, VerifiesTheServerCertificate)
-{
+TEST(HttpsClient, VerifiesTheServerCertificate) {
     const test::ScratchDir dir;
     const std::string cert = (dir / "cert.pem").string();
     const std::string key = (dir / "key.pem").string();
     const test::CProcessRun made = test::RunShellCommand(
         "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 "
-        "-keyout " + test::Quote(key) + " -out " + test::Quote(cert) + " 2>/dev/null && echo made");
+        "-keyout " +
+        test::Quote(key) + " -out " + test::Quote(cert) + " 2>/dev/null && echo made");
     if (made.out.find("made") == std::string::npos)
         GTEST_SKIP() << "openssl could not make a certificate";
     const CTestServer server(cert, key);

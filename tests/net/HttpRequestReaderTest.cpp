@@ -13,8 +13,7 @@ struct CFeedRun {
     std::string reject;
 };
 
-CFeedRun FeedInPieces(const std::string& bytes, std::size_t step, const CHttpRequestReader::CLimits& limits = {})
-{
+CFeedRun FeedInPieces(const std::string& bytes, std::size_t step, const CHttpRequestReader::CLimits& limits = {}) {
     CHttpRequestReader reader(limits);
     CFeedRun run;
     for (std::size_t at = 0; at < bytes.size(); at += step) {
@@ -37,8 +36,7 @@ CFeedRun FeedInPieces(const std::string& bytes, std::size_t step, const CHttpReq
     return run;
 }
 
-TEST(HttpRequestReader, ReadsRequestsWhateverTheirPieces)
-{
+TEST(HttpRequestReader, ReadsRequestsWhateverTheirPieces) {
     const std::string bytes = "get /var/x HTTP/1.1\r\nHost: a\r\nX-Long: one\r\n  two\r\nx-long: three\r\n\r\n"
                               "POST /lua/f HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello";
     for (const std::size_t step : {bytes.size(), std::size_t{1}, std::size_t{7}}) {
@@ -57,22 +55,19 @@ TEST(HttpRequestReader, ReadsRequestsWhateverTheirPieces)
     }
 }
 
-TEST(HttpRequestReader, JoinsContinuationLines)
-{
+TEST(HttpRequestReader, JoinsContinuationLines) {
     const CFeedRun run = FeedInPieces("GET / HTTP/1.1\r\nX-Folded: one\r\n \t two\r\n\r\n", 64);
     ASSERT_EQ(run.requests.size(), 1u);
     EXPECT_EQ(*run.requests[0].Header("x-folded"), "onetwo");
 }
 
-TEST(HttpRequestReader, PostOfLengthZeroIsComplete)
-{
+TEST(HttpRequestReader, PostOfLengthZeroIsComplete) {
     const CFeedRun run = FeedInPieces("POST /lua HTTP/1.1\r\nContent-Length: 0\r\n\r\n", 64);
     ASSERT_EQ(run.requests.size(), 1u);
     EXPECT_EQ(run.requests[0].body, "");
 }
 
-TEST(HttpRequestReader, MalformedOrOversizedRequestsEndTheConnection)
-{
+TEST(HttpRequestReader, MalformedOrOversizedRequestsEndTheConnection) {
     CHttpRequestReader::CLimits small;
     small.requestLine = 64;
     small.headerBytes = 128;

@@ -1,6 +1,6 @@
 // The checks made on a response's status line and headers.
-#include "net/HttpFailure.h"
 #include "net/HttpResponseHead.h"
+#include "net/HttpFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,7 @@ namespace velmora {
 namespace {
 
 // Feeds the lines; answers the last result.
-CHttpResponseHead::EFeed FeedAll(CHttpResponseHead& head, const std::vector<std::string>& lines)
-{
+CHttpResponseHead::EFeed FeedAll(CHttpResponseHead& head, const std::vector<std::string>& lines) {
     CHttpResponseHead::EFeed result = CHttpResponseHead::kMore;
     for (const std::string& line : lines) {
         result = head.FeedLine(line);
@@ -21,8 +20,7 @@ CHttpResponseHead::EFeed FeedAll(CHttpResponseHead& head, const std::vector<std:
     return result;
 }
 
-TEST(HttpResponseHead, ReadsStatusAndLowerCaseHeaders)
-{
+TEST(HttpResponseHead, ReadsStatusAndLowerCaseHeaders) {
     CHttpResponseHead head;
     ASSERT_EQ(FeedAll(head, {"HTTP/1.1 201 Created\r\n", "Content-Length: 5\r\n", "X-Name:\t value\r\n", "\r\n"}),
               CHttpResponseHead::kComplete);
@@ -32,25 +30,22 @@ TEST(HttpResponseHead, ReadsStatusAndLowerCaseHeaders)
     EXPECT_EQ(*head.Find("content-length"), "5");
 }
 
-TEST(HttpResponseHead, JoinsRepeatedHeadersWithoutSeparator)
-{
+TEST(HttpResponseHead, JoinsRepeatedHeadersWithoutSeparator) {
     CHttpResponseHead head;
     ASSERT_EQ(FeedAll(head, {"HTTP/1.1 200 OK\r\n", "Set: a\r\n", "set: b\r\n", "Content-Length: 0\r\n", "\r\n"}),
               CHttpResponseHead::kComplete);
     EXPECT_EQ(*head.Find("set"), "ab");
 }
 
-TEST(HttpResponseHead, SkipsInterimAnswers)
-{
+TEST(HttpResponseHead, SkipsInterimAnswers) {
     CHttpResponseHead head;
-    ASSERT_EQ(FeedAll(head, {"HTTP/1.1 100 Continue\r\n", "\r\n", "HTTP/1.1 200 OK\r\n", "Content-Length: 1\r\n",
-                             "\r\n"}),
-              CHttpResponseHead::kComplete);
+    ASSERT_EQ(
+        FeedAll(head, {"HTTP/1.1 100 Continue\r\n", "\r\n", "HTTP/1.1 200 OK\r\n", "Content-Length: 1\r\n", "\r\n"}),
+        CHttpResponseHead::kComplete);
     EXPECT_EQ(head.StatusCode(), 200);
 }
 
-TEST(HttpResponseHead, FailsAtTheStepOfTheFault)
-{
+TEST(HttpResponseHead, FailsAtTheStepOfTheFault) {
     const struct {
         std::vector<std::string> lines;
         int step;
@@ -69,8 +64,7 @@ TEST(HttpResponseHead, FailsAtTheStepOfTheFault)
     }
 }
 
-TEST(HttpResponseHead, AcceptsAnswersThatNeedNoLength)
-{
+TEST(HttpResponseHead, AcceptsAnswersThatNeedNoLength) {
     const struct {
         std::vector<std::string> lines;
         bool get;
@@ -89,8 +83,7 @@ TEST(HttpResponseHead, AcceptsAnswersThatNeedNoLength)
     }
 }
 
-TEST(HttpResponseHead, LineWithoutColonEndsTheHeaderList)
-{
+TEST(HttpResponseHead, LineWithoutColonEndsTheHeaderList) {
     CHttpResponseHead head;
     ASSERT_EQ(FeedAll(head, {"HTTP/1.1 200 OK\r\n", "Content-Length: 3\r\n", "garbage\r\n", "Late: yes\r\n", "\r\n"}),
               CHttpResponseHead::kComplete);

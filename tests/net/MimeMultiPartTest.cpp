@@ -6,8 +6,7 @@
 namespace velmora {
 namespace {
 
-TEST(MimeMultiPart, WritesPartsBetweenBoundaries)
-{
+TEST(MimeMultiPart, WritesPartsBetweenBoundaries) {
     const std::vector<CMimeMultiPart> parts = {
         CMimeMultiPart::Text("name", "value"),
         CMimeMultiPart::File("upload", "a.bin", CMemory::FromString(std::string("x\0y", 3)),
@@ -20,8 +19,7 @@ TEST(MimeMultiPart, WritesPartsBetweenBoundaries)
                           210));
 }
 
-TEST(MimeMultiPart, BoundaryIsTheTimeUnlessAPartContainsIt)
-{
+TEST(MimeMultiPart, BoundaryIsTheTimeUnlessAPartContainsIt) {
     EXPECT_EQ(CMimeMultiPart::Boundary({CMimeMultiPart::Text("a", "b")}, 1700000000), "1700000000");
     const std::vector<CMimeMultiPart> clash = {CMimeMultiPart::Text("a", "--1700000000 and --1700000000x0")};
     const std::string boundary = CMimeMultiPart::Boundary(clash, 1700000000);

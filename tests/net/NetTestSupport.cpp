@@ -18,8 +18,7 @@ extern char** environ;
 
 namespace velmora::test {
 
-CChildProcess::CChildProcess(const std::vector<std::string>& argv)
-{
+CChildProcess::CChildProcess(const std::vector<std::string>& argv) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         return;
@@ -40,8 +39,7 @@ CChildProcess::CChildProcess(const std::vector<std::string>& argv)
     m_out = pipeFds[0];
 }
 
-CChildProcess::~CChildProcess()
-{
+CChildProcess::~CChildProcess() {
     if (m_pid > 0 && !m_reaped) {
         ::kill(m_pid, SIGTERM);
         int status = 0;
@@ -51,8 +49,7 @@ CChildProcess::~CChildProcess()
         ::close(m_out);
 }
 
-bool CChildProcess::ReadLine(std::string& outLine, int timeoutMs)
-{
+bool CChildProcess::ReadLine(std::string& outLine, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (const std::size_t end = m_buffer.find('\n'); end != std::string::npos) {
@@ -60,7 +57,8 @@ bool CChildProcess::ReadLine(std::string& outLine, int timeoutMs)
             m_buffer.erase(0, end + 1);
             return true;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || m_out < 0)
             return false;
         pollfd entry{m_out, POLLIN, 0};
@@ -74,8 +72,7 @@ bool CChildProcess::ReadLine(std::string& outLine, int timeoutMs)
     }
 }
 
-std::string CChildProcess::ReadUntilExit(int timeoutMs, bool& outExited, int& outStatus)
-{
+std::string CChildProcess::ReadUntilExit(int timeoutMs, bool& outExited, int& outStatus) {
     outExited = false;
     outStatus = -1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -110,29 +107,27 @@ CTestServer::CTestServer(const std::string& certificate, const std::string& key)
           if (!certificate.empty())
               argv.insert(argv.end(), {"--tls", certificate, key});
           return argv;
-      }())
-{
+      }()) {
     std::string line;
     if (m_process.ReadLine(line, 10000) && line.starts_with("PORT "))
         m_port = std::stoi(line.substr(5));
 }
 
-std::string CTestServer::Url(const std::string& path) const
-{
+std::string CTestServer::Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(m_port) + path;
 }
 
-std::uint64_t CSteadyClock::Milliseconds()
-{
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
+std::uint64_t CSteadyClock::Milliseconds() {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
 }
 
-void CSteadyClock::Sleep(std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void CSteadyClock::Sleep(std::uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
-bool PollUntil(const std::function<bool()>& step, int timeoutMs)
-{
+bool PollUntil(const std::function<bool()>& step, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < deadline) {
         if (step())
@@ -142,8 +137,7 @@ bool PollUntil(const std::function<bool()>& step, int timeoutMs)
     return false;
 }
 
-int UnusedPort()
-{
+int UnusedPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;

@@ -23,8 +23,7 @@ public:
     std::vector<std::string> lines;
 };
 
-void SetWriteTime(const std::filesystem::path& path, std::int64_t seconds)
-{
+void SetWriteTime(const std::filesystem::path& path, std::int64_t seconds) {
     const timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
@@ -33,8 +32,7 @@ class SaveExchange : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { s_server = new CTestServer(); }
     static void TearDownTestSuite() { delete s_server; }
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!s_server->Running())
             GTEST_SKIP() << "python3 test server did not start";
         m_savedCharCode = GetProcessCharCode();
@@ -44,8 +42,7 @@ protected:
 
     // Runs the tag; true on failure with the message in m_message.
     bool Run(const std::string& appname, const std::string& file, const std::string& pass = "secret",
-             const std::string& server = {})
-    {
+             const std::string& server = {}) {
         CSaveFolderFiles files(m_dir.Path().string());
         CSaveExchange exchange(files, m_clock, &m_log);
         const bool failed = exchange.Run({{"server", server.empty() ? s_server->Url("/unison") : server},
@@ -60,8 +57,7 @@ protected:
     }
 
     // The server's copy: "time,bytes".
-    std::string ServerCopy(const std::string& appname, const std::string& leaf)
-    {
+    std::string ServerCopy(const std::string& appname, const std::string& leaf) {
         CRecordingHost host;
         CVelmoraHttp http(host, m_clock, false);
         EXPECT_FALSE(http.BeginRequest(
@@ -70,16 +66,16 @@ protected:
         return host.results.empty() ? std::string() : host.results[0].text;
     }
 
-    void PutServerCopy(const std::string& appname, const std::string& leaf, std::int64_t time, const std::string& data)
-    {
+    void PutServerCopy(const std::string& appname, const std::string& leaf, std::int64_t time,
+                       const std::string& data) {
         CRecordingHost host;
         CVelmoraHttp http(host, m_clock, false);
-        EXPECT_FALSE(http.BeginRequest({{"url", s_server->Url("/unison-state?appname=" + appname +
-                                                              "&id=player%201&filename=" + leaf +
-                                                              "&time=" + std::to_string(time))},
-                                        {"key0", "data"},
-                                        {"value0", data}},
-                                       true));
+        EXPECT_FALSE(http.BeginRequest(
+            {{"url", s_server->Url("/unison-state?appname=" + appname + "&id=player%201&filename=" + leaf +
+                                   "&time=" + std::to_string(time))},
+             {"key0", "data"},
+             {"value0", data}},
+            true));
         EXPECT_TRUE(test::PollUntil([&] { return http.PollRequest(); }));
     }
 
@@ -102,17 +98,16 @@ protected:
 
 CTestServer* SaveExchange::s_server = nullptr;
 
-TEST_F(SaveExchange, NothingHappensWhenNeitherSideHasTheFile)
-{
+TEST_F(SaveExchange, NothingHappensWhenNeitherSideHasTheFile) {
     EXPECT_FALSE(Run("none", "save01.dat"));
     EXPECT_EQ(m_message, "");
     EXPECT_EQ(m_outcome, CSaveExchange::kNothing);
     EXPECT_FALSE(std::filesystem::exists(m_dir / "save01.dat"));
 }
 
-TEST_F(SaveExchange, NewerLocalFileIsUploadedWithItsTime)
-{
-    const std::string bytes("save\xff\x01" "data");
+TEST_F(SaveExchange, NewerLocalFileIsUploadedWithItsTime) {
+    const std::string bytes("save\xff\x01"
+                            "data");
     SetWriteTime(m_dir.Write("slot/save02.dat", bytes), 1700000000);
     EXPECT_FALSE(Run("up", "slot\\save02.dat")) << m_message;
     EXPECT_EQ(m_outcome, CSaveExchange::kUploaded);
@@ -122,8 +117,7 @@ TEST_F(SaveExchange, NewerLocalFileIsUploadedWithItsTime)
     EXPECT_EQ(m_outcome, CSaveExchange::kNothing);
 }
 
-TEST_F(SaveExchange, NewerServerCopyIsDownloaded)
-{
+TEST_F(SaveExchange, NewerServerCopyIsDownloaded) {
     PutServerCopy("down", "save03.dat", 4000000000, "from server");
     SetWriteTime(m_dir.Write("save03.dat", "old local"), 1600000000);
     EXPECT_FALSE(Run("down", "save03.dat")) << m_message;
@@ -137,8 +131,7 @@ TEST_F(SaveExchange, NewerServerCopyIsDownloaded)
     EXPECT_TRUE(progress);
 }
 
-TEST_F(SaveExchange, FailuresReportTheirMessageAndKeepTheLocalFile)
-{
+TEST_F(SaveExchange, FailuresReportTheirMessageAndKeepTheLocalFile) {
     SetWriteTime(m_dir.Write("keep.dat", "precious"), 1000);
     PutServerCopy("error-page", "keep.dat", 4000000000, "never served");
     const struct {
@@ -162,15 +155,13 @@ TEST_F(SaveExchange, FailuresReportTheirMessageAndKeepTheLocalFile)
     }
 }
 
-TEST_F(SaveExchange, UploadAnswersAreChecked)
-{
+TEST_F(SaveExchange, UploadAnswersAreChecked) {
     SetWriteTime(m_dir.Write("up.dat", "x"), 1000);
     EXPECT_TRUE(Run("bad-upload", "up.dat"));
     EXPECT_EQ(m_message, "アップロード中にサーバが不正な応答を返しました");
 }
 
-TEST(SaveExchangeAnswer, SplitsAtCommasOutsideMultibyteCharacters)
-{
+TEST(SaveExchangeAnswer, SplitsAtCommasOutsideMultibyteCharacters) {
     EXPECT_EQ(SplitAnswer("OK,123", kCharCodeUtf8), (std::vector<std::string>{"OK", "123"}));
     EXPECT_EQ(SplitAnswer("NG", kCharCodeUtf8), (std::vector<std::string>{"NG"}));
     EXPECT_EQ(SplitAnswer("NG,a,b", kCharCodeUtf8), (std::vector<std::string>{"NG", "a", "b"}));

@@ -14,8 +14,7 @@ struct CUrlCase {
     const char* target;
 };
 
-TEST(Url, SplitsEveryPiece)
-{
+TEST(Url, SplitsEveryPiece) {
     const CUrlCase cases[] = {
         {"http://example.com", "http://", "example.com", "", "/"},
         {"http://example.com/a/b?x=1&y=2#top", "http://", "example.com", "", "/a/b?x=1&y=2#top"},
@@ -42,8 +41,7 @@ TEST(Url, SplitsEveryPiece)
     }
 }
 
-TEST(Url, PortIsZeroUnlessAValidNumber)
-{
+TEST(Url, PortIsZeroUnlessAValidNumber) {
     const std::pair<const char*, unsigned> cases[] = {
         {"http://h:80/", 80}, {"http://h:65535/", 65535}, {"http://h:65536/", 0},
         {"http://h:8a/", 0},  {"http://h/", 0},           {"http://h:/", 0},
@@ -52,8 +50,7 @@ TEST(Url, PortIsZeroUnlessAValidNumber)
         EXPECT_EQ(CUrl(text).Port(), port) << text;
 }
 
-TEST(Url, KeepsQueryAndFragmentApart)
-{
+TEST(Url, KeepsQueryAndFragmentApart) {
     const CUrl url("http://h/p?a=1#b");
     EXPECT_EQ(url.FullPath(), "/p");
     EXPECT_EQ(url.Query(), "?a=1");

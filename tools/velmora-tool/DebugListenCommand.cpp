@@ -6,8 +6,8 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace velmora::tool {
@@ -19,14 +19,15 @@ constexpr std::size_t kDefaultSize = 65536;
 
 volatile std::sig_atomic_t g_stop = 0;
 
-void OnStopSignal(int) { g_stop = 1; }
+void OnStopSignal(int) {
+    g_stop = 1;
+}
 
 class CListener : public CProcessCommunication {
 public:
     explicit CListener(const std::string& base) : CProcessCommunication(kAnswerer, base) {}
 
-    void OnRequest(std::string& inOutMessage) override
-    {
+    void OnRequest(std::string& inOutMessage) override {
         // The engine sends text ended by a zero byte; a long text arrives in pieces without one.
         const std::string_view text = std::string_view(inOutMessage).substr(0, inOutMessage.find('\0'));
         std::fwrite(text.data(), 1, text.size(), stdout);
@@ -47,8 +48,7 @@ private:
 // Removes the named objects when the listener ends, however it ends.
 struct CNamedObjects {
     std::string base;
-    ~CNamedObjects()
-    {
+    ~CNamedObjects() {
         RemoveSharedMemory(base + "_map");
         RemoveNamedSignal(base + "_server");
         RemoveNamedSignal(base + "_client");
@@ -57,8 +57,7 @@ struct CNamedObjects {
 
 } // namespace
 
-int RunDebugListen(const TArguments& arguments)
-{
+int RunDebugListen(const TArguments& arguments) {
     COptions options;
     std::string error;
     if (ParseOptions(arguments, {"--name", "--size"}, options, error))

@@ -8,8 +8,7 @@
 
 namespace velmora {
 
-std::string LocalIPv4Address()
-{
+std::string LocalIPv4Address() {
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0)
         return {};

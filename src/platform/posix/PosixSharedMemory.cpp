@@ -13,7 +13,9 @@ namespace velmora {
 
 namespace {
 
-std::string PosixName(const std::string& name) { return "/" + name; }
+std::string PosixName(const std::string& name) {
+    return "/" + name;
+}
 
 class CPosixSharedMemory : public ISharedMemory {
 public:
@@ -22,25 +24,21 @@ public:
     CPosixSharedMemory(const CPosixSharedMemory&) = delete;
     CPosixSharedMemory& operator=(const CPosixSharedMemory&) = delete;
 
-    std::size_t Size() override
-    {
+    std::size_t Size() override {
         struct stat info {};
         return ::fstat(m_fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
     }
 
-    bool Write(std::size_t offset, const void* data, std::size_t length) override
-    {
+    bool Write(std::size_t offset, const void* data, std::size_t length) override {
         return Access(offset, length, [&](void* block) { std::memcpy(block, data, length); });
     }
 
-    bool Read(std::size_t offset, void* out, std::size_t length) override
-    {
+    bool Read(std::size_t offset, void* out, std::size_t length) override {
         return Access(offset, length, [&](void* block) { std::memcpy(out, block, length); });
     }
 
 private:
-    template <typename TCopy> bool Access(std::size_t offset, std::size_t length, TCopy copy)
-    {
+    template <typename TCopy> bool Access(std::size_t offset, std::size_t length, TCopy copy) {
         const std::size_t size = Size();
         if (offset > size || length > size - offset)
             return true;
@@ -64,8 +62,7 @@ public:
     CPosixSignal(const CPosixSignal&) = delete;
     CPosixSignal& operator=(const CPosixSignal&) = delete;
 
-    void Raise() override
-    {
+    void Raise() override {
         // An event that is already set stays set once: never count a signal twice.
         int value = 0;
         if (::sem_getvalue(m_semaphore, &value) == 0 && value > 0)
@@ -81,20 +78,17 @@ private:
 
 } // namespace
 
-std::unique_ptr<ISharedMemory> OpenSharedMemory(const std::string& name)
-{
+std::unique_ptr<ISharedMemory> OpenSharedMemory(const std::string& name) {
     const int fd = ::shm_open(PosixName(name).c_str(), O_RDWR | O_CLOEXEC, 0);
     return fd < 0 ? nullptr : std::make_unique<CPosixSharedMemory>(fd);
 }
 
-std::unique_ptr<INamedSignal> OpenNamedSignal(const std::string& name)
-{
+std::unique_ptr<INamedSignal> OpenNamedSignal(const std::string& name) {
     sem_t* semaphore = ::sem_open(PosixName(name).c_str(), 0);
     return semaphore == SEM_FAILED ? nullptr : std::make_unique<CPosixSignal>(semaphore);
 }
 
-std::unique_ptr<ISharedMemory> CreateSharedMemory(const std::string& name, std::size_t size, std::string& outError)
-{
+std::unique_ptr<ISharedMemory> CreateSharedMemory(const std::string& name, std::size_t size, std::string& outError) {
     RemoveSharedMemory(name);
     const int fd = ::shm_open(PosixName(name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -110,8 +104,7 @@ std::unique_ptr<ISharedMemory> CreateSharedMemory(const std::string& name, std::
     return std::make_unique<CPosixSharedMemory>(fd);
 }
 
-std::unique_ptr<INamedSignal> CreateNamedSignal(const std::string& name, std::string& outError)
-{
+std::unique_ptr<INamedSignal> CreateNamedSignal(const std::string& name, std::string& outError) {
     RemoveNamedSignal(name);
     sem_t* semaphore = ::sem_open(PosixName(name).c_str(), O_CREAT | O_EXCL, 0600, 0);
     if (semaphore == SEM_FAILED) {
@@ -121,8 +114,12 @@ std::unique_ptr<INamedSignal> CreateNamedSignal(const std::string& name, std::st
     return std::make_unique<CPosixSignal>(semaphore);
 }
 
-void RemoveSharedMemory(const std::string& name) { ::shm_unlink(PosixName(name).c_str()); }
+void RemoveSharedMemory(const std::string& name) {
+    ::shm_unlink(PosixName(name).c_str());
+}
 
-void RemoveNamedSignal(const std::string& name) { ::sem_unlink(PosixName(name).c_str()); }
+void RemoveNamedSignal(const std::string& name) {
+    ::sem_unlink(PosixName(name).c_str());
+}
 
 } // namespace velmora

@@ -15,14 +15,12 @@ namespace velmora {
 
 namespace {
 
-void SetNonBlocking(int fd)
-{
+void SetNonBlocking(int fd) {
     const int flags = ::fcntl(fd, F_GETFL, 0);
     ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
-std::string NumericAddress(const sockaddr* address, socklen_t length, std::uint16_t* outPort = nullptr)
-{
+std::string NumericAddress(const sockaddr* address, socklen_t length, std::uint16_t* outPort = nullptr) {
     char host[NI_MAXHOST] = {};
     char service[NI_MAXSERV] = {};
     if (::getnameinfo(address, length, host, sizeof host, service, sizeof service, NI_NUMERICHOST | NI_NUMERICSERV))
@@ -32,21 +30,21 @@ std::string NumericAddress(const sockaddr* address, socklen_t length, std::uint1
     return host;
 }
 
-bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+bool WouldBlock(int error) {
+    return error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
 
 class CPosixConnection : public ITcpConnection {
 public:
     CPosixConnection(int fd, std::string peer) : m_fd(fd), m_peer(std::move(peer)) {}
-    ~CPosixConnection() override
-    {
+    ~CPosixConnection() override {
         ::shutdown(m_fd, SHUT_RDWR);
         ::close(m_fd);
     }
     CPosixConnection(const CPosixConnection&) = delete;
     CPosixConnection& operator=(const CPosixConnection&) = delete;
 
-    ESocketIo Receive(void* buffer, std::size_t capacity, std::size_t& outCount) override
-    {
+    ESocketIo Receive(void* buffer, std::size_t capacity, std::size_t& outCount) override {
         outCount = 0;
         const ssize_t n = ::recv(m_fd, buffer, capacity, 0);
         if (n > 0) {
@@ -58,8 +56,7 @@ public:
         return WouldBlock(errno) ? ESocketIo::kWouldBlock : ESocketIo::kError;
     }
 
-    ESocketIo Send(const void* data, std::size_t length, std::size_t& outCount) override
-    {
+    ESocketIo Send(const void* data, std::size_t length, std::size_t& outCount) override {
         outCount = 0;
         const ssize_t n = ::send(m_fd, data, length, MSG_NOSIGNAL);
         if (n >= 0) {
@@ -78,8 +75,7 @@ private:
 
 class CPosixListener : public ITcpListener {
 public:
-    explicit CPosixListener(int fd) : m_fd(fd)
-    {
+    explicit CPosixListener(int fd) : m_fd(fd) {
         sockaddr_storage bound{};
         socklen_t length = sizeof bound;
         if (::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) == 0)
@@ -89,8 +85,7 @@ public:
     CPosixListener(const CPosixListener&) = delete;
     CPosixListener& operator=(const CPosixListener&) = delete;
 
-    std::unique_ptr<ITcpConnection> Accept(bool& outFailed) override
-    {
+    std::unique_ptr<ITcpConnection> Accept(bool& outFailed) override {
         outFailed = false;
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;
@@ -116,8 +111,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<ITcpListener> CreateTcpListener(const std::string& address, std::uint16_t port, std::string& outError)
-{
+std::unique_ptr<ITcpListener> CreateTcpListener(const std::string& address, std::uint16_t port, std::string& outError) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -152,8 +146,7 @@ std::unique_ptr<ITcpListener> CreateTcpListener(const std::string& address, std:
     return listener;
 }
 
-bool IsLoopbackAddress(const std::string& address)
-{
+bool IsLoopbackAddress(const std::string& address) {
     in_addr v4{};
     if (::inet_pton(AF_INET, address.c_str(), &v4) == 1)
         return (ntohl(v4.s_addr) >> 24) == 127;

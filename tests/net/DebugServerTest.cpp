@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -218,8 +219,20 @@ TEST_F(DebugServer, ManyConnectionsNeverCrowdOutANewClient) {
     for (int i = 0; i < 300; ++i)
         Pump();
     EXPECT_EQ(m_server->ConnectionCount(), CServerSocket::kMaxConnections);
-    const int fd = Connect("127.0.0.1", m_server->BoundPort());
+    // The new client connects while the server goes on serving, as a browser would beside a running game.
+    const int fd = Connect("127.0.0.1", m_server->BoundPort(), false);
     ASSERT_GE(fd, 0);
+    bool connected = false;
+    for (int i = 0; i < 50000 && !connected; ++i) {
+        Pump();
+        pollfd entry{fd, POLLOUT, 0};
+        int error = 0;
+        socklen_t length = sizeof error;
+        connected =
+            ::poll(&entry, 1, 0) > 0 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+        ::usleep(100);
+    }
+    ASSERT_TRUE(connected);
     SendAll(fd, "GET /var/s.bgmvol HTTP/1.1\r\n\r\n");
     bool closed = false;
     EXPECT_TRUE(Exchange(fd, closed, 20000).ends_with("1000"));

@@ -103,7 +103,9 @@ std::string CChildProcess::ReadUntilExit(int timeoutMs, bool& outExited, int& ou
 
 CTestServer::CTestServer(const std::string& certificate, const std::string& key)
     : m_process([&] {
-          std::vector<std::string> argv{"python3", (SourceRoot() / "tests/net/http_test_server.py").string()};
+          // Debian's interpreter when it is there: a version manager's shim in PATH costs a second per start.
+          const char* python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+          std::vector<std::string> argv{python, (SourceRoot() / "tests/net/http_test_server.py").string()};
           if (!certificate.empty())
               argv.insert(argv.end(), {"--tls", certificate, key});
           return argv;

@@ -43,6 +43,10 @@ const std::vector<CCommand>& Commands() {
          "write an .mja video from the numbered JPEG or PNG frames of COLOUR_DIR, with the luminance of the "
          "frames of ALPHA_DIR as transparency; PNG frames are encoded at quality N (default 90)",
          RunMja},
+        {"debug-listen", "[--name BASE] [--size BYTES]",
+         "create the debugger link's shared block and signals (BASE defaults to Velmora_Debug) and print the text a "
+         "game in debug mode 2 sends, until it sends EXIT or the command is interrupted",
+         RunDebugListen},
     };
     return commands;
 }

@@ -42,5 +42,6 @@ int RunCheck(const TArguments& arguments);
 int RunCompare(const TArguments& arguments);
 int RunTags(const TArguments& arguments);
 int RunMja(const TArguments& arguments);
+int RunDebugListen(const TArguments& arguments);
 
 } // namespace velmora::tool

@@ -1,5 +1,6 @@
 // The command table and the argument helpers shared by the subcommands.
 #include "Command.h"
+#include "SaveCommand.h"
 #include "ScriptCommands.h"
 
 #include <algorithm>
@@ -34,6 +35,10 @@ const std::vector<CCommand>& Commands()
          "compare two pictures channel by channel; print where and how much they differ beyond the tolerance, "
          "write the differences in red to OUT.png; exit status 1 when they differ",
          RunCompare},
+        {"save", "dump FILE",
+         "print a save file (game save, saveg.dat, system.dat) as one JSON object: kind, version, sizes and every "
+         "member by key, decoded where its type is known",
+         RunSave},
     };
     return commands;
 }

@@ -11,10 +11,9 @@ void WriteGameRecord(CSerializer& serializer, const CGameRecord& record)
     VisitGameRecord(record, writer);
 }
 
-bool ReadGameRecord(CSerializer& serializer, CGameRecord& outRecord, const CDisplayTreeReader& displayTreeReader,
-                    CSaveError& outError)
+bool ReadGameRecord(CSerializer& serializer, CGameRecord& outRecord, CSaveError& outError)
 {
-    CRecordReader reader(serializer, displayTreeReader);
+    CRecordReader reader(serializer);
     VisitGameRecord(outRecord, reader);
     if (reader.Error()) {
         outError = reader.Error();

@@ -15,7 +15,6 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -119,7 +118,7 @@ struct CGameRecord {
 
     // Objects of other subsystems.
     CVelmoraKeyConfig keyConfig;
-    // Written when set; read back through the reader the restore supplies, straight into the engine's tree.
+    // Written when set; read back by the engine straight into its own tree.
     const ISerializable* displayTree = nullptr;
     CVelmoraVariables variables;
     // Message layers to make again on load.
@@ -213,11 +212,9 @@ template <class Record, class Visitor> void VisitGameRecord(Record& r, Visitor& 
 
 void WriteGameRecord(CSerializer& serializer, const CGameRecord& record);
 
-// Reads every member present. A member whose value runs past the end of the data makes it fail (true) with the
-// problem; the record may then be partly filled. The display tree is handed to `displayTreeReader` at its key;
-// without one it is skipped, which a plain stream cannot do, so plain streams need one.
-using CDisplayTreeReader = std::function<void(CSerializer&)>;
-[[nodiscard]] bool ReadGameRecord(CSerializer& serializer, CGameRecord& outRecord,
-                                  const CDisplayTreeReader& displayTreeReader, CSaveError& outError);
+// Reads every member present from a keyed or legacy stream, except the display tree, which the restore reads
+// into the engine's tree afterwards. A member whose value runs past the end of the data makes it fail (true) with
+// the problem; the record may then be partly filled.
+[[nodiscard]] bool ReadGameRecord(CSerializer& serializer, CGameRecord& outRecord, CSaveError& outError);
 
 } // namespace velmora

@@ -1,12 +1,12 @@
 // Visitors over a record's member list: one writes each member behind its key, one reads each member present and
-// notes a value that runs past the end of the data.
+// notes a value that runs past the end of the data. Records are read from keyed or legacy streams only: the
+// readers of some nested objects look for keys their writers never write, which only a key table can answer.
 #pragma once
 
 #include "file/Serializer.h"
 #include "save/SaveProblem.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <set>
 
@@ -44,10 +44,7 @@ private:
 
 class CRecordReader {
 public:
-    CRecordReader(CSerializer& serializer, std::function<void(CSerializer&)> displayTreeReader = {})
-        : m_s(serializer), m_displayTree(std::move(displayTreeReader))
-    {
-    }
+    explicit CRecordReader(CSerializer& serializer) : m_s(serializer) {}
     template <class T> void Member(std::int32_t key, const char*, T& value)
     {
         if (m_error || m_s.SeekField(key))
@@ -61,17 +58,11 @@ public:
         if (present)
             Member(key, name, value);
     }
-    void DisplayTree(std::int32_t key)
-    {
-        if (m_error || !m_displayTree || m_s.SeekField(key))
-            return;
-        m_present.insert(key);
-        m_displayTree(m_s);
-    }
-    // Last in the record and only there when asked for; a plain stream has it when bytes are left.
+    // The display tree is read into the engine's own tree once the whole record is known to be sound.
+    void DisplayTree(std::int32_t) {}
     template <class T> void Backlog(std::int32_t key, std::shared_ptr<T>& backlog)
     {
-        if (m_error || (m_s.IsPlain() ? m_s.Remaining() == 0 : m_s.SeekField(key)))
+        if (m_error || m_s.SeekField(key))
             return;
         m_present.insert(key);
         auto loaded = std::make_shared<T>();
@@ -84,7 +75,6 @@ public:
 
 private:
     CSerializer& m_s;
-    std::function<void(CSerializer&)> m_displayTree;
     CSaveError m_error;
     std::set<std::int32_t> m_present;
 };

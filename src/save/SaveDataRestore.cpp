@@ -18,7 +18,7 @@ bool IsEmptyBlock(const CScriptBlock& block) { return block.Name().empty(); }
 bool CSaveData::RestoreGame(CSerializer& reader, CSaveError& outError)
 {
     CGameRecord record;
-    if (ReadGameRecord(reader, record, CDisplayTreeReader(), outError))
+    if (ReadGameRecord(reader, record, outError))
         return true;
     m_engine.ResetForLoad();
     if (!reader.SeekField(kKeyDisplayTree))
@@ -100,25 +100,16 @@ void CSaveData::RebuildGame(CGameRecord& record)
 
 void CSaveData::DebugSkipRoundTrip()
 {
+    // A keyed stream, not a plain one: the caret and block readers look for keys their writers leave out, which
+    // only the key table answers.
     CGameRecord saved;
     CaptureGame(saved, true);
     CSerializer writer(m_capacity[CapacitySlot(kSaveGame)]);
-    writer.SetPlain(true);
     WriteGameRecord(writer, saved);
-    const bool hasTree = saved.displayTree != nullptr;
-
     CSerializer reader;
-    reader.SetPlain(true);
-    (void)reader.Attach(writer.Finish(), CSerializer::kModeKeyed);
-    m_engine.ResetForLoad();
-    CGameRecord record;
     CSaveError error;
-    const CDisplayTreeReader tree = hasTree ? CDisplayTreeReader([this](CSerializer& s) { m_engine.ReadDisplayTree(s); })
-                                            : CDisplayTreeReader();
-    // The stream was written just now by this process; a failure would be a fault of the record's own code.
-    if (ReadGameRecord(reader, record, tree, error))
+    if (reader.Attach(writer.Finish(), CSerializer::kModeKeyed) || RestoreGame(reader, error))
         m_log.Log(1, SaveMessage("デバッグスキップ後の復元に失敗しました: %s", GameText(SaveErrorLogText(error)).c_str()));
-    RebuildGame(record);
     CallHandler(ESaveHandler::kOnDebugSkipOut, std::string());
 }
 

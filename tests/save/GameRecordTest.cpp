@@ -59,7 +59,7 @@ TEST(GameRecord, EveryMemberComesBack)
     ASSERT_FALSE(reader.Attach(stream, CSerializer::kModeKeyed));
     CGameRecord loaded;
     CSaveError error;
-    ASSERT_FALSE(ReadGameRecord(reader, loaded, {}, error)) << SaveErrorToolText(error);
+    ASSERT_FALSE(ReadGameRecord(reader, loaded, error)) << SaveErrorToolText(error);
     // Written again, the loaded record gives the same bytes: no member was lost or changed on the way.
     EXPECT_EQ(Written(loaded).View(), stream.View());
     // And the values are where they belong, not merely symmetric.
@@ -95,7 +95,7 @@ TEST(GameRecord, AbsentMembersKeepTheirResetValues)
     ASSERT_FALSE(reader.Attach(writer.Finish(), CSerializer::kModeKeyed));
     CGameRecord loaded;
     CSaveError error;
-    ASSERT_FALSE(ReadGameRecord(reader, loaded, {}, error));
+    ASSERT_FALSE(ReadGameRecord(reader, loaded, error));
     EXPECT_EQ(loaded.messageLayer, "message");
     EXPECT_EQ(loaded.rclickFile, "rclick.iet");
     EXPECT_TRUE(loaded.skipAllowed);
@@ -117,7 +117,7 @@ TEST(GameRecord, ValueRunningPastTheDataFailsWithItsKey)
         ASSERT_FALSE(reader.Attach(writer.Finish(), CSerializer::kModeKeyed));
         CGameRecord loaded;
         CSaveError error;
-        EXPECT_TRUE(ReadGameRecord(reader, loaded, {}, error));
+        EXPECT_TRUE(ReadGameRecord(reader, loaded, error));
         EXPECT_EQ(error.problem, ESaveProblem::kMemberTooShort);
         EXPECT_EQ(error.key, key);
     }
@@ -139,7 +139,7 @@ TEST(GameRecord, LegacyLayoutOfVersion1000IsRead)
     ASSERT_FALSE(reader.Attach(CMemory::FromString(root.Root()), CSerializer::kModeLegacy));
     CGameRecord loaded;
     CSaveError error;
-    ASSERT_FALSE(ReadGameRecord(reader, loaded, {}, error)) << SaveErrorToolText(error);
+    ASSERT_FALSE(ReadGameRecord(reader, loaded, error)) << SaveErrorToolText(error);
     EXPECT_TRUE(loaded.autoMode);
     EXPECT_EQ(loaded.autosaveMode, 2);
     EXPECT_EQ(loaded.messageLayer, "message");

@@ -24,10 +24,9 @@ std::string DataHome()
 
 std::string FolderName(const std::string& gameFolder)
 {
-    fs::path path(gameFolder);
-    while (!path.empty() && path.filename().empty())
-        path = path.parent_path();
-    std::string name = path.filename().string();
+    // "/games/demo/" names its folder by the last component that is not empty.
+    const fs::path path = fs::path(gameFolder).lexically_normal();
+    std::string name = path.filename().empty() ? path.parent_path().filename().string() : path.filename().string();
     if (name.empty() || name == "." || name == ".." || name == "/")
         name = "game";
     return name;

@@ -208,7 +208,7 @@ bool CSaveData::Apply(const CSaveContainer& container, CSerializer& reader, CSav
 
 void CSaveData::LoadGlobalFiles()
 {
-    for (const char* name : {kGlobalFileName, kSystemFileName}) {
+    for (const auto& [name, kind] : {std::pair{kGlobalFileName, kSaveGlobal}, std::pair{kSystemFileName, kSaveSystem}}) {
         const std::string path = PathOf(name);
         std::error_code ignored;
         if (!std::filesystem::exists(path, ignored))
@@ -216,7 +216,14 @@ void CSaveData::LoadGlobalFiles()
         CSaveContainer container;
         CSerializer reader;
         CSaveError error;
-        if (ReadFile(name, container, reader, error) || Apply(container, reader, error)) {
+        // Another kind under these names would restore a game while the engine is still starting.
+        const auto wrongKind = [&container, &error, kind = kind] {
+            if (container.kind == kind)
+                return false;
+            error = {ESaveProblem::kWrongKind, container.kind, kind};
+            return true;
+        };
+        if (ReadFile(name, container, reader, error) || wrongKind() || Apply(container, reader, error)) {
             ReportLoadFailure(name, error);
             if (error.problem == ESaveProblem::kMissing)
                 continue;

@@ -19,6 +19,8 @@ std::string SaveErrorLogText(const CSaveError& error)
     case ESaveProblem::kBadTable: return "データの索引が壊れています";
     case ESaveProblem::kMemberTooShort:
         return "キー " + std::to_string(error.key) + " の値がデータの終わりを越えています";
+    case ESaveProblem::kWrongKind:
+        return std::string("種類 ") + char(error.value) + " のファイルです（" + char(error.key) + " のはずです）";
     case ESaveProblem::kWriteFailed: return "書き込みに失敗しました（" + error.detail + "）";
     }
     return {};
@@ -40,6 +42,8 @@ std::string SaveErrorToolText(const CSaveError& error)
     case ESaveProblem::kBadTable: return "the stream's key table is damaged";
     case ESaveProblem::kMemberTooShort:
         return "the member with key " + std::to_string(error.key) + " runs past the end of the stream";
+    case ESaveProblem::kWrongKind:
+        return std::string("a file of kind ") + char(error.value) + " where kind " + char(error.key) + " belongs";
     case ESaveProblem::kWriteFailed: return "write failed (" + error.detail + ")";
     }
     return {};

@@ -18,6 +18,7 @@ enum class ESaveProblem {
     kLengthMismatch,  // value: the stored stream length
     kBadTable,        // the serializer's table of keys is damaged or points outside the stream
     kMemberTooShort,  // key: the member whose value runs past the end of the stream
+    kWrongKind,       // value: the kind byte found, key: the kind that belongs under the file's name
     kWriteFailed,     // detail: the operating system's reason
 };
 

@@ -350,6 +350,15 @@ TEST_F(SaveData, BrokenGlobalFileIsKeptAsideAndDefaultsAreUsed)
     EXPECT_TRUE(log.Contains("セーブデータ saveg.dat を読み込めません: "));
     EXPECT_TRUE(log.Contains("1 saveg.dat を saveg.dat.broken に移し、既定の値で始めます"));
 
+    // A file of another kind under the name is kept aside as well: it would restore a game during the start.
+    engine.state.messageLayer = "message";
+    saves.Save(false, false, "system.dat");
+    next.trace.clear();
+    nextSaves.LoadGlobalFiles();
+    EXPECT_TRUE(next.trace.empty());
+    EXPECT_TRUE(fs::exists(dir / "system.dat.broken"));
+    EXPECT_TRUE(log.Contains("種類 S のファイルです（X のはずです）"));
+
     // The next save writes a good one in its place.
     nextSaves.Save(false, true, "");
     CFakeSaveEngine third;

@@ -14,8 +14,7 @@ namespace {
 class CTree : public velmora::ISerializable {
 public:
     void Serialize(velmora::CSerializer&) const override {}
-    void Deserialize(velmora::CSerializer& s) override
-    {
+    void Deserialize(velmora::CSerializer& s) override {
         s.Get(1, m_left);
         s.Get(2, m_name);
         s.Get(3, m_children);
@@ -29,8 +28,7 @@ private:
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velmora;
     const CMemory stream = CMemory::FromBytes(data, size);
     for (const int mode : {CSerializer::kModeKeyed, CSerializer::kModeLegacy}) {

@@ -12,11 +12,12 @@ namespace velmora {
 
 namespace {
 
-std::string Reason(const std::string& what, int error) { return what + ": " + std::strerror(error); }
+std::string Reason(const std::string& what, int error) {
+    return what + ": " + std::strerror(error);
+}
 
 // Makes the rename itself durable; some file systems do not allow syncing a folder, which is not an error.
-void SyncFolder(const std::string& folder)
-{
+void SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
@@ -24,8 +25,7 @@ void SyncFolder(const std::string& folder)
     ::close(fd);
 }
 
-bool WriteAll(int fd, const void* data, std::size_t length, const CFileWriteCall& writeCall, std::string& outError)
-{
+bool WriteAll(int fd, const void* data, std::size_t length, const CFileWriteCall& writeCall, std::string& outError) {
     const auto* bytes = static_cast<const char*>(data);
     while (length > 0) {
         const ssize_t written = writeCall ? writeCall(fd, bytes, length) : ::write(fd, bytes, length);
@@ -44,8 +44,7 @@ bool WriteAll(int fd, const void* data, std::size_t length, const CFileWriteCall
 } // namespace
 
 bool WriteFileAtomically(const std::string& path, const void* data, std::size_t length, std::string& outError,
-                         const CFileWriteCall& writeCall)
-{
+                         const CFileWriteCall& writeCall) {
     namespace fs = std::filesystem;
     const fs::path target(path);
     if (target.filename().empty()) {

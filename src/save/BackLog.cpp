@@ -20,15 +20,13 @@ enum : std::int32_t {
     kKeyUpOut = 7,
 };
 
-bool IsFontBlock(const CScriptBlock& block)
-{
+bool IsFontBlock(const CScriptBlock& block) {
     return block.Name() == "fontinit" || block.Name() == "font" || block.Name() == "/font";
 }
 
 // A list per page: a count of pages, then per page a count and its objects in their scopes.
 template <class T, class Get>
-void WriteNested(CSerializer& s, std::int32_t key, const std::deque<CBackLog::CEntry>& entries, Get get)
-{
+void WriteNested(CSerializer& s, std::int32_t key, const std::deque<CBackLog::CEntry>& entries, Get get) {
     s.BeginField(key);
     s.Write(static_cast<std::int32_t>(entries.size()));
     for (const CBackLog::CEntry& entry : entries) {
@@ -39,8 +37,7 @@ void WriteNested(CSerializer& s, std::int32_t key, const std::deque<CBackLog::CE
     }
 }
 
-template <class T> void ReadNested(CSerializer& s, std::int32_t key, std::vector<std::vector<T>>& out)
-{
+template <class T> void ReadNested(CSerializer& s, std::int32_t key, std::vector<std::vector<T>>& out) {
     std::size_t pages = 0;
     if (s.SeekField(key) || serial::ReadCount(s, 4, pages))
         return;
@@ -56,8 +53,7 @@ template <class T> void ReadNested(CSerializer& s, std::int32_t key, std::vector
 
 } // namespace
 
-void CBackLog::CPage::Serialize(CSerializer& s) const
-{
+void CBackLog::CPage::Serialize(CSerializer& s) const {
     s.Put(1, left);
     s.Put(2, top);
     s.Put(3, right);
@@ -65,8 +61,7 @@ void CBackLog::CPage::Serialize(CSerializer& s) const
     s.Put(5, annotation);
 }
 
-void CBackLog::CPage::Deserialize(CSerializer& s)
-{
+void CBackLog::CPage::Deserialize(CSerializer& s) {
     s.Get(1, left);
     s.Get(2, top);
     s.Get(3, right);
@@ -75,8 +70,7 @@ void CBackLog::CPage::Deserialize(CSerializer& s)
 }
 
 void CBackLog::CommitPage(const std::vector<CFontProperty>& startFonts, const std::vector<CScriptBlock>& blocks,
-                          bool includeFont, CPage page)
-{
+                          bool includeFont, CPage page) {
     if (std::none_of(blocks.begin(), blocks.end(), [](const CScriptBlock& b) { return b.Name() == kPrintTag; }))
         return;
     if (m_entries.size() > kPageLimit) {
@@ -94,54 +88,50 @@ void CBackLog::CommitPage(const std::vector<CFontProperty>& startFonts, const st
     m_entries.push_back(std::move(entry));
 }
 
-int CBackLog::Open()
-{
+int CBackLog::Open() {
     if (m_entries.empty())
         return -1;
     m_current = static_cast<int>(m_entries.size()) - 1;
     return m_current;
 }
 
-CBackLog::EScroll CBackLog::ScrollOlder()
-{
+CBackLog::EScroll CBackLog::ScrollOlder() {
     if (m_current <= 0)
         return kScrollStay;
     --m_current;
     return kScrollShowPage;
 }
 
-CBackLog::EScroll CBackLog::ScrollNewer()
-{
+CBackLog::EScroll CBackLog::ScrollNewer() {
     if (m_current < 0 || m_current + 1 >= static_cast<int>(m_entries.size()))
         return kScrollLeave;
     ++m_current;
     return kScrollShowPage;
 }
 
-bool CBackLog::ClearAll()
-{
+bool CBackLog::ClearAll() {
     if (IsShown())
         return true;
     m_entries.clear();
     return false;
 }
 
-void CBackLog::Serialize(CSerializer& s) const
-{
+void CBackLog::Serialize(CSerializer& s) const {
     s.BeginField(kKeyPages);
     s.Write(static_cast<std::int32_t>(m_entries.size()));
     for (const CEntry& entry : m_entries)
         s.WriteObject(entry.page);
-    WriteNested<CFontProperty>(s, kKeyFonts, m_entries, [](const CEntry& e) -> const auto& { return e.startFonts; });
-    WriteNested<CScriptBlock>(s, kKeyBlocks, m_entries, [](const CEntry& e) -> const auto& { return e.blocks; });
+    WriteNested<CFontProperty>(
+        s, kKeyFonts, m_entries, [](const CEntry& e) -> const auto& { return e.startFonts; });
+    WriteNested<CScriptBlock>(
+        s, kKeyBlocks, m_entries, [](const CEntry& e) -> const auto& { return e.blocks; });
     s.Put(kKeyDownIn, downIn);
     s.Put(kKeyDownOut, downOut);
     s.Put(kKeyUpIn, upIn);
     s.Put(kKeyUpOut, upOut);
 }
 
-void CBackLog::Deserialize(CSerializer& s)
-{
+void CBackLog::Deserialize(CSerializer& s) {
     std::vector<CPage> pages;
     s.Get(kKeyPages, pages);
     std::vector<std::vector<CFontProperty>> fonts;

@@ -49,8 +49,7 @@ public:
     // font and /font blocks are left out, so the page is rebuilt in its starting fonts.
     void CommitPage(const std::vector<CFontProperty>& startFonts, const std::vector<CScriptBlock>& blocks,
                     bool includeFont, CPage page);
-    void CommitPage(const CMessagePageRecorder::CPage& recorded, bool includeFont, CPage page)
-    {
+    void CommitPage(const CMessagePageRecorder::CPage& recorded, bool includeFont, CPage page) {
         CommitPage(recorded.startFonts, recorded.blocks, includeFont, std::move(page));
     }
 

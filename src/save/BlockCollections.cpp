@@ -5,10 +5,11 @@
 
 namespace velmora {
 
-void CBlockCollections::Clear() { *this = CBlockCollections(); }
+void CBlockCollections::Clear() {
+    *this = CBlockCollections();
+}
 
-void CBlockCollections::CopyTo(CGameRecord& record) const
-{
+void CBlockCollections::CopyTo(CGameRecord& record) const {
     record.textReplay = textReplay;
     record.fontStacks = fontStacks;
     record.firstReplayed = firstReplayed;
@@ -23,8 +24,7 @@ void CBlockCollections::CopyTo(CGameRecord& record) const
     record.bgm = bgm;
 }
 
-void CBlockCollections::TakeFrom(CGameRecord& record)
-{
+void CBlockCollections::TakeFrom(CGameRecord& record) {
     textReplay = std::move(record.textReplay);
     fontStacks = std::move(record.fontStacks);
     firstReplayed = std::move(record.firstReplayed);

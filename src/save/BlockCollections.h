@@ -44,8 +44,7 @@ public:
     // The block's own list (parameter `id`) is searched from its end for a block of the same tag whose identity
     // parameters all have the new block's values; that block takes every parameter of the new one. When none
     // matches the block is appended if `append` is set. Blocks without `id` are ignored.
-    void AddLayerBlock(const CScriptBlock& block, const std::vector<std::string>& identity, bool append)
-    {
+    void AddLayerBlock(const CScriptBlock& block, const std::vector<std::string>& identity, bool append) {
         layers.AddLayerBlock(block, identity, append);
     }
     void Clear();

@@ -5,14 +5,12 @@
 
 namespace velmora {
 
-void WriteGameRecord(CSerializer& serializer, const CGameRecord& record)
-{
+void WriteGameRecord(CSerializer& serializer, const CGameRecord& record) {
     CRecordWriter writer(serializer, record.displayTree);
     VisitGameRecord(record, writer);
 }
 
-bool ReadGameRecord(CSerializer& serializer, CGameRecord& outRecord, CSaveError& outError)
-{
+bool ReadGameRecord(CSerializer& serializer, CGameRecord& outRecord, CSaveError& outError) {
     CRecordReader reader(serializer);
     VisitGameRecord(outRecord, reader);
     if (reader.Error()) {

@@ -135,8 +135,7 @@ inline constexpr std::int32_t kKeyBacklog = 31;
 // visitor.Optional(key, name, flag, value) for a member present only while the flag is set,
 // visitor.DisplayTree(key) and visitor.Backlog(key, pointer). `Record` is CGameRecord, const or not.
 // Keep in the order the members are written.
-template <class Record, class Visitor> void VisitGameRecord(Record& r, Visitor& v)
-{
+template <class Record, class Visitor> void VisitGameRecord(Record& r, Visitor& v) {
     v.Member(1, "autoMode", r.autoMode);
     v.Member(72, "autoModeAllowed", r.autoModeAllowed);
     v.Member(19, "icons", r.icons);
@@ -180,8 +179,8 @@ template <class Record, class Visitor> void VisitGameRecord(Record& r, Visitor& 
     v.Member(56, "pushHandlers", r.pushHandlers);
     v.Member(78, "repeatPushHandlers", r.repeatPushHandlers);
     static constexpr const char* kHandlerNames[CGameRecord::kHandlerCount] = {
-        "onAutoModeIn", "onAutoModeOut", "onCommandSkipIn", "onCommandSkipOut", "onControlSkipIn",
-        "onControlSkipOut", "onHideIn", "onHideOut", "onBacklogIn", "onBacklogOut"};
+        "onAutoModeIn",     "onAutoModeOut", "onCommandSkipIn", "onCommandSkipOut", "onControlSkipIn",
+        "onControlSkipOut", "onHideIn",      "onHideOut",       "onBacklogIn",      "onBacklogOut"};
     for (int i = 0; i < CGameRecord::kHandlerCount; ++i)
         v.Member(40 + i, kHandlerNames[i], r.eventHandlers[static_cast<std::size_t>(i)]);
     v.Member(77, "onWindowButton", r.windowButtonHandler);

@@ -5,8 +5,7 @@
 
 namespace velmora {
 
-void WriteValue(CSerializer& s, const CReadTextRecord& record)
-{
+void WriteValue(CSerializer& s, const CReadTextRecord& record) {
     s.Write(static_cast<std::int32_t>(record.scripts.size()));
     for (const auto& [script, indexes] : record.scripts) {
         s.Write(script);
@@ -14,8 +13,7 @@ void WriteValue(CSerializer& s, const CReadTextRecord& record)
     }
 }
 
-bool ReadValue(CSerializer& s, CReadTextRecord& out)
-{
+bool ReadValue(CSerializer& s, CReadTextRecord& out) {
     std::size_t count = 0;
     if (serial::ReadCount(s, 8, count))
         return true;
@@ -31,8 +29,7 @@ bool ReadValue(CSerializer& s, CReadTextRecord& out)
     return false;
 }
 
-CReadTextRecord ToReadTextRecord(const CAlreadyReadTable& table)
-{
+CReadTextRecord ToReadTextRecord(const CAlreadyReadTable& table) {
     CReadTextRecord record;
     for (const auto& [script, set] : table) {
         const std::vector<std::int32_t> indexes = set.Indexes();
@@ -42,8 +39,7 @@ CReadTextRecord ToReadTextRecord(const CAlreadyReadTable& table)
     return record;
 }
 
-std::size_t ApplyReadText(const CReadTextRecord& record, std::size_t bitBudget, CAlreadyReadTable& outTable)
-{
+std::size_t ApplyReadText(const CReadTextRecord& record, std::size_t bitBudget, CAlreadyReadTable& outTable) {
     CAlreadyReadTable table;
     std::size_t used = 0;
     std::size_t dropped = 0;
@@ -72,8 +68,8 @@ std::size_t ApplyReadText(const CReadTextRecord& record, std::size_t bitBudget, 
 
 namespace {
 
-template <class Record, class Visit> bool ReadStrict(CSerializer& s, Record& record, Visit visit, CSaveError& outError)
-{
+template <class Record, class Visit>
+bool ReadStrict(CSerializer& s, Record& record, Visit visit, CSaveError& outError) {
     CRecordReader reader(s);
     visit(record, reader);
     if (reader.Error()) {
@@ -85,26 +81,22 @@ template <class Record, class Visit> bool ReadStrict(CSerializer& s, Record& rec
 
 } // namespace
 
-void WriteGlobalRecord(CSerializer& serializer, const CGlobalRecord& record)
-{
+void WriteGlobalRecord(CSerializer& serializer, const CGlobalRecord& record) {
     CRecordWriter writer(serializer, nullptr);
     VisitGlobalRecord(record, writer);
 }
 
-void WriteSystemRecord(CSerializer& serializer, const CSystemRecord& record)
-{
+void WriteSystemRecord(CSerializer& serializer, const CSystemRecord& record) {
     CRecordWriter writer(serializer, nullptr);
     VisitSystemRecord(record, writer);
 }
 
-bool ReadGlobalRecord(CSerializer& serializer, CGlobalRecord& outRecord, CSaveError& outError)
-{
+bool ReadGlobalRecord(CSerializer& serializer, CGlobalRecord& outRecord, CSaveError& outError) {
     return ReadStrict(
         serializer, outRecord, [](CGlobalRecord& r, CRecordReader& v) { VisitGlobalRecord(r, v); }, outError);
 }
 
-bool ReadSystemRecord(CSerializer& serializer, CSystemRecord& outRecord, CSaveError& outError)
-{
+bool ReadSystemRecord(CSerializer& serializer, CSystemRecord& outRecord, CSaveError& outError) {
     return ReadStrict(
         serializer, outRecord, [](CSystemRecord& r, CRecordReader& v) { VisitSystemRecord(r, v); }, outError);
 }

@@ -36,14 +36,12 @@ struct CSystemRecord {
     std::map<std::string, std::string> system;
 };
 
-template <class Record, class Visitor> void VisitGlobalRecord(Record& r, Visitor& v)
-{
+template <class Record, class Visitor> void VisitGlobalRecord(Record& r, Visitor& v) {
     v.Member(1, "readText", r.readText);
     v.Member(2, "globals", r.globals);
 }
 
-template <class Record, class Visitor> void VisitSystemRecord(Record& r, Visitor& v)
-{
+template <class Record, class Visitor> void VisitSystemRecord(Record& r, Visitor& v) {
     v.Member(1, "system", r.system);
 }
 

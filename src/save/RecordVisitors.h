@@ -15,24 +15,19 @@ namespace velmora {
 class CRecordWriter {
 public:
     CRecordWriter(CSerializer& serializer, const ISerializable* displayTree)
-        : m_s(serializer), m_displayTree(displayTree)
-    {
-    }
+        : m_s(serializer), m_displayTree(displayTree) {}
     template <class T> void Member(std::int32_t key, const char*, const T& value) { m_s.Put(key, value); }
-    template <class T> void Optional(std::int32_t key, const char* name, bool present, const T& value)
-    {
+    template <class T> void Optional(std::int32_t key, const char* name, bool present, const T& value) {
         if (present)
             Member(key, name, value);
     }
-    void DisplayTree(std::int32_t key)
-    {
+    void DisplayTree(std::int32_t key) {
         if (!m_displayTree)
             return;
         m_s.BeginField(key);
         m_s.WriteObject(*m_displayTree);
     }
-    template <class T> void Backlog(std::int32_t key, const std::shared_ptr<T>& backlog)
-    {
+    template <class T> void Backlog(std::int32_t key, const std::shared_ptr<T>& backlog) {
         if (backlog)
             m_s.Put(key, *backlog);
     }
@@ -45,23 +40,20 @@ private:
 class CRecordReader {
 public:
     explicit CRecordReader(CSerializer& serializer) : m_s(serializer) {}
-    template <class T> void Member(std::int32_t key, const char*, T& value)
-    {
+    template <class T> void Member(std::int32_t key, const char*, T& value) {
         if (m_error || m_s.SeekField(key))
             return;
         m_present.insert(key);
         if (ReadValue(m_s, value))
             m_error = {ESaveProblem::kMemberTooShort, 0, key};
     }
-    template <class T> void Optional(std::int32_t key, const char* name, bool present, T& value)
-    {
+    template <class T> void Optional(std::int32_t key, const char* name, bool present, T& value) {
         if (present)
             Member(key, name, value);
     }
     // The display tree is read into the engine's own tree once the whole record is known to be sound.
     void DisplayTree(std::int32_t) {}
-    template <class T> void Backlog(std::int32_t key, std::shared_ptr<T>& backlog)
-    {
+    template <class T> void Backlog(std::int32_t key, std::shared_ptr<T>& backlog) {
         if (m_error || m_s.SeekField(key))
             return;
         m_present.insert(key);

@@ -18,13 +18,11 @@ constexpr std::size_t kOldHeaderSize = 8;
 // Deflate never does better than about 1032 to 1, so a larger stored length cannot belong to these bytes.
 constexpr std::uint64_t kMaxInflateRatio = 1032;
 
-std::int32_t ReadLe32(const std::uint8_t* p)
-{
+std::int32_t ReadLe32(const std::uint8_t* p) {
     return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
 }
 
-void AppendLe32(std::vector<std::uint8_t>& out, std::int32_t value)
-{
+void AppendLe32(std::vector<std::uint8_t>& out, std::int32_t value) {
     const auto v = static_cast<std::uint32_t>(value);
     for (int shift = 0; shift < 32; shift += 8)
         out.push_back(static_cast<std::uint8_t>(v >> shift));
@@ -32,8 +30,7 @@ void AppendLe32(std::vector<std::uint8_t>& out, std::int32_t value)
 
 // Inflates into a buffer that grows with the output, so a damaged stream cannot make us reserve what it claims.
 bool Inflate(const std::uint8_t* data, std::size_t size, std::size_t expected, std::vector<std::uint8_t>& out,
-             CSaveError& outError)
-{
+             CSaveError& outError) {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) {
         outError = {ESaveProblem::kBadCompression};
@@ -82,8 +79,7 @@ bool Inflate(const std::uint8_t* data, std::size_t size, std::size_t expected, s
 
 } // namespace
 
-bool DecodeSaveFile(const std::uint8_t* data, std::size_t size, CSaveContainer& out, CSaveError& outError)
-{
+bool DecodeSaveFile(const std::uint8_t* data, std::size_t size, CSaveContainer& out, CSaveError& outError) {
     if (size < kOldHeaderSize) {
         outError = {ESaveProblem::kTooShort, static_cast<std::int64_t>(size)};
         return true;
@@ -131,8 +127,7 @@ bool DecodeSaveFile(const std::uint8_t* data, std::size_t size, CSaveContainer& 
     return false;
 }
 
-bool EncodeSaveFile(ESaveKind kind, const CMemory& stream, std::vector<std::uint8_t>& outBytes)
-{
+bool EncodeSaveFile(ESaveKind kind, const CMemory& stream, std::vector<std::uint8_t>& outBytes) {
     if (stream.Size() > static_cast<std::size_t>(INT32_MAX))
         return true;
     z_stream zs{};

@@ -24,11 +24,12 @@ namespace {
 
 // Bits the already-read table of saveg.dat may reserve: enough for any real game, and more only for a file whose
 // size backs it.
-std::size_t ReadTextBudget(std::size_t streamSize) { return std::max<std::size_t>(1u << 24, 256 * streamSize); }
+std::size_t ReadTextBudget(std::size_t streamSize) {
+    return std::max<std::size_t>(1u << 24, 256 * streamSize);
+}
 
 // Reads a whole file whose size the file system reports.
-bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& out, CSaveError& outError)
-{
+bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& out, CSaveError& outError) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
         outError = {ESaveProblem::kMissing, 0, 0, std::strerror(errno)};
@@ -49,14 +50,12 @@ bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& out, CSaveErr
 } // namespace
 
 CSaveData::CSaveData(ISaveEngine& engine, ISaveLog& log)
-    : m_engine(engine), m_log(log),
-      m_capacity{InitialSaveCapacity(kSaveGame), InitialSaveCapacity(kSaveGlobal), InitialSaveCapacity(kSaveSystem)}
-{
+    : m_engine(engine), m_log(log), m_capacity{InitialSaveCapacity(kSaveGame), InitialSaveCapacity(kSaveGlobal),
+                                               InitialSaveCapacity(kSaveSystem)} {
     CTweenInfoSerializer::Registered();
 }
 
-std::string CSaveData::PathOf(const std::string& file) const
-{
+std::string CSaveData::PathOf(const std::string& file) const {
     std::string name = ToUtf8(file, GetProcessCharCode());
     std::replace(name.begin(), name.end(), '\\', '/');
     const std::string joined = name.starts_with('/') ? name : m_folder + "/" + name;
@@ -64,8 +63,7 @@ std::string CSaveData::PathOf(const std::string& file) const
     return OsPath(joined, kCharCodeUtf8);
 }
 
-void CSaveData::CallHandler(ESaveHandler handler, const std::string& file)
-{
+void CSaveData::CallHandler(ESaveHandler handler, const std::string& file) {
     std::string name, error;
     if (!m_engine.CallLuaHandler(handler, file, name, error))
         return;
@@ -76,8 +74,7 @@ void CSaveData::CallHandler(ESaveHandler handler, const std::string& file)
     m_engine.ClearLuaHandler(handler);
 }
 
-void CSaveData::CaptureGame(CGameRecord& record, bool withBacklog)
-{
+void CSaveData::CaptureGame(CGameRecord& record, bool withBacklog) {
     m_engine.CaptureGame(record);
     if (!withBacklog)
         record.backlog.reset();
@@ -93,8 +90,7 @@ void CSaveData::CaptureGame(CGameRecord& record, bool withBacklog)
     }
 }
 
-void CSaveData::Save(bool withBacklog, bool forceGlobal, const std::string& file)
-{
+void CSaveData::Save(bool withBacklog, bool forceGlobal, const std::string& file) {
     if (!file.empty()) {
         CallHandler(ESaveHandler::kOnSave, file);
         CGameRecord record;
@@ -104,8 +100,7 @@ void CSaveData::Save(bool withBacklog, bool forceGlobal, const std::string& file
     WriteGlobalFiles(forceGlobal);
 }
 
-void CSaveData::WriteGlobalFiles(bool forced)
-{
+void CSaveData::WriteGlobalFiles(bool forced) {
     CVelmoraVariables& variables = m_engine.Variables();
     if (!forced && !variables.IsGlobalChanged())
         return;
@@ -120,8 +115,7 @@ void CSaveData::WriteGlobalFiles(bool forced)
     (void)WriteFile(kSaveSystem, kSystemFileName, [&system](CSerializer& s) { WriteSystemRecord(s, system); });
 }
 
-bool CSaveData::WriteFile(ESaveKind kind, const std::string& file, const std::function<void(CSerializer&)>& write)
-{
+bool CSaveData::WriteFile(ESaveKind kind, const std::string& file, const std::function<void(CSerializer&)>& write) {
     std::size_t& capacity = m_capacity[CapacitySlot(kind)];
     CSerializer serializer(capacity);
     write(serializer);
@@ -140,8 +134,7 @@ bool CSaveData::WriteFile(ESaveKind kind, const std::string& file, const std::fu
 }
 
 bool CSaveData::ReadFile(const std::string& file, CSaveContainer& outContainer, CSerializer& outReader,
-                         CSaveError& outError)
-{
+                         CSaveError& outError) {
     std::vector<std::uint8_t> bytes;
     if (ReadBytes(PathOf(file), bytes, outError) || DecodeSaveFile(bytes.data(), bytes.size(), outContainer, outError))
         return true;
@@ -154,14 +147,12 @@ bool CSaveData::ReadFile(const std::string& file, CSaveContainer& outContainer, 
     return false;
 }
 
-void CSaveData::ReportLoadFailure(const std::string& file, const CSaveError& error)
-{
+void CSaveData::ReportLoadFailure(const std::string& file, const CSaveError& error) {
     m_log.Log(1, SaveMessage("セーブデータ %s を読み込めません: %s", file.c_str(),
                              GameText(SaveErrorLogText(error)).c_str()));
 }
 
-bool CSaveData::Load(bool flushFirst, const std::string& file)
-{
+bool CSaveData::Load(bool flushFirst, const std::string& file) {
     if (flushFirst)
         Save(false, true, std::string());
     CSaveContainer container;
@@ -176,10 +167,10 @@ bool CSaveData::Load(bool flushFirst, const std::string& file)
     return false;
 }
 
-bool CSaveData::Apply(const CSaveContainer& container, CSerializer& reader, CSaveError& outError)
-{
+bool CSaveData::Apply(const CSaveContainer& container, CSerializer& reader, CSaveError& outError) {
     switch (container.kind) {
-    case kSaveGame: return RestoreGame(reader, outError);
+    case kSaveGame:
+        return RestoreGame(reader, outError);
     case kSaveGlobal: {
         CGlobalRecord global;
         if (ReadGlobalRecord(reader, global, outError))
@@ -206,9 +197,9 @@ bool CSaveData::Apply(const CSaveContainer& container, CSerializer& reader, CSav
     return true;
 }
 
-void CSaveData::LoadGlobalFiles()
-{
-    for (const auto& [name, kind] : {std::pair{kGlobalFileName, kSaveGlobal}, std::pair{kSystemFileName, kSaveSystem}}) {
+void CSaveData::LoadGlobalFiles() {
+    for (const auto& [name, kind] :
+         {std::pair{kGlobalFileName, kSaveGlobal}, std::pair{kSystemFileName, kSaveSystem}}) {
         const std::string path = PathOf(name);
         std::error_code ignored;
         if (!std::filesystem::exists(path, ignored))
@@ -238,12 +229,13 @@ void CSaveData::LoadGlobalFiles()
     }
 }
 
-void CSaveData::Autosave(std::int32_t mode, bool skipping)
-{
+void CSaveData::Autosave(std::int32_t mode, bool skipping) {
     if (!skipping)
         Save(false, false, mode == 2 ? kAutosaveFileName : "");
 }
 
-void CSaveData::FinalSave(std::int32_t mode) { Save(true, true, mode != 0 ? kAutosaveFileName : ""); }
+void CSaveData::FinalSave(std::int32_t mode) {
+    Save(true, true, mode != 0 ? kAutosaveFileName : "");
+}
 
 } // namespace velmora

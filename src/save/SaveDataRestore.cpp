@@ -11,12 +11,13 @@ namespace velmora {
 
 namespace {
 
-bool IsEmptyBlock(const CScriptBlock& block) { return block.Name().empty(); }
+bool IsEmptyBlock(const CScriptBlock& block) {
+    return block.Name().empty();
+}
 
 } // namespace
 
-bool CSaveData::RestoreGame(CSerializer& reader, CSaveError& outError)
-{
+bool CSaveData::RestoreGame(CSerializer& reader, CSaveError& outError) {
     CGameRecord record;
     if (ReadGameRecord(reader, record, outError))
         return true;
@@ -27,8 +28,7 @@ bool CSaveData::RestoreGame(CSerializer& reader, CSaveError& outError)
     return false;
 }
 
-void CSaveData::RebuildGame(CGameRecord& record)
-{
+void CSaveData::RebuildGame(CGameRecord& record) {
     // What the later steps need, before the engine takes the record's members.
     const std::string messageLayer = record.messageLayer;
     const CGameRecord::CStrings recreate = record.recreateLayers;
@@ -98,8 +98,7 @@ void CSaveData::RebuildGame(CGameRecord& record)
     m_engine.FinishLoad();
 }
 
-void CSaveData::DebugSkipRoundTrip()
-{
+void CSaveData::DebugSkipRoundTrip() {
     // A keyed stream, not a plain one: the caret and block readers look for keys their writers leave out, which
     // only the key table answers.
     CGameRecord saved;
@@ -109,7 +108,8 @@ void CSaveData::DebugSkipRoundTrip()
     CSerializer reader;
     CSaveError error;
     if (reader.Attach(writer.Finish(), CSerializer::kModeKeyed) || RestoreGame(reader, error))
-        m_log.Log(1, SaveMessage("デバッグスキップ後の復元に失敗しました: %s", GameText(SaveErrorLogText(error)).c_str()));
+        m_log.Log(1,
+                  SaveMessage("デバッグスキップ後の復元に失敗しました: %s", GameText(SaveErrorLogText(error)).c_str()));
     CallHandler(ESaveHandler::kOnDebugSkipOut, std::string());
 }
 

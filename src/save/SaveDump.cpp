@@ -22,8 +22,7 @@ public:
     void Raw(std::string_view text) { m_out.append(text); }
     void Bool(bool value) { m_out += value ? "true" : "false"; }
     void Int(std::int64_t value) { m_out += std::to_string(value); }
-    void Float(float value)
-    {
+    void Float(float value) {
         if (!std::isfinite(value)) {
             m_out += "null";
             return;
@@ -34,14 +33,12 @@ public:
     }
     void String(std::string_view bytes);
     // Separates the elements of an array or object.
-    void Next(bool& first)
-    {
+    void Next(bool& first) {
         if (!first)
             m_out += ',';
         first = false;
     }
-    void Key(bool& first, std::string_view name)
-    {
+    void Key(bool& first, std::string_view name) {
         Next(first);
         String(name);
         m_out += ':';
@@ -52,8 +49,7 @@ private:
     std::string m_out;
 };
 
-void CJson::String(std::string_view bytes)
-{
+void CJson::String(std::string_view bytes) {
     static const char kHex[] = "0123456789abcdef";
     std::string text(bytes);
     bool latin1 = false;
@@ -82,12 +78,20 @@ void CJson::String(std::string_view bytes)
 }
 
 // One overload per value type of the records; containers are declared before anything uses them.
-void Json(CJson& j, bool value) { j.Bool(value); }
-void Json(CJson& j, std::int32_t value) { j.Int(value); }
-void Json(CJson& j, const std::string& value) { j.String(value); }
+void Json(CJson& j, bool value) {
+    j.Bool(value);
+}
+void Json(CJson& j, std::int32_t value) {
+    j.Int(value);
+}
+void Json(CJson& j, const std::string& value) {
+    j.String(value);
+}
 void Json(CJson& j, const CScriptBlock& block);
 void Json(CJson& j, const CCaret& caret);
-void Json(CJson& j, const CFontProperty& font) { j.String(font.ToText()); }
+void Json(CJson& j, const CFontProperty& font) {
+    j.String(font.ToText());
+}
 void Json(CJson& j, const CSavedIcon& icon);
 void Json(CJson& j, const CSavedGlyph& glyph);
 void Json(CJson& j, const CTextLayer::CTweenInfo& tween);
@@ -102,8 +106,7 @@ template <class T> void Json(CJson& j, const std::deque<T>& values);
 template <class T> void Json(CJson& j, const std::set<T>& values);
 template <class T> void Json(CJson& j, const std::map<std::string, T>& values);
 
-template <class C> void JsonArray(CJson& j, const C& values)
-{
+template <class C> void JsonArray(CJson& j, const C& values) {
     j.Raw("[");
     bool first = true;
     for (const auto& value : values) {
@@ -112,11 +115,16 @@ template <class C> void JsonArray(CJson& j, const C& values)
     }
     j.Raw("]");
 }
-template <class T> void Json(CJson& j, const std::vector<T>& values) { JsonArray(j, values); }
-template <class T> void Json(CJson& j, const std::deque<T>& values) { JsonArray(j, values); }
-template <class T> void Json(CJson& j, const std::set<T>& values) { JsonArray(j, values); }
-template <class T> void Json(CJson& j, const std::map<std::string, T>& values)
-{
+template <class T> void Json(CJson& j, const std::vector<T>& values) {
+    JsonArray(j, values);
+}
+template <class T> void Json(CJson& j, const std::deque<T>& values) {
+    JsonArray(j, values);
+}
+template <class T> void Json(CJson& j, const std::set<T>& values) {
+    JsonArray(j, values);
+}
+template <class T> void Json(CJson& j, const std::map<std::string, T>& values) {
     j.Raw("{");
     bool first = true;
     for (const auto& [key, value] : values) {
@@ -126,8 +134,7 @@ template <class T> void Json(CJson& j, const std::map<std::string, T>& values)
     j.Raw("}");
 }
 
-void Json(CJson& j, const CScriptBlock& block)
-{
+void Json(CJson& j, const CScriptBlock& block) {
     j.Raw("{\"tag\":");
     j.String(block.Name());
     j.Raw(",\"line\":");
@@ -141,8 +148,7 @@ void Json(CJson& j, const CScriptBlock& block)
     j.Raw("}}");
 }
 
-void Json(CJson& j, const CCaret& caret)
-{
+void Json(CJson& j, const CCaret& caret) {
     j.Raw("{\"script\":");
     j.String(caret.m_script);
     j.Raw(",\"index\":");
@@ -158,8 +164,7 @@ void Json(CJson& j, const CCaret& caret)
     j.Raw("}");
 }
 
-void Json(CJson& j, const CSavedIcon& icon)
-{
+void Json(CJson& j, const CSavedIcon& icon) {
     j.Raw("{\"enabled\":");
     j.Bool(icon.info.enabled);
     j.Raw(",\"layer\":");
@@ -167,8 +172,7 @@ void Json(CJson& j, const CSavedIcon& icon)
     j.Raw("}");
 }
 
-void Json(CJson& j, const CSavedGlyph& glyph)
-{
+void Json(CJson& j, const CSavedGlyph& glyph) {
     const CGlyphInfo& g = glyph.info;
     j.Raw("{\"homing\":");
     j.Bool(g.homing);
@@ -191,8 +195,7 @@ void Json(CJson& j, const CSavedGlyph& glyph)
     j.Raw("]}");
 }
 
-void Json(CJson& j, const CTextLayer::CTweenInfo& t)
-{
+void Json(CJson& j, const CTextLayer::CTweenInfo& t) {
     j.Raw("{\"target\":");
     j.Int(t.target);
     j.Raw(",\"entire\":");
@@ -214,10 +217,11 @@ void Json(CJson& j, const CTextLayer::CTweenInfo& t)
     j.Raw("}");
 }
 
-void Json(CJson& j, const CSavedTweens& tweens) { JsonArray(j, tweens.tweens); }
+void Json(CJson& j, const CSavedTweens& tweens) {
+    JsonArray(j, tweens.tweens);
+}
 
-void Json(CJson& j, const CKeyHandlerMap& handlers)
-{
+void Json(CJson& j, const CKeyHandlerMap& handlers) {
     j.Raw("{");
     bool first = true;
     for (const auto& [key, block] : handlers) {
@@ -227,8 +231,7 @@ void Json(CJson& j, const CKeyHandlerMap& handlers)
     j.Raw("}");
 }
 
-void Json(CJson& j, const CVelmoraKeyConfig& config)
-{
+void Json(CJson& j, const CVelmoraKeyConfig& config) {
     j.Raw("{");
     bool first = true;
     for (const auto& [number, role] : config.GetRoles()) {
@@ -248,8 +251,7 @@ void Json(CJson& j, const CVelmoraKeyConfig& config)
     j.Raw("}");
 }
 
-void Json(CJson& j, const CVelmoraVariables& variables)
-{
+void Json(CJson& j, const CVelmoraVariables& variables) {
     j.Raw("{\"variables\":");
     Json(j, variables.CollectGameVariables());
     j.Raw(",\"scopes\":[");
@@ -261,8 +263,7 @@ void Json(CJson& j, const CVelmoraVariables& variables)
     j.Raw("]}");
 }
 
-void Json(CJson& j, const CBackLog& backlog)
-{
+void Json(CJson& j, const CBackLog& backlog) {
     j.Raw("{\"pages\":[");
     for (std::size_t i = 0; i < backlog.PageCount(); ++i) {
         const CBackLog::CEntry& entry = backlog.Entry(i);
@@ -293,33 +294,31 @@ void Json(CJson& j, const CBackLog& backlog)
     j.Raw("}");
 }
 
-void Json(CJson& j, const CReadTextRecord& record) { Json(j, record.scripts); }
+void Json(CJson& j, const CReadTextRecord& record) {
+    Json(j, record.scripts);
+}
 
 // Collects the JSON of every member the reader found, by key.
 class CDumpVisitor {
 public:
     CDumpVisitor(const CRecordReader& reader, const CStreamLayout& layout) : m_reader(reader), m_layout(layout) {}
 
-    template <class T> void Member(std::int32_t key, const char* name, const T& value)
-    {
+    template <class T> void Member(std::int32_t key, const char* name, const T& value) {
         if (!m_reader.IsPresent(key))
             return;
         CJson j;
         Json(j, value);
         m_members[key] = {name, j.Text()};
     }
-    template <class T> void Optional(std::int32_t key, const char* name, bool present, const T& value)
-    {
+    template <class T> void Optional(std::int32_t key, const char* name, bool present, const T& value) {
         if (present)
             Member(key, name, value);
     }
-    void DisplayTree(std::int32_t key)
-    {
+    void DisplayTree(std::int32_t key) {
         if (m_layout.Find(key))
             m_members[key] = {"displayTree", std::string()};
     }
-    template <class T> void Backlog(std::int32_t key, const std::shared_ptr<T>& backlog)
-    {
+    template <class T> void Backlog(std::int32_t key, const std::shared_ptr<T>& backlog) {
         if (backlog)
             Member(key, "backlog", *backlog);
     }
@@ -333,8 +332,7 @@ private:
 };
 
 template <class Record, class Visit>
-bool DumpRecord(CSerializer& s, const CStreamLayout& layout, Visit visit, CJson& j, CSaveError& outError)
-{
+bool DumpRecord(CSerializer& s, const CStreamLayout& layout, Visit visit, CJson& j, CSaveError& outError) {
     Record record;
     CRecordReader reader(s);
     visit(record, reader);
@@ -369,8 +367,7 @@ bool DumpRecord(CSerializer& s, const CStreamLayout& layout, Visit visit, CJson&
 
 } // namespace
 
-bool DumpSaveFile(const std::uint8_t* data, std::size_t size, std::string& outJson, CSaveError& outError)
-{
+bool DumpSaveFile(const std::uint8_t* data, std::size_t size, std::string& outJson, CSaveError& outError) {
     CSaveContainer container;
     if (DecodeSaveFile(data, size, container, outError))
         return true;

@@ -12,7 +12,6 @@ namespace velmora {
 
 // Strings are written as UTF-8: as they are when they are UTF-8, converted when they read as Shift_JIS, and
 // otherwise with each byte above 0x7F written as \u00XX. True on failure (a damaged file) with the problem.
-[[nodiscard]] bool DumpSaveFile(const std::uint8_t* data, std::size_t size, std::string& outJson,
-                                CSaveError& outError);
+[[nodiscard]] bool DumpSaveFile(const std::uint8_t* data, std::size_t size, std::string& outJson, CSaveError& outError);
 
 } // namespace velmora

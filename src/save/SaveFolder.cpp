@@ -13,8 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string DataHome()
-{
+std::string DataHome() {
     const char* data = std::getenv("XDG_DATA_HOME");
     if (data && *data == '/')
         return data;
@@ -22,8 +21,7 @@ std::string DataHome()
     return std::string(home && *home ? home : "/tmp") + "/.local/share";
 }
 
-std::string FolderName(const std::string& gameFolder)
-{
+std::string FolderName(const std::string& gameFolder) {
     // "/games/demo/" names its folder by the last component that is not empty.
     const fs::path path = fs::path(gameFolder).lexically_normal();
     std::string name = path.filename().empty() ? path.parent_path().filename().string() : path.filename().string();
@@ -34,8 +32,7 @@ std::string FolderName(const std::string& gameFolder)
 
 } // namespace
 
-bool IsWritableFolder(const std::string& folder)
-{
+bool IsWritableFolder(const std::string& folder) {
     if (folder.empty())
         return false;
     std::error_code error;
@@ -51,8 +48,7 @@ bool IsWritableFolder(const std::string& folder)
     return true;
 }
 
-std::string ChooseSaveFolder(const std::string& settled, const std::string& gameFolder, ISaveLog& log)
-{
+std::string ChooseSaveFolder(const std::string& settled, const std::string& gameFolder, ISaveLog& log) {
     if (IsWritableFolder(settled)) {
         log.Log(3, SaveMessage("セーブフォルダ: %s", GameText(settled).c_str()));
         return settled;

@@ -25,11 +25,12 @@ inline constexpr char kSystemFileName[] = "system.dat";
 inline constexpr char kAutosaveFileName[] = "autosave.dat";
 
 // True for the three kind bytes.
-inline bool IsSaveKind(std::uint8_t kind) { return kind == kSaveGame || kind == kSaveGlobal || kind == kSaveSystem; }
+inline bool IsSaveKind(std::uint8_t kind) {
+    return kind == kSaveGame || kind == kSaveGlobal || kind == kSaveSystem;
+}
 
 // The first stream capacity for each kind; after a write it is doubled until it holds what was written.
-inline std::size_t InitialSaveCapacity(ESaveKind kind)
-{
+inline std::size_t InitialSaveCapacity(ESaveKind kind) {
     return kind == kSaveGame ? 20480 : kind == kSaveGlobal ? 2048 : 10240;
 }
 

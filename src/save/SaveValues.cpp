@@ -7,20 +7,17 @@
 
 namespace velmora {
 
-void CSavedIcon::Serialize(CSerializer& s) const
-{
+void CSavedIcon::Serialize(CSerializer& s) const {
     s.Put(1, info.enabled);
     s.Put(2, info.layer);
 }
 
-void CSavedIcon::Deserialize(CSerializer& s)
-{
+void CSavedIcon::Deserialize(CSerializer& s) {
     s.Get(1, info.enabled);
     s.Get(2, info.layer);
 }
 
-void CSavedGlyph::Serialize(CSerializer& s) const
-{
+void CSavedGlyph::Serialize(CSerializer& s) const {
     s.Put(1, info.homing);
     s.Put(2, info.clickEnabled);
     s.Put(3, info.pageEnabled);
@@ -32,8 +29,7 @@ void CSavedGlyph::Serialize(CSerializer& s) const
     s.Put(9, std::int32_t{info.pageOffset.y});
 }
 
-void CSavedGlyph::Deserialize(CSerializer& s)
-{
+void CSavedGlyph::Deserialize(CSerializer& s) {
     s.Get(1, info.homing);
     s.Get(2, info.clickEnabled);
     s.Get(3, info.pageEnabled);
@@ -45,20 +41,22 @@ void CSavedGlyph::Deserialize(CSerializer& s)
     s.Get(9, info.pageOffset.y);
 }
 
-void CSavedTweens::Serialize(CSerializer& s) const { s.Put(1, tweens); }
+void CSavedTweens::Serialize(CSerializer& s) const {
+    s.Put(1, tweens);
+}
 
-void CSavedTweens::Deserialize(CSerializer& s) { s.Get(1, tweens); }
+void CSavedTweens::Deserialize(CSerializer& s) {
+    s.Get(1, tweens);
+}
 
-void WriteValue(CSerializer& s, const CTextLayer::CTweenList& tweens)
-{
+void WriteValue(CSerializer& s, const CTextLayer::CTweenList& tweens) {
     CTweenInfoSerializer::Registered();
     s.Write(static_cast<std::int32_t>(tweens.size()));
     for (const CTextLayer::CTweenInfo& tween : tweens)
         s.WriteAny(std::any(tween));
 }
 
-bool ReadValue(CSerializer& s, CTextLayer::CTweenList& out)
-{
+bool ReadValue(CSerializer& s, CTextLayer::CTweenList& out) {
     CTweenInfoSerializer::Registered();
     std::size_t count = 0;
     if (serial::ReadCount(s, 0, count))
@@ -74,8 +72,7 @@ bool ReadValue(CSerializer& s, CTextLayer::CTweenList& out)
     return false;
 }
 
-void WriteValue(CSerializer& s, const CKeyHandlerMap& handlers)
-{
+void WriteValue(CSerializer& s, const CKeyHandlerMap& handlers) {
     s.Write(static_cast<std::int32_t>(handlers.size()));
     for (const auto& [key, block] : handlers) {
         s.Write(key);
@@ -83,8 +80,7 @@ void WriteValue(CSerializer& s, const CKeyHandlerMap& handlers)
     }
 }
 
-bool ReadValue(CSerializer& s, CKeyHandlerMap& out)
-{
+bool ReadValue(CSerializer& s, CKeyHandlerMap& out) {
     std::size_t count = 0;
     if (serial::ReadCount(s, 4, count))
         return true;

@@ -7,14 +7,12 @@
 
 namespace velmora {
 
-bool HasSavedBlock(const CCaret& caret)
-{
+bool HasSavedBlock(const CCaret& caret) {
     const CScriptBlock& saved = caret.m_savedBlock;
     return !saved.Name().empty() || saved.Line() != 0 || !saved.Params().empty();
 }
 
-void RepairPosition(CCaret& caret, const std::vector<CScriptBlock>& blocks, ISaveLog& log)
-{
+void RepairPosition(CCaret& caret, const std::vector<CScriptBlock>& blocks, ISaveLog& log) {
     if (!HasSavedBlock(caret))
         return;
     const std::int32_t index = caret.m_index;
@@ -23,13 +21,12 @@ void RepairPosition(CCaret& caret, const std::vector<CScriptBlock>& blocks, ISav
         return;
     const auto found = std::find(blocks.begin(), blocks.end(), caret.m_savedBlock);
     if (found == blocks.end()) {
-        log.Log(1, SaveMessage("ロードデータの自己修復に失敗しました file:%s index:%d", caret.m_script.c_str(),
-                                      index));
+        log.Log(1, SaveMessage("ロードデータの自己修復に失敗しました file:%s index:%d", caret.m_script.c_str(), index));
         return;
     }
     const auto repaired = static_cast<unsigned long>(found - blocks.begin());
     log.Log(1, SaveMessage("ロードデータを自己修復しました file:%s index:%d->%lu", caret.m_script.c_str(), index,
-                                  repaired));
+                           repaired));
     caret.m_index = static_cast<std::int32_t>(repaired);
 }
 

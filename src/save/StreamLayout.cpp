@@ -13,8 +13,7 @@ namespace {
 class CCursor {
 public:
     CCursor(const CMemory& data, std::size_t from, std::size_t to) : m_data(data), m_at(from), m_end(to) {}
-    [[nodiscard]] bool Read(std::int32_t& out)
-    {
+    [[nodiscard]] bool Read(std::int32_t& out) {
         if (m_end - m_at < 4)
             return true;
         const std::uint8_t* p = m_data.Data() + m_at;
@@ -32,8 +31,7 @@ private:
 
 } // namespace
 
-bool CStreamLayout::Read(const CMemory& stream, int mode)
-{
+bool CStreamLayout::Read(const CMemory& stream, int mode) {
     m_root.clear();
     m_dataEnd = 0;
     m_scopeCount = 0;
@@ -46,8 +44,7 @@ bool CStreamLayout::Read(const CMemory& stream, int mode)
     return false;
 }
 
-bool CStreamLayout::ReadKeyed(const CMemory& stream)
-{
+bool CStreamLayout::ReadKeyed(const CMemory& stream) {
     const std::size_t size = stream.Size();
     if (size < 8)
         return true;
@@ -87,8 +84,7 @@ bool CStreamLayout::ReadKeyed(const CMemory& stream)
     return false;
 }
 
-bool CStreamLayout::ReadLegacy(const CMemory& stream)
-{
+bool CStreamLayout::ReadLegacy(const CMemory& stream) {
     const std::size_t size = stream.Size();
     CCursor table(stream, 0, size);
     std::int32_t count = 0;
@@ -108,8 +104,7 @@ bool CStreamLayout::ReadLegacy(const CMemory& stream)
     return false;
 }
 
-void CStreamLayout::SortRoot()
-{
+void CStreamLayout::SortRoot() {
     std::stable_sort(m_root.begin(), m_root.end(),
                      [](const CMember& a, const CMember& b) { return a.position < b.position; });
     for (std::size_t i = 0; i < m_root.size(); ++i) {
@@ -124,8 +119,7 @@ void CStreamLayout::SortRoot()
     }
 }
 
-const CStreamLayout::CMember* CStreamLayout::Find(std::int32_t key) const
-{
+const CStreamLayout::CMember* CStreamLayout::Find(std::int32_t key) const {
     const auto it = std::find_if(m_root.begin(), m_root.end(), [key](const CMember& m) { return m.key == key; });
     return it == m_root.end() ? nullptr : &*it;
 }

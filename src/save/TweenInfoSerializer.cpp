@@ -25,21 +25,21 @@ enum : std::int32_t {
 constexpr std::int32_t kFormatFloatDifference = 1;
 
 // Older files kept the difference as an integer in the property's own unit.
-float OldDifference(int target, std::int32_t raw)
-{
+float OldDifference(int target, std::int32_t raw) {
     switch (target) {
-    case CTextLayer::kTweenAlpha: return static_cast<float>(raw) / 255.0f;
+    case CTextLayer::kTweenAlpha:
+        return static_cast<float>(raw) / 255.0f;
     case CTextLayer::kTweenXScale:
     case CTextLayer::kTweenYScale:
         return static_cast<float>(std::trunc(static_cast<double>(raw) * 100.0 / 65536.0) / 100.0);
-    default: return static_cast<float>(raw);
+    default:
+        return static_cast<float>(raw);
     }
 }
 
 } // namespace
 
-bool CTweenInfoSerializer::Write(CSerializer& s, const std::any& value)
-{
+bool CTweenInfoSerializer::Write(CSerializer& s, const std::any& value) {
     const auto* tween = std::any_cast<CTextLayer::CTweenInfo>(&value);
     if (!tween)
         return false;
@@ -56,13 +56,12 @@ bool CTweenInfoSerializer::Write(CSerializer& s, const std::any& value)
     return true;
 }
 
-bool CTweenInfoSerializer::Read(CSerializer& s, std::any& value)
-{
+bool CTweenInfoSerializer::Read(CSerializer& s, std::any& value) {
     auto* tween = std::any_cast<CTextLayer::CTweenInfo>(&value);
     if (!tween)
         return false;
-    std::int32_t format = 0, target = tween->target, easing = tween->easing, time = tween->time,
-                 delay = tween->delay, reserved = tween->reserved;
+    std::int32_t format = 0, target = tween->target, easing = tween->easing, time = tween->time, delay = tween->delay,
+                 reserved = tween->reserved;
     s.Get(kKeyFormat, format);
     s.Get(kKeyTarget, target);
     s.Get(kKeyEntire, tween->entire);
@@ -85,8 +84,7 @@ bool CTweenInfoSerializer::Read(CSerializer& s, std::any& value)
     return true;
 }
 
-const std::shared_ptr<CTweenInfoSerializer>& CTweenInfoSerializer::Registered()
-{
+const std::shared_ptr<CTweenInfoSerializer>& CTweenInfoSerializer::Registered() {
     static const std::shared_ptr<CTweenInfoSerializer> instance = [] {
         auto made = std::make_shared<CTweenInfoSerializer>();
         ISerializerExtension::Register(made);

@@ -14,13 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::size_t EntryCount(const fs::path& folder)
-{
+std::size_t EntryCount(const fs::path& folder) {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
-TEST(AtomicFile, NewContentsReplaceTheOldWhole)
-{
+TEST(AtomicFile, NewContentsReplaceTheOldWhole) {
     ScratchDir dir;
     const std::string path = (dir / "nested/deeper/file.dat").string();
     std::string error;
@@ -39,8 +37,7 @@ TEST(AtomicFile, NewContentsReplaceTheOldWhole)
     EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
 }
 
-TEST(AtomicFile, FailureMidwayLeavesTheOldFile)
-{
+TEST(AtomicFile, FailureMidwayLeavesTheOldFile) {
     ScratchDir dir;
     const std::string path = dir.Write("save.dat", "the old contents").string();
     const std::string next(100000, 'n');
@@ -60,7 +57,8 @@ TEST(AtomicFile, FailureMidwayLeavesTheOldFile)
              written += static_cast<std::size_t>(n);
              return n;
          }},
-        {"disk full at once", [](int, const void*, std::size_t) -> ssize_t {
+        {"disk full at once",
+         [](int, const void*, std::size_t) -> ssize_t {
              errno = ENOSPC;
              return -1;
          }},
@@ -77,25 +75,24 @@ TEST(AtomicFile, FailureMidwayLeavesTheOldFile)
     }
 }
 
-TEST(AtomicFile, InterruptedWritesAreResumed)
-{
+TEST(AtomicFile, InterruptedWritesAreResumed) {
     ScratchDir dir;
     bool interrupted = false;
     std::string error;
     const std::string path = (dir / "f.dat").string();
-    ASSERT_FALSE(WriteFileAtomically(path, "abcdef", 6, error, [&interrupted](int fd, const void* data, std::size_t length) -> ssize_t {
-        if (!interrupted) {
-            interrupted = true;
-            errno = EINTR;
-            return -1;
-        }
-        return ::write(fd, data, std::min<std::size_t>(length, 2));
-    }));
+    ASSERT_FALSE(WriteFileAtomically(path, "abcdef", 6, error,
+                                     [&interrupted](int fd, const void* data, std::size_t length) -> ssize_t {
+                                         if (!interrupted) {
+                                             interrupted = true;
+                                             errno = EINTR;
+                                             return -1;
+                                         }
+                                         return ::write(fd, data, std::min<std::size_t>(length, 2));
+                                     }));
     EXPECT_EQ(ScratchDir::Read(path), "abcdef");
 }
 
-TEST(AtomicFile, TargetThatCannotBeReplacedFailsCleanly)
-{
+TEST(AtomicFile, TargetThatCannotBeReplacedFailsCleanly) {
     ScratchDir dir;
     fs::create_directories(dir / "a_folder");
     std::string error;

@@ -7,17 +7,17 @@
 namespace velmora::test {
 namespace {
 
-CBackLog::CPage Page(const std::string& annotation)
-{
+CBackLog::CPage Page(const std::string& annotation) {
     CBackLog::CPage page;
     page.annotation = annotation;
     return page;
 }
 
-std::vector<CScriptBlock> Text(const std::string& data) { return {Block("print", {{"data", data}})}; }
+std::vector<CScriptBlock> Text(const std::string& data) {
+    return {Block("print", {{"data", data}})};
+}
 
-TEST(BackLog, PageWithoutTextIsNotKept)
-{
+TEST(BackLog, PageWithoutTextIsNotKept) {
     CBackLog backlog;
     backlog.CommitPage({}, {Block("font", {{"color", "FF0000"}}), Block("rt")}, true, Page("fonts only"));
     backlog.CommitPage({}, {}, true, Page("empty"));
@@ -26,8 +26,7 @@ TEST(BackLog, PageWithoutTextIsNotKept)
     EXPECT_EQ(backlog.PageCount(), 1u);
 }
 
-TEST(BackLog, ThePageAfterTheLimitPushesOutTheOldest)
-{
+TEST(BackLog, ThePageAfterTheLimitPushesOutTheOldest) {
     CBackLog backlog;
     for (int i = 1; i <= 101; ++i)
         backlog.CommitPage({}, Text("line"), true, Page(std::to_string(i)));
@@ -39,8 +38,7 @@ TEST(BackLog, ThePageAfterTheLimitPushesOutTheOldest)
     EXPECT_EQ(backlog.Entry(100).page.annotation, "102");
 }
 
-TEST(BackLog, WithoutIncludeFontThePageKeepsItsStartingFont)
-{
+TEST(BackLog, WithoutIncludeFontThePageKeepsItsStartingFont) {
     const std::vector<CScriptBlock> recorded = {Block("fontinit"), Block("font", {{"color", "FF0000"}}),
                                                 Block("print", {{"data", "red"}}), Block("/font"), Block("rt")};
     for (const bool includeFont : {false, true}) {
@@ -58,8 +56,7 @@ TEST(BackLog, WithoutIncludeFontThePageKeepsItsStartingFont)
     }
 }
 
-TEST(BackLog, RecordedPageIsCommittedWithTheFontsItBeganWith)
-{
+TEST(BackLog, RecordedPageIsCommittedWithTheFontsItBeganWith) {
     CMessagePageRecorder recorder;
     recorder.SetStartFonts("message", {Font(20, 0x00FF00)});
     recorder.Record("message", Block("print", {{"data", "first page"}}));
@@ -77,8 +74,7 @@ TEST(BackLog, RecordedPageIsCommittedWithTheFontsItBeganWith)
     EXPECT_EQ(recorder.PageInProgress("message")->startFonts[0].color, 0x0000FFu);
 }
 
-TEST(BackLog, ScrollingStopsAtTheOldestPageAndLeavesAfterTheNewest)
-{
+TEST(BackLog, ScrollingStopsAtTheOldestPageAndLeavesAfterTheNewest) {
     CBackLog backlog;
     EXPECT_EQ(backlog.Open(), -1);
     EXPECT_FALSE(backlog.IsShown());
@@ -88,7 +84,7 @@ TEST(BackLog, ScrollingStopsAtTheOldestPageAndLeavesAfterTheNewest)
     EXPECT_TRUE(backlog.ClearAll()); // refused while shown
     EXPECT_EQ(backlog.PageCount(), 3u);
     const std::pair<bool, CBackLog::EScroll> steps[] = {
-        {true, CBackLog::kScrollShowPage}, {true, CBackLog::kScrollShowPage}, {true, CBackLog::kScrollStay},
+        {true, CBackLog::kScrollShowPage},  {true, CBackLog::kScrollShowPage},  {true, CBackLog::kScrollStay},
         {false, CBackLog::kScrollShowPage}, {false, CBackLog::kScrollShowPage}, {false, CBackLog::kScrollLeave}};
     const int pages[] = {1, 0, 0, 1, 2, 2};
     for (std::size_t i = 0; i < std::size(steps); ++i) {
@@ -101,8 +97,7 @@ TEST(BackLog, ScrollingStopsAtTheOldestPageAndLeavesAfterTheNewest)
     EXPECT_EQ(backlog.PageCount(), 0u);
 }
 
-TEST(BackLog, PagesFontsBlocksAndTweensComeBack)
-{
+TEST(BackLog, PagesFontsBlocksAndTweensComeBack) {
     CBackLog saved;
     CBackLog::CPage page = Page("scene 2");
     page.left = 10;

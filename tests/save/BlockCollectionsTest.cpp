@@ -6,8 +6,7 @@
 namespace velmora::test {
 namespace {
 
-TEST(BlockCollections, LayerBlocksMergeIntoTheLastMatchingBlockOrAreAppended)
-{
+TEST(BlockCollections, LayerBlocksMergeIntoTheLastMatchingBlockOrAreAppended) {
     const std::vector<std::string> identity = {"event"};
     struct CCase {
         const char* what;
@@ -17,22 +16,33 @@ TEST(BlockCollections, LayerBlocksMergeIntoTheLastMatchingBlockOrAreAppended)
     };
     const CCase cases[] = {
         {"same tag and identity: parameters copied in, others kept",
-         Block("lyevent", {{"id", "bg"}, {"event", "click"}, {"label", "*new"}, {"se", "click.ogg"}}), true,
+         Block("lyevent", {{"id", "bg"}, {"event", "click"}, {"label", "*new"}, {"se", "click.ogg"}}),
+         true,
          {"lyc file=bg.png id=bg", "lyevent event=click id=bg label=*first",
           "lyevent event=click id=bg label=*new se=click.ogg", "lyprop id=bg left=3"}},
-        {"identity differs: appended", Block("lyevent", {{"id", "bg"}, {"event", "rollover"}}), true,
+        {"identity differs: appended",
+         Block("lyevent", {{"id", "bg"}, {"event", "rollover"}}),
+         true,
          {"lyc file=bg.png id=bg", "lyevent event=click id=bg label=*first", "lyevent event=click id=bg label=*last",
           "lyprop id=bg left=3", "lyevent event=rollover id=bg"}},
-        {"identity differs, no append: nothing", Block("lyevent", {{"id", "bg"}, {"event", "rollover"}}), false,
+        {"identity differs, no append: nothing",
+         Block("lyevent", {{"id", "bg"}, {"event", "rollover"}}),
+         false,
          {"lyc file=bg.png id=bg", "lyevent event=click id=bg label=*first", "lyevent event=click id=bg label=*last",
           "lyprop id=bg left=3"}},
-        {"identity absent in both: equal", Block("lyprop", {{"id", "bg"}, {"top", "9"}}), true,
+        {"identity absent in both: equal",
+         Block("lyprop", {{"id", "bg"}, {"top", "9"}}),
+         true,
          {"lyc file=bg.png id=bg", "lyevent event=click id=bg label=*first", "lyevent event=click id=bg label=*last",
           "lyprop id=bg left=3 top=9"}},
-        {"other tag: appended", Block("lytween", {{"id", "bg"}, {"event", "click"}}), true,
+        {"other tag: appended",
+         Block("lytween", {{"id", "bg"}, {"event", "click"}}),
+         true,
          {"lyc file=bg.png id=bg", "lyevent event=click id=bg label=*first", "lyevent event=click id=bg label=*last",
           "lyprop id=bg left=3", "lytween event=click id=bg"}},
-        {"no id: ignored", Block("lyevent", {{"event", "click"}, {"label", "*x"}}), true,
+        {"no id: ignored",
+         Block("lyevent", {{"event", "click"}, {"label", "*x"}}),
+         true,
          {"lyc file=bg.png id=bg", "lyevent event=click id=bg label=*first", "lyevent event=click id=bg label=*last",
           "lyprop id=bg left=3"}},
     };
@@ -51,8 +61,7 @@ TEST(BlockCollections, LayerBlocksMergeIntoTheLastMatchingBlockOrAreAppended)
     }
 }
 
-TEST(BlockCollections, RecordCopyKeepsEveryCollectionAndPutsParentsFirst)
-{
+TEST(BlockCollections, RecordCopyKeepsEveryCollectionAndPutsParentsFirst) {
     CBlockCollections blocks;
     blocks.layers.Reset("ui.button", Block("lyc", {{"id", "ui.button"}}));
     blocks.layers.Reset("ui", Block("lyc", {{"id", "ui"}}));

@@ -11,15 +11,13 @@
 namespace velmora::test {
 namespace {
 
-CMemory Written(const CGameRecord& record)
-{
+CMemory Written(const CGameRecord& record) {
     CSerializer writer;
     WriteGameRecord(writer, record);
     return writer.Finish();
 }
 
-std::vector<std::int32_t> KeysInOrder(const CMemory& stream)
-{
+std::vector<std::int32_t> KeysInOrder(const CMemory& stream) {
     CStreamLayout layout;
     EXPECT_FALSE(layout.Read(stream, CSerializer::kModeKeyed));
     std::vector<std::int32_t> keys;
@@ -28,16 +26,14 @@ std::vector<std::int32_t> KeysInOrder(const CMemory& stream)
     return keys;
 }
 
-TEST(GameRecord, MembersAreWrittenInTheRecordsOrder)
-{
+TEST(GameRecord, MembersAreWrittenInTheRecordsOrder) {
     CGameRecord record = FullRecord();
     CTreeStandIn tree;
     record.displayTree = &tree;
     const std::vector<std::int32_t> expected = {
-        1,  72, 19, 2,  73, 74, 36, 71, 3,  4,  6,  51, 7,  8,  5,  9,  39, 57, 58, 35, 68, 81, 82,
-        11, 12, 63, 13, 14, 59, 60, 15, 16, 37, 62, 52, 61, 17, 20, 18, 79, 56, 78, 40, 41, 42, 43,
-        44, 45, 46, 47, 48, 49, 77, 33, 34, 38, 50, 69, 70, 80, 24, 25, 66, 67, 75, 76, 26, 53, 28,
-        29, 21, 65, 30, 64, 31};
+        1,  72, 19, 2,  73, 74, 36, 71, 3,  4,  6,  51, 7,  8,  5,  9,  39, 57, 58, 35, 68, 81, 82, 11, 12,
+        63, 13, 14, 59, 60, 15, 16, 37, 62, 52, 61, 17, 20, 18, 79, 56, 78, 40, 41, 42, 43, 44, 45, 46, 47,
+        48, 49, 77, 33, 34, 38, 50, 69, 70, 80, 24, 25, 66, 67, 75, 76, 26, 53, 28, 29, 21, 65, 30, 64, 31};
     EXPECT_EQ(KeysInOrder(Written(record)), expected);
 
     // No music block without music, no tree without one, no backlog unless asked for.
@@ -51,8 +47,7 @@ TEST(GameRecord, MembersAreWrittenInTheRecordsOrder)
     EXPECT_EQ(KeysInOrder(Written(record)), shorter);
 }
 
-TEST(GameRecord, EveryMemberComesBack)
-{
+TEST(GameRecord, EveryMemberComesBack) {
     const CGameRecord saved = FullRecord();
     const CMemory stream = Written(saved);
     CSerializer reader;
@@ -86,8 +81,7 @@ TEST(GameRecord, EveryMemberComesBack)
     EXPECT_EQ(loaded.backlog->Entry(0).page.annotation, "chapter 1");
 }
 
-TEST(GameRecord, AbsentMembersKeepTheirResetValues)
-{
+TEST(GameRecord, AbsentMembersKeepTheirResetValues) {
     CSerializer writer;
     writer.Put(11, std::string("message"));
     writer.Put(99, std::string("a member of a newer engine"));
@@ -103,8 +97,7 @@ TEST(GameRecord, AbsentMembersKeepTheirResetValues)
     EXPECT_FALSE(loaded.backlog);
 }
 
-TEST(GameRecord, ValueRunningPastTheDataFailsWithItsKey)
-{
+TEST(GameRecord, ValueRunningPastTheDataFailsWithItsKey) {
     // A string that claims more bytes than there are, and a list that claims more strings.
     for (const std::int32_t key : {11, 36}) {
         SCOPED_TRACE(key);
@@ -123,8 +116,7 @@ TEST(GameRecord, ValueRunningPastTheDataFailsWithItsKey)
     }
 }
 
-TEST(GameRecord, LegacyLayoutOfVersion1000IsRead)
-{
+TEST(GameRecord, LegacyLayoutOfVersion1000IsRead) {
     // A block of an older engine: key 1 = 0 marks a text run kept in the name.
     CLegacyScope oldText;
     oldText.Int(1, 0).Int(2, 9).String(3, "Hello");
@@ -153,8 +145,7 @@ TEST(GameRecord, LegacyLayoutOfVersion1000IsRead)
     EXPECT_EQ(loaded.variables.CollectGameVariables(), (CVelmoraVariables::CStringMap{{"f.x", "42"}}));
 }
 
-TEST(GlobalRecord, ReadTextAndVariablesComeBack)
-{
+TEST(GlobalRecord, ReadTextAndVariablesComeBack) {
     CGlobalRecord global;
     global.readText.scripts = {{"main.iet", {0, 1, 2, 40}}, {"sub.iet", {5}}};
     global.globals = {{"g.ending", "2"}, {"g.name", "Alice"}};
@@ -176,8 +167,7 @@ TEST(GlobalRecord, ReadTextAndVariablesComeBack)
     EXPECT_EQ(systemBack.system, system.system);
 }
 
-TEST(GlobalRecord, ReadTextIndexesAreBoundedByTheBitBudget)
-{
+TEST(GlobalRecord, ReadTextIndexesAreBoundedByTheBitBudget) {
     CReadTextRecord record;
     record.scripts = {{"a.iet", {0, 3, 100}}, {"b.iet", {-5, 10, 0x7FFFFFFF}}};
     CAlreadyReadTable table;
@@ -190,8 +180,7 @@ TEST(GlobalRecord, ReadTextIndexesAreBoundedByTheBitBudget)
               (std::map<std::string, std::set<std::int32_t>>{{"a.iet", {0, 3, 100}}, {"b.iet", {10}}}));
 }
 
-TEST(TweenInfoSerializer, RecordsComeBackThroughTheExtension)
-{
+TEST(TweenInfoSerializer, RecordsComeBackThroughTheExtension) {
     CTweenInfoSerializer::Registered();
     const CTextLayer::CTweenInfo saved = Tween(CTextLayer::kTweenYScale, -0.35f, true);
     CSerializer writer;
@@ -216,8 +205,7 @@ TEST(TweenInfoSerializer, RecordsComeBackThroughTheExtension)
     EXPECT_FALSE(CTweenInfoSerializer::Registered()->Write(writer2, other));
 }
 
-TEST(TweenInfoSerializer, OlderRecordsConvertTheIntegerDifferenceByProperty)
-{
+TEST(TweenInfoSerializer, OlderRecordsConvertTheIntegerDifferenceByProperty) {
     CTweenInfoSerializer::Registered();
     struct CCase {
         int target;

@@ -11,29 +11,25 @@
 namespace velmora::test {
 namespace {
 
-CMemory SampleStream()
-{
+CMemory SampleStream() {
     CSerializer writer;
     writer.Put(1, std::string("a sample stream, a sample stream, a sample stream"));
     writer.Put(2, std::int32_t{42});
     return writer.Finish();
 }
 
-std::vector<std::uint8_t> Encoded(const CMemory& stream, ESaveKind kind = kSaveGame)
-{
+std::vector<std::uint8_t> Encoded(const CMemory& stream, ESaveKind kind = kSaveGame) {
     std::vector<std::uint8_t> bytes;
     EXPECT_FALSE(EncodeSaveFile(kind, stream, bytes));
     return bytes;
 }
 
-void PutLe32(std::vector<std::uint8_t>& bytes, std::size_t at, std::int32_t value)
-{
+void PutLe32(std::vector<std::uint8_t>& bytes, std::size_t at, std::int32_t value) {
     for (int i = 0; i < 4; ++i)
         bytes[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));
 }
 
-TEST(SaveContainer, HeaderHoldsMagicKindVersionAndLengthBeforeTheZlibStream)
-{
+TEST(SaveContainer, HeaderHoldsMagicKindVersionAndLengthBeforeTheZlibStream) {
     const CMemory stream = SampleStream();
     for (const ESaveKind kind : {kSaveGame, kSaveGlobal, kSaveSystem}) {
         const std::vector<std::uint8_t> bytes = Encoded(stream, kind);
@@ -55,8 +51,7 @@ TEST(SaveContainer, HeaderHoldsMagicKindVersionAndLengthBeforeTheZlibStream)
     }
 }
 
-TEST(SaveContainer, StreamThatDoesNotCompressIsWrittenWhole)
-{
+TEST(SaveContainer, StreamThatDoesNotCompressIsWrittenWhole) {
     std::mt19937 random(7);
     std::string noise(100000, '\0');
     for (char& c : noise)
@@ -70,8 +65,7 @@ TEST(SaveContainer, StreamThatDoesNotCompressIsWrittenWhole)
     EXPECT_EQ(decoded.stream.View(), noise);
 }
 
-TEST(SaveContainer, OlderVersionsHoldTheStreamUncompressed)
-{
+TEST(SaveContainer, OlderVersionsHoldTheStreamUncompressed) {
     const CMemory stream = SampleStream();
     for (const std::int32_t version : {1000, 1001}) {
         std::vector<std::uint8_t> bytes = {'B', 'O', 'W', 'G', 0, 0, 0, 0};
@@ -87,8 +81,7 @@ TEST(SaveContainer, OlderVersionsHoldTheStreamUncompressed)
     }
 }
 
-TEST(SaveContainer, EveryDamagedFieldIsRefusedWithItsReason)
-{
+TEST(SaveContainer, EveryDamagedFieldIsRefusedWithItsReason) {
     const std::vector<std::uint8_t> good = Encoded(SampleStream());
     const auto with = [&good](std::function<void(std::vector<std::uint8_t>&)> damage) {
         std::vector<std::uint8_t> bytes = good;
@@ -134,8 +127,7 @@ TEST(SaveContainer, EveryDamagedFieldIsRefusedWithItsReason)
     }
 }
 
-TEST(SaveContainer, LengthBeyondTheBytesIsRefusedBeforeInflating)
-{
+TEST(SaveContainer, LengthBeyondTheBytesIsRefusedBeforeInflating) {
     // 100 bytes of zlib data cannot hold a gigabyte: nothing is inflated or reserved for it.
     std::vector<std::uint8_t> bytes = Encoded(SampleStream());
     PutLe32(bytes, 8, 1 << 30);
@@ -146,8 +138,7 @@ TEST(SaveContainer, LengthBeyondTheBytesIsRefusedBeforeInflating)
     EXPECT_EQ(error.value, 1 << 30);
 }
 
-TEST(StreamLayout, ListsRootMembersWithTheirSizes)
-{
+TEST(StreamLayout, ListsRootMembersWithTheirSizes) {
     CSerializer writer;
     writer.Put(7, std::int32_t{1});
     writer.Put(3, std::string("abc"));
@@ -173,8 +164,7 @@ TEST(StreamLayout, ListsRootMembersWithTheirSizes)
     EXPECT_EQ(old.RootMembers()[1].size, 6);
 }
 
-TEST(StreamLayout, TablesPointingOutsideTheDataAreRefused)
-{
+TEST(StreamLayout, TablesPointingOutsideTheDataAreRefused) {
     CSerializer writer;
     writer.Put(1, std::int32_t{5});
     writer.BeginField(2);

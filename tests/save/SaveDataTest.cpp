@@ -10,9 +10,9 @@
 #include "script/VelmoraParser.h"
 #include "support/ScratchDir.h"
 
-#include <csignal>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <set>
 #include <sys/wait.h>
@@ -26,15 +26,13 @@ namespace fs = std::filesystem;
 
 class SaveData : public SaveTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SaveTest::SetUp();
         saves.SetFolder(dir.Path().string());
         engine.variables.SetString("f.name", "Alice");
     }
 
-    std::set<std::string> Files() const
-    {
+    std::set<std::string> Files() const {
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir.Path()))
             names.insert(entry.path().filename().string());
@@ -48,13 +46,11 @@ protected:
     CSaveData saves{engine, log};
 };
 
-std::shared_ptr<CParsedScript> Script(const std::string& text)
-{
+std::shared_ptr<CParsedScript> Script(const std::string& text) {
     return std::make_shared<CParsedScript>(CVelmoraParser::ParseText(text, kCharCodeUtf8));
 }
 
-TEST_F(SaveData, GameComesBackFromItsFile)
-{
+TEST_F(SaveData, GameComesBackFromItsFile) {
     engine.state = FullRecord();
     engine.tree.value = 77;
     engine.backlog->CommitPage({}, {Block("print", {{"data", "read before"}})}, true, {});
@@ -84,8 +80,7 @@ TEST_F(SaveData, GameComesBackFromItsFile)
     EXPECT_EQ(engine.backlog->PageCount(), 0u);
 }
 
-TEST_F(SaveData, RestoreTakesItsStepsInOrder)
-{
+TEST_F(SaveData, RestoreTakesItsStepsInOrder) {
     engine.tree.value = 5;
     engine.state.messageLayer = "system";
     engine.state.recreateLayers = {"message"};
@@ -143,16 +138,14 @@ TEST_F(SaveData, RestoreTakesItsStepsInOrder)
     EXPECT_EQ(engine.variables.Find("s.current_message_layer")->AsString(), "system");
 }
 
-TEST_F(SaveData, EmptyNameWritesOnlyTheGlobalFiles)
-{
+TEST_F(SaveData, EmptyNameWritesOnlyTheGlobalFiles) {
     engine.handlers[ESaveHandler::kOnSave] = {"onSave", ""};
     saves.Save(true, true, "");
     EXPECT_EQ(Files(), (std::set<std::string>{"saveg.dat", "system.dat"}));
     EXPECT_TRUE(engine.handlerCalls.empty());
 }
 
-TEST_F(SaveData, GlobalFilesAreWrittenWhenForcedOrChanged)
-{
+TEST_F(SaveData, GlobalFilesAreWrittenWhenForcedOrChanged) {
     saves.Save(false, false, "");
     EXPECT_TRUE(Files().empty());
     engine.variables.SetString("s.bgmvol", "500"); // system variables alone mark nothing
@@ -168,8 +161,7 @@ TEST_F(SaveData, GlobalFilesAreWrittenWhenForcedOrChanged)
     EXPECT_TRUE(fs::exists(dir / "saveg.dat"));
 }
 
-TEST_F(SaveData, GlobalFilesComeBackAtStart)
-{
+TEST_F(SaveData, GlobalFilesComeBackAtStart) {
     engine.variables.SetString("g.ending", "2");
     engine.variables.SetInteger("s.bgmvol", 800);
     engine.readTable["main.iet"].Insert(5);
@@ -190,8 +182,7 @@ TEST_F(SaveData, GlobalFilesComeBackAtStart)
     EXPECT_TRUE(log.lines.empty());
 }
 
-TEST_F(SaveData, StreamCapacityDoublesToTheSizeWritten)
-{
+TEST_F(SaveData, StreamCapacityDoublesToTheSizeWritten) {
     EXPECT_EQ(saves.Capacity(kSaveGame), 20480u);
     EXPECT_EQ(saves.Capacity(kSaveGlobal), 2048u);
     EXPECT_EQ(saves.Capacity(kSaveSystem), 10240u);
@@ -201,14 +192,13 @@ TEST_F(SaveData, StreamCapacityDoublesToTheSizeWritten)
     EXPECT_EQ(saves.Capacity(kSaveGlobal), 2048u);
 }
 
-TEST_F(SaveData, CallStackCarriesTheBlockAtEachSavedPosition)
-{
+TEST_F(SaveData, CallStackCarriesTheBlockAtEachSavedPosition) {
     engine.scripts["main.iet"] = Script("[cm]\n[wait time=5]\nText[p]\n");
     engine.scripts["sub.iet"] = Script("[cm]\n[cm]\n");
     engine.loaded = {"main.iet"};
     const CScriptBlock stale = Block("stale", {}, 99);
-    for (const auto& [script, index] : std::vector<std::pair<std::string, int>>{
-             {"main.iet", 1}, {"sub.iet", 1}, {"main.iet", 999}}) {
+    for (const auto& [script, index] :
+         std::vector<std::pair<std::string, int>>{{"main.iet", 1}, {"sub.iet", 1}, {"main.iet", 999}}) {
         CCaret caret(script, index);
         caret.m_savedBlock = stale;
         engine.state.callStack.push_back(caret);
@@ -225,8 +215,7 @@ TEST_F(SaveData, CallStackCarriesTheBlockAtEachSavedPosition)
     EXPECT_EQ(engine.applied->caret.m_savedBlock, stale);
 }
 
-TEST_F(SaveData, LoadFindsPositionsAgainInAnEditedScript)
-{
+TEST_F(SaveData, LoadFindsPositionsAgainInAnEditedScript) {
     const char original[] = "[cm]\nHello[r]\n[wait time=10]\nBye[p]\n";
     engine.scripts["main.iet"] = Script(original);
     engine.loaded = {"main.iet"};
@@ -248,8 +237,7 @@ TEST_F(SaveData, LoadFindsPositionsAgainInAnEditedScript)
     EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), message), 2);
 }
 
-TEST_F(SaveData, LuaHandlersAreCalledAndAFailingOneIsCleared)
-{
+TEST_F(SaveData, LuaHandlersAreCalledAndAFailingOneIsCleared) {
     engine.handlers[ESaveHandler::kOnSave] = {"saved", ""};
     engine.handlers[ESaveHandler::kOnLoad] = {"loaded", "boom"};
     saves.Save(false, false, "a.dat");
@@ -270,8 +258,7 @@ TEST_F(SaveData, LuaHandlersAreCalledAndAFailingOneIsCleared)
     EXPECT_TRUE(engine.handlers.empty());
 }
 
-TEST_F(SaveData, DamagedFilesAreRefusedAndChangeNothing)
-{
+TEST_F(SaveData, DamagedFilesAreRefusedAndChangeNothing) {
     saves.Save(false, false, "good.dat");
     const std::string good = Bytes("good.dat");
     const auto encoded = [](const CMemory& stream) {
@@ -292,7 +279,8 @@ TEST_F(SaveData, DamagedFilesAreRefusedAndChangeNothing)
     // Version 1001 keeps the stream as it is; cut short, its key table is gone.
     CSerializer plain;
     plain.Put(11, std::string("message"));
-    const std::string uncompressed = std::string("BOWS") + CLegacyScope::Le32(1001) + std::string(plain.Finish().View());
+    const std::string uncompressed =
+        std::string("BOWS") + CLegacyScope::Le32(1001) + std::string(plain.Finish().View());
 
     struct CCase {
         const char* what;
@@ -307,12 +295,12 @@ TEST_F(SaveData, DamagedFilesAreRefusedAndChangeNothing)
         {"version", patched(4, CLegacyScope::Le32(1101)), "バージョン 1101 は読み込めません"},
         {"stored length beyond the file", patched(8, CLegacyScope::Le32(1 << 28)),
          "記録された展開後の長さ 268435456 はありえない値です"},
-        {"stored length too small", patched(8, CLegacyScope::Le32(1)), "展開後の長さが記録された 1 バイトと一致しません"},
+        {"stored length too small", patched(8, CLegacyScope::Le32(1)),
+         "展開後の長さが記録された 1 バイトと一致しません"},
         {"zlib", patched(12, "\xFF"), "圧縮データが壊れているか途中で終わっています"},
         {"truncated", good.substr(0, good.size() - 9), "圧縮データが壊れているか途中で終わっています"},
         {"stream ends early", uncompressed.substr(0, uncompressed.size() - 3), "データの索引が壊れています"},
-        {"member runs past the end", encoded(shortMember.Finish()),
-         "キー 11 の値がデータの終わりを越えています"},
+        {"member runs past the end", encoded(shortMember.Finish()), "キー 11 の値がデータの終わりを越えています"},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -332,8 +320,7 @@ TEST_F(SaveData, DamagedFilesAreRefusedAndChangeNothing)
     EXPECT_EQ(saves.LoadedVersion(), 0);
 }
 
-TEST_F(SaveData, BrokenGlobalFileIsKeptAsideAndDefaultsAreUsed)
-{
+TEST_F(SaveData, BrokenGlobalFileIsKeptAsideAndDefaultsAreUsed) {
     engine.variables.SetString("s.textspeed", "3");
     engine.variables.SetString("g.ending", "1");
     saves.Save(false, true, "");
@@ -369,8 +356,7 @@ TEST_F(SaveData, BrokenGlobalFileIsKeptAsideAndDefaultsAreUsed)
     EXPECT_TRUE(log.lines.empty());
 }
 
-TEST_F(SaveData, FailedWriteLeavesThePreviousFile)
-{
+TEST_F(SaveData, FailedWriteLeavesThePreviousFile) {
     saves.Save(false, true, "slot.dat");
     const std::string before = Bytes("slot.dat");
     const std::string globalBefore = Bytes("saveg.dat");
@@ -400,8 +386,7 @@ TEST_F(SaveData, FailedWriteLeavesThePreviousFile)
     EXPECT_EQ(engine.variables.Find("f.name")->AsString(), "Alice");
 }
 
-TEST_F(SaveData, SaveLoopKilledAtAnyMomentLeavesAFileThatLoads)
-{
+TEST_F(SaveData, SaveLoopKilledAtAnyMomentLeavesAFileThatLoads) {
     engine.state = FullRecord();
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
@@ -412,7 +397,8 @@ TEST_F(SaveData, SaveLoopKilledAtAnyMomentLeavesAFileThatLoads)
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
             for (int i = 0; std::chrono::steady_clock::now() < end; ++i) {
                 engine.variables.SetInteger("f.count", i);
-                engine.variables.SetString("f.filler", std::string(static_cast<std::size_t>(i % 7) * 3000, 'a' + i % 26));
+                engine.variables.SetString("f.filler",
+                                           std::string(static_cast<std::size_t>(i % 7) * 3000, 'a' + i % 26));
                 saves.Save(false, false, "loop.dat");
             }
             ::_exit(0);
@@ -429,8 +415,7 @@ TEST_F(SaveData, SaveLoopKilledAtAnyMomentLeavesAFileThatLoads)
     }
 }
 
-TEST_F(SaveData, OlderVersionsLoad)
-{
+TEST_F(SaveData, OlderVersionsLoad) {
     CLegacyScope caret;
     caret.String(3, "main.iet").Int(4, 3);
     CLegacyScope root;
@@ -450,8 +435,7 @@ TEST_F(SaveData, OlderVersionsLoad)
     EXPECT_EQ(engine.applied->messageLayer, "middle");
 }
 
-TEST_F(SaveData, DebugSkipRebuildsTheGameFromMemory)
-{
+TEST_F(SaveData, DebugSkipRebuildsTheGameFromMemory) {
     engine.tree.value = 9;
     engine.state.messageLayer = "message";
     saves.Blocks().bgmPlaying = true;
@@ -470,8 +454,7 @@ TEST_F(SaveData, DebugSkipRebuildsTheGameFromMemory)
     EXPECT_TRUE(log.lines.empty()) << log.lines[0];
 }
 
-TEST_F(SaveData, OccasionsOfSavingWriteTheirFiles)
-{
+TEST_F(SaveData, OccasionsOfSavingWriteTheirFiles) {
     struct CCase {
         const char* what;
         std::function<void(CSaveData&)> run;
@@ -484,7 +467,10 @@ TEST_F(SaveData, OccasionsOfSavingWriteTheirFiles)
         {"final save mode 0", [](CSaveData& s) { s.FinalSave(0); }, {"saveg.dat", "system.dat"}},
         {"final save mode 1", [](CSaveData& s) { s.FinalSave(1); }, {"autosave.dat", "saveg.dat", "system.dat"}},
         {"leaving a tracked call", [](CSaveData& s) { s.SaveAfterTrackedCall(); }, {}},
-        {"save tag", [](CSaveData& s) { RunSaveTag(s, Block("save", {{"file", "s.dat"}})); },
+        {"save tag",
+         [](CSaveData& s) {
+             RunSaveTag(s, Block("save", {{"file", "s.dat"}}));
+         },
          {"s.dat", "saveg.dat", "system.dat"}},
         {"save tag without file", [](CSaveData& s) { RunSaveTag(s, Block("save")); }, {"saveg.dat", "system.dat"}},
     };
@@ -511,8 +497,7 @@ TEST_F(SaveData, OccasionsOfSavingWriteTheirFiles)
     EXPECT_EQ(Files(), (std::set<std::string>{"saveg.dat", "system.dat"}));
 }
 
-TEST_F(SaveData, LoadTagAsksForTheTransitionOnlyAfterALoad)
-{
+TEST_F(SaveData, LoadTagAsksForTheTransitionOnlyAfterALoad) {
     saves.Save(false, false, "t.dat");
     EXPECT_TRUE(RunLoadTag(saves, Block("load", {{"file", "t.dat"}, {"type", "crossfade"}})));
     EXPECT_FALSE(RunLoadTag(saves, Block("load", {{"file", "t.dat"}})));
@@ -521,8 +506,7 @@ TEST_F(SaveData, LoadTagAsksForTheTransitionOnlyAfterALoad)
     EXPECT_TRUE(fs::exists(dir / "saveg.dat"));
 }
 
-TEST(SaveTags, AutosaveTakesOnlyTheThreeModes)
-{
+TEST(SaveTags, AutosaveTakesOnlyTheThreeModes) {
     const std::pair<std::optional<std::string>, std::int32_t> cases[] = {
         {"0", 0}, {"1", 1}, {"2", 2}, {"3", 1}, {"", 1}, {std::nullopt, 1}, {"10", 1}, {"-1", 1}, {"2 ", 1}};
     for (const auto& [allow, expected] : cases) {
@@ -533,8 +517,7 @@ TEST(SaveTags, AutosaveTakesOnlyTheThreeModes)
     }
 }
 
-TEST_F(SaveData, FileNamesAreTakenFromTheSaveFolder)
-{
+TEST_F(SaveData, FileNamesAreTakenFromTheSaveFolder) {
     EXPECT_EQ(saves.PathOf("sub\\a.dat"), (dir / "sub/a.dat").string());
     dir.Write("Slot.DAT", "x");
     EXPECT_EQ(saves.PathOf("slot.dat"), (dir / "Slot.DAT").string());

@@ -17,8 +17,7 @@ namespace {
 class CJsonCheck {
 public:
     explicit CJsonCheck(const std::string& text) : m_text(text) {}
-    bool WholeObject()
-    {
+    bool WholeObject() {
         Space();
         if (Peek() != '{' || !Value())
             return false;
@@ -28,21 +27,18 @@ public:
 
 private:
     char Peek() const { return m_at < m_text.size() ? m_text[m_at] : '\0'; }
-    void Space()
-    {
+    void Space() {
         while (m_at < m_text.size() && std::isspace(static_cast<unsigned char>(m_text[m_at])))
             ++m_at;
     }
-    bool Literal(const char* word)
-    {
+    bool Literal(const char* word) {
         const std::string w(word);
         if (m_text.compare(m_at, w.size(), w) != 0)
             return false;
         m_at += w.size();
         return true;
     }
-    bool String()
-    {
+    bool String() {
         if (Peek() != '"')
             return false;
         for (++m_at; m_at < m_text.size(); ++m_at) {
@@ -69,8 +65,7 @@ private:
         }
         return false;
     }
-    bool Number()
-    {
+    bool Number() {
         const std::size_t start = m_at;
         if (Peek() == '-')
             ++m_at;
@@ -79,8 +74,7 @@ private:
             ++m_at;
         return m_at > start && std::isdigit(static_cast<unsigned char>(m_text[m_at - 1]));
     }
-    template <class F> bool List(char close, F element)
-    {
+    template <class F> bool List(char close, F element) {
         ++m_at;
         Space();
         if (Peek() == close) {
@@ -101,8 +95,7 @@ private:
             ++m_at;
         }
     }
-    bool Value()
-    {
+    bool Value() {
         Space();
         switch (Peek()) {
         case '{':
@@ -115,12 +108,18 @@ private:
                 ++m_at;
                 return Value();
             });
-        case '[': return List(']', [this] { return Value(); });
-        case '"': return String();
-        case 't': return Literal("true");
-        case 'f': return Literal("false");
-        case 'n': return Literal("null");
-        default: return Number();
+        case '[':
+            return List(']', [this] { return Value(); });
+        case '"':
+            return String();
+        case 't':
+            return Literal("true");
+        case 'f':
+            return Literal("false");
+        case 'n':
+            return Literal("null");
+        default:
+            return Number();
         }
     }
 
@@ -130,15 +129,13 @@ private:
 
 class SaveDump : public SaveTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SaveTest::SetUp();
         saves.SetFolder(dir.Path().string());
     }
-    CProcessRun Dump(const std::string& file)
-    {
-        const std::string command = Quote(BinaryRoot() / "velmora-tool") + " save dump " + Quote(dir / file) +
-                                    " 2>" + Quote(dir / "stderr.txt");
+    CProcessRun Dump(const std::string& file) {
+        const std::string command = Quote(BinaryRoot() / "velmora-tool") + " save dump " + Quote(dir / file) + " 2>" +
+                                    Quote(dir / "stderr.txt");
         return RunShellCommand(command);
     }
     std::string Errors() const { return ScratchDir::Read(dir / "stderr.txt"); }
@@ -149,8 +146,7 @@ protected:
     CSaveData saves{engine, log};
 };
 
-TEST_F(SaveDump, GameSaveShowsEveryMemberByKey)
-{
+TEST_F(SaveDump, GameSaveShowsEveryMemberByKey) {
     engine.state = FullRecord();
     engine.tree.value = 3;
     engine.variables.SetString("f.name", "Alice");
@@ -185,8 +181,7 @@ TEST_F(SaveDump, GameSaveShowsEveryMemberByKey)
     EXPECT_LT(out.find("\"key\":30,"), out.find("\"key\":64,"));
 }
 
-TEST_F(SaveDump, GlobalAndSystemFilesShowTheirRecords)
-{
+TEST_F(SaveDump, GlobalAndSystemFilesShowTheirRecords) {
     engine.variables.SetString("g.ending", "2");
     engine.variables.SetString("s.bgmvol", "800");
     engine.readTable["main.iet"].Insert(5);
@@ -207,11 +202,10 @@ TEST_F(SaveDump, GlobalAndSystemFilesShowTheirRecords)
     EXPECT_NE(system.out.find("\"s.bgmvol\":\"800\""), std::string::npos);
 }
 
-TEST_F(SaveDump, UnknownMembersOlderLayoutsAndForeignBytesAreShown)
-{
+TEST_F(SaveDump, UnknownMembersOlderLayoutsAndForeignBytesAreShown) {
     CSerializer writer;
     writer.Put(11, std::string("\x83\x65\x83\x58\x83\x67")); // Shift_JIS
-    writer.Put(51, std::string("\xFF\xFEok"));                // neither Shift_JIS nor UTF-8
+    writer.Put(51, std::string("\xFF\xFEok"));               // neither Shift_JIS nor UTF-8
     writer.Put(99, std::string("from a newer engine"));
     std::vector<std::uint8_t> bytes;
     ASSERT_FALSE(EncodeSaveFile(kSaveGame, writer.Finish(), bytes));
@@ -235,8 +229,7 @@ TEST_F(SaveDump, UnknownMembersOlderLayoutsAndForeignBytesAreShown)
         << old.out;
 }
 
-TEST_F(SaveDump, DamagedFileGivesOneLineAndStatusOne)
-{
+TEST_F(SaveDump, DamagedFileGivesOneLineAndStatusOne) {
     saves.Save(false, false, "good.dat");
     const std::string good = ScratchDir::Read(dir / "good.dat");
     CSerializer shortMember;

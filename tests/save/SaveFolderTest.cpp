@@ -15,16 +15,14 @@ namespace fs = std::filesystem;
 
 class SaveFolder : public SaveTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SaveTest::SetUp();
         for (const char* name : {"XDG_DATA_HOME", "HOME"}) {
             const char* value = std::getenv(name);
             m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
         }
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         for (const auto& [name, value] : m_saved) {
             if (value)
                 ::setenv(name, value->c_str(), 1);
@@ -38,8 +36,7 @@ private:
     std::vector<std::pair<const char*, std::optional<std::string>>> m_saved;
 };
 
-TEST_F(SaveFolder, SettledFolderIsUsedWhenItCanBeWritten)
-{
+TEST_F(SaveFolder, SettledFolderIsUsedWhenItCanBeWritten) {
     ScratchDir dir;
     const std::string settled = (dir / "game/save").string();
     CLogLines log;
@@ -49,8 +46,7 @@ TEST_F(SaveFolder, SettledFolderIsUsedWhenItCanBeWritten)
     EXPECT_EQ(log.lines, (std::vector<std::string>{"3 セーブフォルダ: " + settled}));
 }
 
-TEST_F(SaveFolder, UnwritableFolderFallsBackBelowTheUsersDataDirectory)
-{
+TEST_F(SaveFolder, UnwritableFolderFallsBackBelowTheUsersDataDirectory) {
     ScratchDir dir;
     // A folder cannot be made below a plain file, whoever runs the test.
     const std::string settled = dir.Write("blocker", "x").string() + "/save";
@@ -82,8 +78,7 @@ TEST_F(SaveFolder, UnwritableFolderFallsBackBelowTheUsersDataDirectory)
     }
 }
 
-TEST_F(SaveFolder, FallbackThatCannotBeWrittenEitherIsReported)
-{
+TEST_F(SaveFolder, FallbackThatCannotBeWrittenEitherIsReported) {
     ScratchDir dir;
     const std::string blocker = dir.Write("blocker", "x").string();
     ::setenv("XDG_DATA_HOME", blocker.c_str(), 1);

@@ -19,9 +19,10 @@ namespace velmora::test {
 
 class CLogLines : public ISaveLog {
 public:
-    void Log(int level, std::string_view text) override { lines.push_back(std::to_string(level) + " " + std::string(text)); }
-    bool Contains(std::string_view part) const
-    {
+    void Log(int level, std::string_view text) override {
+        lines.push_back(std::to_string(level) + " " + std::string(text));
+    }
+    bool Contains(std::string_view part) const {
         for (const std::string& line : lines)
             if (line.find(part) != std::string::npos)
                 return true;
@@ -39,8 +40,7 @@ public:
 };
 
 // The text of a block for traces: name, then name=value for each parameter.
-inline std::string BlockTrace(const CScriptBlock& block)
-{
+inline std::string BlockTrace(const CScriptBlock& block) {
     std::string text = block.Name();
     for (const auto& [name, value] : block.Params())
         text += " " + name + "=" + value;
@@ -68,18 +68,15 @@ public:
 
     CVelmoraVariables& Variables() override { return variables; }
     CAlreadyReadTable& ReadTable() override { return readTable; }
-    std::shared_ptr<const CParsedScript> FindLoadedScript(const std::string& name) override
-    {
+    std::shared_ptr<const CParsedScript> FindLoadedScript(const std::string& name) override {
         return loaded.count(name) ? LoadScript(name) : nullptr;
     }
-    std::shared_ptr<const CParsedScript> LoadScript(const std::string& name) override
-    {
+    std::shared_ptr<const CParsedScript> LoadScript(const std::string& name) override {
         const auto it = scripts.find(name);
         return it == scripts.end() ? nullptr : it->second;
     }
     bool CallLuaHandler(ESaveHandler handler, const std::string& file, std::string& outName,
-                        std::string& outError) override
-    {
+                        std::string& outError) override {
         const auto it = handlers.find(handler);
         if (it == handlers.end() || it->second.first.empty())
             return false;
@@ -89,33 +86,28 @@ public:
         return !outError.empty();
     }
     void ClearLuaHandler(ESaveHandler handler) override { handlers.erase(handler); }
-    void CaptureGame(CGameRecord& out) override
-    {
+    void CaptureGame(CGameRecord& out) override {
         out = state;
         out.variables = variables;
         out.displayTree = hasTree ? &tree : nullptr;
         out.backlog = backlog;
     }
     void ResetForLoad() override { trace.push_back("reset"); }
-    void ReadDisplayTree(CSerializer& reader) override
-    {
+    void ReadDisplayTree(CSerializer& reader) override {
         reader.ReadObject(tree);
         trace.push_back("tree " + std::to_string(tree.value));
     }
-    void ApplyGame(CGameRecord& record) override
-    {
+    void ApplyGame(CGameRecord& record) override {
         trace.push_back("apply");
         variables.RestoreGame(record.variables.CollectGameVariables(), {});
         backlog = record.backlog ? record.backlog : std::make_shared<CBackLog>();
         applied = std::make_unique<CGameRecord>(record);
     }
     void EnterLoadingWait() override { trace.push_back("loading"); }
-    void EnsureMessageLayer(const std::string& name, bool putInTree) override
-    {
+    void EnsureMessageLayer(const std::string& name, bool putInTree) override {
         trace.push_back("layer " + name + (putInTree ? " in tree" : ""));
     }
-    void SetFontStacks(const std::map<std::string, std::deque<CFontProperty>>& stacks) override
-    {
+    void SetFontStacks(const std::map<std::string, std::deque<CFontProperty>>& stacks) override {
         std::string text = "fonts";
         for (const auto& [name, stack] : stacks)
             text += " " + name + ":" + std::to_string(stack.size());
@@ -124,8 +116,7 @@ public:
     void SelectMessageLayer(const std::string& name) override { trace.push_back("select " + name); }
     void FinishPage(bool hidden) override { trace.push_back(hidden ? "page hidden" : "page shown"); }
     void Replay(const CScriptBlock& block) override { trace.push_back("replay " + BlockTrace(block)); }
-    void RefreshLayers(const std::vector<std::string>& names) override
-    {
+    void RefreshLayers(const std::vector<std::string>& names) override {
         std::string text = "refresh";
         for (const std::string& name : names)
             text += " " + name;
@@ -135,8 +126,7 @@ public:
 };
 
 inline CScriptBlock Block(std::string name, std::initializer_list<std::pair<std::string, std::string>> params = {},
-                          std::int32_t line = 0)
-{
+                          std::int32_t line = 0) {
     CScriptBlock block;
     block.SetName(std::move(name));
     block.SetLine(line);
@@ -151,16 +141,16 @@ class CLegacyScope {
 public:
     CLegacyScope& Int(std::int32_t key, std::int32_t value) { return Raw(key, Le32(value)); }
     CLegacyScope& Byte(std::int32_t key, std::uint8_t value) { return Raw(key, std::string(1, char(value))); }
-    CLegacyScope& String(std::int32_t key, const std::string& value) { return Raw(key, Le32(std::int32_t(value.size())) + value); }
+    CLegacyScope& String(std::int32_t key, const std::string& value) {
+        return Raw(key, Le32(std::int32_t(value.size())) + value);
+    }
     CLegacyScope& Scope(std::int32_t key, const CLegacyScope& scope) { return Raw(key, scope.Nested()); }
-    CLegacyScope& Raw(std::int32_t key, std::string bytes)
-    {
+    CLegacyScope& Raw(std::int32_t key, std::string bytes) {
         m_members.emplace_back(key, std::move(bytes));
         return *this;
     }
     // A scope inside another: base, count, entries, data.
-    std::string Nested() const
-    {
+    std::string Nested() const {
         const std::int32_t tableSize = 4 + 8 * std::int32_t(m_members.size());
         std::string out = Le32(tableSize) + Le32(std::int32_t(m_members.size()));
         std::int32_t at = tableSize;
@@ -173,8 +163,7 @@ public:
         return out + data;
     }
     // The root of a stream: count, entries with absolute positions, data.
-    std::string Root() const
-    {
+    std::string Root() const {
         std::int32_t at = 4 + 8 * std::int32_t(m_members.size());
         std::string out = Le32(std::int32_t(m_members.size()));
         std::string data;
@@ -194,8 +183,7 @@ private:
 // The save tests compare log lines in UTF-8.
 class SaveTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_code = GetProcessCharCode();
         SetProcessCharCode(kCharCodeUtf8);
     }
@@ -209,8 +197,7 @@ private:
 
 namespace velmora::test {
 
-inline CTextLayer::CTweenInfo Tween(int target, float difference, bool outgoing)
-{
+inline CTextLayer::CTweenInfo Tween(int target, float difference, bool outgoing) {
     CTextLayer::CTweenInfo tween;
     tween.target = target;
     tween.entire = target == CTextLayer::kTweenTop;
@@ -223,8 +210,7 @@ inline CTextLayer::CTweenInfo Tween(int target, float difference, bool outgoing)
     return tween;
 }
 
-inline CFontProperty Font(float size, std::uint32_t color)
-{
+inline CFontProperty Font(float size, std::uint32_t color) {
     CFontProperty font;
     font.size = static_cast<std::uint8_t>(size);
     font.color = color;
@@ -232,8 +218,7 @@ inline CFontProperty Font(float size, std::uint32_t color)
 }
 
 // A record whose every member differs from its reset value.
-inline CGameRecord FullRecord()
-{
+inline CGameRecord FullRecord() {
     CGameRecord r;
     r.autoMode = true;
     r.autoModeAllowed = true;

@@ -10,13 +10,11 @@ namespace {
 
 class SelfRepair : public SaveTest {};
 
-std::vector<CScriptBlock> Parse(const std::string& text)
-{
+std::vector<CScriptBlock> Parse(const std::string& text) {
     return CVelmoraParser::ParseText(text, kCharCodeUtf8).m_blocks;
 }
 
-std::int32_t IndexOf(const std::vector<CScriptBlock>& blocks, const std::string& name, int nth = 0)
-{
+std::int32_t IndexOf(const std::vector<CScriptBlock>& blocks, const std::string& name, int nth = 0) {
     for (std::size_t i = 0; i < blocks.size(); ++i)
         if (blocks[i].Name() == name && nth-- == 0)
             return static_cast<std::int32_t>(i);
@@ -29,8 +27,7 @@ const char kScript[] = "*start\n"
                        "[wait time=10][wait time=10]\n"
                        "Bye[p]\n";
 
-TEST_F(SelfRepair, SavedBlockIsFoundAgainByTheRulesOfEquality)
-{
+TEST_F(SelfRepair, SavedBlockIsFoundAgainByTheRulesOfEquality) {
     const std::vector<CScriptBlock> original = Parse(kScript);
     const std::int32_t first = IndexOf(original, "wait");
     ASSERT_GE(first, 0);
@@ -45,12 +42,15 @@ TEST_F(SelfRepair, SavedBlockIsFoundAgainByTheRulesOfEquality)
                                                      "[wait time=10][wait time=10]\nBye[p]\n");
     const CCase cases[] = {
         {"unchanged", kScript, first, first, nullptr},
-        {"tags added on an earlier line", "*start\n[cm][cm][cm][cm][cm][cm]\nHello[r]\n[wait time=10][wait time=10]\nBye[p]\n",
-         first, IndexOf(moreTags, "wait"), "ロードデータを自己修復しました file:main.iet index:"},
-        {"the first of two equal blocks is taken", "*start\n[cm][cm][cm][cm][cm][cm]\nHello[r]\n[wait time=10][wait time=10]\nBye[p]\n",
-         first + 1, IndexOf(moreTags, "wait"), "ロードデータを自己修復しました"},
-        {"a line inserted above moves the block to another line", "*start\n\n[cm][cm][cm][cm]\nHello[r]\n[wait time=10][wait time=10]\nBye[p]\n",
-         first, first, "ロードデータの自己修復に失敗しました file:main.iet index:"},
+        {"tags added on an earlier line",
+         "*start\n[cm][cm][cm][cm][cm][cm]\nHello[r]\n[wait time=10][wait time=10]\nBye[p]\n", first,
+         IndexOf(moreTags, "wait"), "ロードデータを自己修復しました file:main.iet index:"},
+        {"the first of two equal blocks is taken",
+         "*start\n[cm][cm][cm][cm][cm][cm]\nHello[r]\n[wait time=10][wait time=10]\nBye[p]\n", first + 1,
+         IndexOf(moreTags, "wait"), "ロードデータを自己修復しました"},
+        {"a line inserted above moves the block to another line",
+         "*start\n\n[cm][cm][cm][cm]\nHello[r]\n[wait time=10][wait time=10]\nBye[p]\n", first, first,
+         "ロードデータの自己修復に失敗しました file:main.iet index:"},
         {"the block is gone", "*start\n[cm][cm][cm][cm]\nHello[r]\n[wait time=20]\nBye[p]\n", first, first,
          "ロードデータの自己修復に失敗しました"},
         {"the saved index lies beyond the shortened file", "*start\n[cm]\nHello[r]\n[wait time=10]\n", first,
@@ -73,10 +73,10 @@ TEST_F(SelfRepair, SavedBlockIsFoundAgainByTheRulesOfEquality)
     }
 }
 
-TEST_F(SelfRepair, MessagesNameTheFileAndBothIndexes)
-{
+TEST_F(SelfRepair, MessagesNameTheFileAndBothIndexes) {
     const std::vector<CScriptBlock> original = Parse(kScript);
-    const std::vector<CScriptBlock> edited = Parse("*start\n[cm][cm][cm][cm][cm]\nHello[r]\n[wait time=10][wait time=10]\nBye[p]\n");
+    const std::vector<CScriptBlock> edited =
+        Parse("*start\n[cm][cm][cm][cm][cm]\nHello[r]\n[wait time=10][wait time=10]\nBye[p]\n");
     const std::int32_t from = IndexOf(original, "wait");
     CCaret caret("main.iet", from);
     caret.m_savedBlock = original[static_cast<std::size_t>(from)];
@@ -94,8 +94,7 @@ TEST_F(SelfRepair, MessagesNameTheFileAndBothIndexes)
     EXPECT_EQ(log.lines, (std::vector<std::string>{"1 ロードデータの自己修復に失敗しました file:main.iet index:120"}));
 }
 
-TEST_F(SelfRepair, CaretWithoutSavedBlockIsLeftAlone)
-{
+TEST_F(SelfRepair, CaretWithoutSavedBlockIsLeftAlone) {
     CCaret fresh("main.iet", 3);
     CLogLines log;
     RepairPosition(fresh, Parse(kScript), log);

@@ -10,8 +10,7 @@
 
 namespace velmora::tool {
 
-int RunSave(const TArguments& arguments)
-{
+int RunSave(const TArguments& arguments) {
     if (arguments.size() != 2 || arguments[0] != "dump")
         return Fail("usage: velmora-tool save dump FILE");
     const std::string& path = arguments[1];

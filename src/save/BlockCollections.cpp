@@ -11,7 +11,6 @@ void CBlockCollections::Clear() {
 
 void CBlockCollections::CopyTo(CGameRecord& record) const {
     record.textReplay = textReplay;
-    record.fontStacks = fontStacks;
     record.firstReplayed = firstReplayed;
     record.textTweens = textTweens;
     record.secondReplayed = secondReplayed;
@@ -26,7 +25,6 @@ void CBlockCollections::CopyTo(CGameRecord& record) const {
 
 void CBlockCollections::TakeFrom(CGameRecord& record) {
     textReplay = std::move(record.textReplay);
-    fontStacks = std::move(record.fontStacks);
     firstReplayed = std::move(record.firstReplayed);
     textTweens = std::move(record.textTweens);
     secondReplayed = std::move(record.secondReplayed);

@@ -1,11 +1,10 @@
 // The tag blocks the save data keeps so that a loaded game can run them again and rebuild what they made: text
-// replay lists, font stacks, kept message-layer blocks, the layer block lists with their merge rule, the effect
+// replay lists, kept message-layer blocks, the layer block lists with their merge rule, the effect
 // blocks and the music block. The tags fill them while the game runs; every game save writes them.
 #pragma once
 
 #include "display/LayerCommandLog.h"
 #include "script/ScriptBlock.h"
-#include "text/FontProperty.h"
 
 #include <deque>
 #include <map>
@@ -23,8 +22,6 @@ public:
 
     // Message layer name -> the message-tag blocks since its page was last cleared.
     std::map<std::string, CBlockList> textReplay;
-    // Message layer name -> its font stack.
-    std::map<std::string, std::deque<CFontProperty>> fontStacks;
     // Name -> a block run again on load (two maps, replayed in this order).
     CBlockMap firstReplayed;
     CBlockMap secondReplayed;

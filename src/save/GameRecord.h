@@ -104,7 +104,7 @@ struct CGameRecord {
     std::string luaOnLoad;
     std::string luaOnDebugSkipOut;
 
-    // The save data's block collections.
+    // The font stacks of the message layers (the engine's), then the save data's block collections.
     CBlockLists textReplay;
     CFontStacks fontStacks;
     CBlockMap firstReplayed;

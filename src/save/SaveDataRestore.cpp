@@ -32,6 +32,7 @@ void CSaveData::RebuildGame(CGameRecord& record) {
     // What the later steps need, before the engine takes the record's members.
     const std::string messageLayer = record.messageLayer;
     const CGameRecord::CStrings recreate = record.recreateLayers;
+    const CGameRecord::CFontStacks fontStacks = record.fontStacks;
     std::vector<std::vector<std::string>> glyphLayers;
     for (const auto& [layer, glyph] : record.glyphs) {
         std::vector<std::string> names;
@@ -56,10 +57,10 @@ void CSaveData::RebuildGame(CGameRecord& record) {
     m_engine.EnterLoadingWait();
     for (const std::string& name : recreate)
         m_engine.EnsureMessageLayer(name, true);
-    for (const auto& [name, stack] : m_blocks.fontStacks)
+    for (const auto& [name, stack] : fontStacks)
         if (!stack.empty())
             m_engine.EnsureMessageLayer(name, false);
-    m_engine.SetFontStacks(m_blocks.fontStacks);
+    m_engine.SetFontStacks(fontStacks);
     // Copies: a handler that misbehaves while replaying must not change what is being walked.
     for (const CBlockCollections::CBlockMap& kept : {m_blocks.firstReplayed, m_blocks.secondReplayed}) {
         for (const auto& [name, block] : kept) {

@@ -67,7 +67,6 @@ TEST(BlockCollections, RecordCopyKeepsEveryCollectionAndPutsParentsFirst) {
     blocks.layers.Reset("ui", Block("lyc", {{"id", "ui"}}));
     blocks.layers.Append("ui", Block("lyprop", {{"id", "ui"}, {"alpha", "128"}}));
     blocks.AddText("message", Block("print", {{"data", "hi"}}));
-    blocks.fontStacks["message"] = {Font(20, 0)};
     blocks.firstReplayed["message"] = Block("glyph");
     blocks.secondReplayed["message"] = Block("automode");
     blocks.textTweens["message"] = Block("scetween");
@@ -86,7 +85,6 @@ TEST(BlockCollections, RecordCopyKeepsEveryCollectionAndPutsParentsFirst) {
     // The file keeps the lists by layer id, so the container comes back before the layer below it.
     EXPECT_EQ(replay, (std::vector<std::string>{"lyc id=ui", "lyc id=ui.button", "lyprop alpha=128 id=ui"}));
     EXPECT_EQ(back.textReplay.at("message").size(), 1u);
-    EXPECT_EQ(back.fontStacks.at("message").size(), 1u);
     EXPECT_EQ(back.firstReplayed.at("message").Name(), "glyph");
     EXPECT_EQ(back.secondReplayed.at("message").Name(), "automode");
     EXPECT_EQ(back.textTweens.at("message").Name(), "scetween");

@@ -87,8 +87,8 @@ TEST_F(SaveData, RestoreTakesItsStepsInOrder) {
     engine.state.glyphs["message"].info.clickLayer = "g1";
     engine.state.glyphs["system"].info.pageLayer = "";
     CBlockCollections& b = saves.Blocks();
-    b.fontStacks["message"] = {Font(20, 0), Font(24, 0)};
-    b.fontStacks["empty"] = {};
+    engine.state.fontStacks["message"] = {Font(20, 0), Font(24, 0)};
+    engine.state.fontStacks["empty"] = {};
     b.firstReplayed["message"] = Block("glyph");
     b.secondReplayed["system"] = Block("automode");
     b.textReplay["message"] = {Block("print", {{"data", "a"}}), Block("sceout"), Block("print", {{"data", "b"}})};

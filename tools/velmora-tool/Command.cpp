@@ -1,5 +1,6 @@
 // The command table and the argument helpers shared by the subcommands.
 #include "Command.h"
+#include "SaveCommand.h"
 #include "ScriptCommands.h"
 
 #include "variables/HexDigit.h"
@@ -47,6 +48,10 @@ const std::vector<CCommand>& Commands() {
          "create the debugger link's shared block and signals (BASE defaults to Velmora_Debug) and print the text a "
          "game in debug mode 2 sends, until it sends EXIT or the command is interrupted",
          RunDebugListen},
+        {"save", "dump FILE",
+         "print a save file (game save, saveg.dat, system.dat) as one JSON object: kind, version, sizes and every "
+         "member by key, decoded where its type is known",
+         RunSave},
     };
     return commands;
 }

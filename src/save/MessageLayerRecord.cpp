@@ -1,0 +1,41 @@
+// Message layer states to and from the game record.
+#include "save/MessageLayerRecord.h"
+
+namespace velmora {
+
+void CaptureMessageLayers(const std::map<std::string, CMessageLayerState>& layers, CGameRecord& outRecord) {
+    for (const auto& [name, state] : layers) {
+        outRecord.fontStacks[name] = std::deque<CFontProperty>(state.fonts.begin(), state.fonts.end());
+        outRecord.inTweens[name].tweens = state.inTweens;
+        outRecord.outTweens[name].tweens = state.outTweens;
+        outRecord.showTweens[name].tweens = state.showTweens;
+        outRecord.hideTweens[name].tweens = state.hideTweens;
+        outRecord.glyphs[name].info = state.glyph;
+        outRecord.icons[name].info = state.icon;
+        if (state.inTree)
+            outRecord.recreateLayers.push_back(name);
+    }
+}
+
+void RestoreMessageLayer(const CGameRecord& record, const std::string& name, CMessageLayerState& state) {
+    if (const auto it = record.fontStacks.find(name); it != record.fontStacks.end()) {
+        state.fonts.assign(it->second.begin(), it->second.end());
+        if (state.layer && !state.fonts.empty())
+            state.layer->Property() = state.fonts.back();
+    }
+    const std::pair<const CGameRecord::CTweenStates*, CTextLayer::CTweenList*> lists[] = {
+        {&record.inTweens, &state.inTweens},
+        {&record.outTweens, &state.outTweens},
+        {&record.showTweens, &state.showTweens},
+        {&record.hideTweens, &state.hideTweens},
+    };
+    for (const auto& [saved, list] : lists)
+        if (const auto it = saved->find(name); it != saved->end())
+            *list = it->second.tweens;
+    if (const auto it = record.glyphs.find(name); it != record.glyphs.end())
+        state.glyph = it->second.info;
+    if (const auto it = record.icons.find(name); it != record.icons.end())
+        state.icon = it->second.info;
+}
+
+} // namespace velmora

@@ -2,7 +2,7 @@
 // as wide in proportion (bars above and below), else as high (bars left and right); sizes truncated.
 #pragma once
 
-#include "display/Geometry.h"
+#include "render/Geometry.h"
 
 namespace velmora {
 

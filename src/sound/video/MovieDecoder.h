@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "display/Geometry.h"
+#include "render/Geometry.h"
 
 struct AVCodecContext;
 struct AVFormatContext;

@@ -112,26 +112,51 @@ std::shared_ptr<CVelmoraLayer> Node(const std::shared_ptr<CGdiRenderer>& rendere
     return std::make_shared<CVelmoraLayer>(renderer, nullptr, layer);
 }
 
+// The typical scene; every call gets its own renderer and stage.
+struct CTypicalScene {
+    std::shared_ptr<CGdiRenderer> renderer = MakeRenderer();
+    CStage stage{renderer, true, CStageSettings{}, [](const std::string&, CMemory&) { return true; }};
+    std::shared_ptr<CVelmoraLayer> lastGlyph;
+
+    CTypicalScene() {
+        auto root = stage.GetRoot();
+        root->SetChild("0", Node(renderer, MakePicture(kWidth, kHeight, kFormatOpaque, 3), 0, 0));
+        root->SetChild("1", Node(renderer, MakePicture(500, 700, kFormatAlpha, 4), 100, 20));
+        root->SetChild("2", Node(renderer, MakePicture(500, 700, kFormatAlpha, 5), 680, 20));
+        auto window = MakePicture(1200, 200, kFormatAlpha, 6);
+        window->Fill(0xB0202040);
+        root->SetChild("3", Node(renderer, window, 40, 500));
+        auto glyph = MakePicture(28, 28, kFormatAlpha, 7);
+        for (int i = 0; i < 60; ++i) {
+            lastGlyph = Node(renderer, glyph, 70.0f + (i % 30) * 38.0f, 530.0f + (i / 30) * 40);
+            root->SetChild("4." + std::to_string(i), lastGlyph);
+        }
+        stage.Flip();
+    }
+};
+
+// A frame in which the text changed (one glyph fades), so the screen composes and presents it.
 void BM_TypicalFrame(benchmark::State& state) {
-    auto renderer = MakeRenderer();
-    CStage stage(renderer, true, CStageSettings{}, [](const std::string&, CMemory&) { return true; });
-    auto root = stage.GetRoot();
-    root->SetChild("0", Node(renderer, MakePicture(kWidth, kHeight, kFormatOpaque, 3), 0, 0));
-    root->SetChild("1", Node(renderer, MakePicture(500, 700, kFormatAlpha, 4), 100, 20));
-    root->SetChild("2", Node(renderer, MakePicture(500, 700, kFormatAlpha, 5), 680, 20));
-    auto window = MakePicture(1200, 200, kFormatAlpha, 6);
-    window->Fill(0xB0202040);
-    root->SetChild("3", Node(renderer, window, 40, 500));
-    auto glyph = MakePicture(28, 28, kFormatAlpha, 7);
-    for (int i = 0; i < 60; ++i)
-        root->SetChild("4." + std::to_string(i),
-                       Node(renderer, glyph, 70.0f + (i % 30) * 38.0f, 530.0f + (i / 30) * 40));
-    stage.Flip();
+    CTypicalScene scene;
+    float alpha = 1.0f;
     for (auto _ : state) {
-        stage.DrawFrame();
+        alpha = alpha == 1.0f ? 0.5f : 1.0f;
+        scene.lastGlyph->SetAlpha(alpha);
+        scene.stage.DrawFrame();
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_TypicalFrame)->Unit(benchmark::kMicrosecond);
+
+// The same scene unchanged: the screen notices and skips composing.
+void BM_UnchangedFrame(benchmark::State& state) {
+    CTypicalScene scene;
+    scene.stage.DrawFrame();
+    for (auto _ : state) {
+        scene.stage.DrawFrame();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_UnchangedFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -10,9 +10,11 @@ class IPlatformWindow;
 
 class CPlatformScriptTarget : public IScriptedInputTarget {
 public:
-    // clientWidth x clientHeight: the client area that finger points are normalised to.
+    // clientWidth x clientHeight: the client area that finger points are normalised to. Buttons pressed before the
+    // first move are pressed in its centre.
     CPlatformScriptTarget(IPlatformWindow& window, int clientWidth, int clientHeight)
-        : m_window(window), m_clientWidth(clientWidth), m_clientHeight(clientHeight) {}
+        : m_window(window), m_clientWidth(clientWidth), m_clientHeight(clientHeight), m_mouseX(clientWidth / 2),
+          m_mouseY(clientHeight / 2) {}
 
     // True after the window refused an event (the backend cannot queue events).
     bool Failed() const { return m_failed; }
@@ -30,8 +32,8 @@ private:
     int m_clientWidth;
     int m_clientHeight;
     bool m_padAdded = false;
-    int m_mouseX = 0;
-    int m_mouseY = 0;
+    int m_mouseX;
+    int m_mouseY;
     bool m_failed = false;
 };
 

@@ -12,6 +12,9 @@
 #include "script/Velmora.h"
 
 #include <cassert>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 namespace velmora {
 
@@ -60,9 +63,9 @@ bool CVelmoraFrameClient::StartInput(IPlatformWindow& handle) {
             m_platform.Cursor().Warp(*m_window->Handle(), x, y);
     });
     input.SetAutoClick(m_options.input.autoClickPeriod);
-    // Without a desktop the pointer would never enter the screen; unattended clicks land in its centre (until an
-    // input file moves it), so they reach the layers there as a player's would.
-    if (m_platform.IsHeadless() && m_options.input.autoClickPeriod > 0)
+    // Without a desktop the pointer would never enter the screen; it rests in its centre (until an input file moves
+    // it), so unattended and scripted clicks reach the layers there as a player's would.
+    if (m_platform.IsHeadless())
         input.Input().SetMouse(input.ClientWidth() / 2, input.ClientHeight() / 2, true);
     if (m_options.input.inputFile.empty())
         return false;
@@ -104,6 +107,8 @@ void CVelmoraFrameClient::Draw() {
     if (m_drawPending && !ShouldExit()) {
         m_assembly->Display().Draw();
         m_drawPending = false;
+        if (!m_firstFrameShown)
+            ReportFirstFrame();
     }
     if (!FramesDone() || !m_window || !m_window->Handle())
         return;
@@ -113,6 +118,17 @@ void CVelmoraFrameClient::Draw() {
     quit.type = EventType::Quit;
     if (m_window->Handle()->PostEvent(quit))
         m_window->PostDestroy();
+}
+
+void CVelmoraFrameClient::ReportFirstFrame() {
+    m_firstFrameShown = true;
+    // scripts/bench-startup.sh compares this wall-clock time with the moment it started the process.
+    const char* trace = std::getenv("VELMORA_STARTUP_TRACE");
+    if (!trace || *trace == '\0' || *trace == '0')
+        return;
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    std::fprintf(stderr, "velmora: first frame shown at %lld us\n",
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(sinceEpoch).count()));
 }
 
 bool CVelmoraFrameClient::WriteScreenshot() {

@@ -54,6 +54,8 @@ private:
     void PostScriptedFrame(std::int64_t frame);
     // Keeps the reason and answers true, for Start.
     bool Fail(std::string message);
+    // With VELMORA_STARTUP_TRACE set, tells on the error stream when the first frame went to the screen.
+    void ReportFirstFrame();
 
     IPlatform& m_platform;
     CRunOptions m_options;
@@ -65,6 +67,7 @@ private:
     // A step ran since the last drawing, or nothing was drawn yet.
     bool m_drawPending = true;
     bool m_closing = false;
+    bool m_firstFrameShown = false;
     CMainWindow* m_window = nullptr;
 };
 

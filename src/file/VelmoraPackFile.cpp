@@ -55,7 +55,10 @@ bool ReadWholeFile(const std::string& name, CMemory& out) {
     const std::int64_t size = file.Size();
     if (size < 0)
         return true;
-    CMemory data(static_cast<std::size_t>(size));
+    // Not zero-filled first (a font file is megabytes that would be touched twice): the block is filled
+    // completely or given up, so a short read never hands out unwritten bytes.
+    const auto length = static_cast<std::size_t>(size);
+    CMemory data(std::make_shared_for_overwrite<std::uint8_t[]>(length), 0, length);
     const std::size_t got = size ? file.Read(data.Data(), data.Size()) : 0;
     if (got != data.Size())
         return true;

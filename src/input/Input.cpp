@@ -43,35 +43,41 @@ int HatDirection(int angle) {
 void CInput::Update(std::uint32_t now) {
     CInputBase::Update(now);
     m_mouseRead = false;
+    // A press latched since the last update counts as down now even when its release came too, so a click that
+    // starts and ends between two frames is seen as a press here and as a release in the next update.
     for (int key = 0; key < kVirtualKeyCount; ++key) {
         if (IsWheelKey(key) || IsHeldByInjection(key) || HasInjectedStates(key))
             continue;
-        SetState(key, Step(static_cast<std::uint8_t>(GetState(key)), IsPhysicallyDown(key), PressTime(key), now,
-                           GetRepeatDelay()));
+        const bool down = IsDownIn(m_keysDown, key) || IsDownIn(m_keysPressed, key);
+        SetState(key, Step(static_cast<std::uint8_t>(GetState(key)), down, PressTime(key), now, GetRepeatDelay()));
     }
+    m_keysPressed.fill(false);
     for (int pad = 0; pad < kPadInputCount; ++pad)
         m_padStates[pad] = Step(m_padStates[pad], IsPadInputDown(pad), m_padPressTimes[pad], now, GetRepeatDelay());
+    m_padButtonsPressed.fill(false);
 }
 
 void CInput::Reset() {
     CInputBase::Reset();
+    m_keysPressed.fill(false);
+    m_padButtonsPressed.fill(false);
     m_padStates.fill(kStateUp);
     m_padPressTimes.fill(0);
 }
 
-bool CInput::IsPhysicallyDown(int key) const {
+bool CInput::IsDownIn(const KeyFlags& keys, int key) const {
     if (m_buttonsSwapped && IsMouseButtonKey(key))
         key = key == kKeyLeftButton ? kKeyRightButton : kKeyLeftButton;
     // The generic modifier is down while either side's key is.
     switch (key) {
     case kKeyShift:
-        return m_keysDown[kKeyShift] || m_keysDown[kKeyLeftShift] || m_keysDown[kKeyRightShift];
+        return keys[kKeyShift] || keys[kKeyLeftShift] || keys[kKeyRightShift];
     case kKeyControl:
-        return m_keysDown[kKeyControl] || m_keysDown[kKeyLeftControl] || m_keysDown[kKeyRightControl];
+        return keys[kKeyControl] || keys[kKeyLeftControl] || keys[kKeyRightControl];
     case kKeyAlt:
-        return m_keysDown[kKeyAlt] || m_keysDown[kKeyLeftAlt] || m_keysDown[kKeyRightAlt];
+        return keys[kKeyAlt] || keys[kKeyLeftAlt] || keys[kKeyRightAlt];
     default:
-        return m_keysDown[key];
+        return keys[key];
     }
 }
 
@@ -79,7 +85,7 @@ bool CInput::IsPadInputDown(int padIndex) const {
     if (!m_padConnected)
         return false;
     if (padIndex < kPadButtonCount)
-        return m_padButtons[padIndex];
+        return m_padButtons[padIndex] || m_padButtonsPressed[padIndex];
     const int axisKey = padIndex - kPadButtonCount;
     if (axisKey < 16) {
         for (int axis = 0; axis < kPadAxisCount; ++axis) {
@@ -190,8 +196,11 @@ void CInput::SetMousePoint(TInputPoint<int> clientPoint) {
 }
 
 void CInput::SetKeyDown(int virtualKey, bool down) {
-    if (IsVirtualKey(virtualKey))
-        m_keysDown[virtualKey] = down;
+    if (!IsVirtualKey(virtualKey))
+        return;
+    m_keysDown[virtualKey] = down;
+    if (down)
+        m_keysPressed[virtualKey] = true;
 }
 
 void CInput::SetMouse(int x, int y, bool inside) {
@@ -216,14 +225,18 @@ void CInput::SetPadConnected(bool connected) {
     m_padConnected = connected;
     if (!connected) {
         m_padButtons.fill(false);
+        m_padButtonsPressed.fill(false);
         m_padAxes.fill(0);
         m_padHats.fill(kHatCentred);
     }
 }
 
 void CInput::SetPadButton(int button, bool down) {
-    if (button >= 0 && button < kPadButtonCount)
-        m_padButtons[button] = down;
+    if (button < 0 || button >= kPadButtonCount)
+        return;
+    m_padButtons[button] = down;
+    if (down)
+        m_padButtonsPressed[button] = true;
 }
 
 void CInput::SetPadAxis(int axis, int value) {

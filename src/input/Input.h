@@ -51,14 +51,17 @@ public:
     int GetPadState(int key) const;
 
 private:
-    bool IsPhysicallyDown(int key) const;
+    using KeyFlags = std::array<bool, kVirtualKeyCount>;
+    // Whether the key is set in the table; generic modifiers read both sides, mouse buttons follow the swap.
+    bool IsDownIn(const KeyFlags& keys, int key) const;
     bool IsPadInputDown(int padIndex) const;
     bool Answers(int key) const;
     // A wheel key that answered is consumed, so one notch answers once.
     bool Consume(int key, bool answer);
     void ReadMouse();
 
-    std::array<bool, kVirtualKeyCount> m_keysDown{};
+    KeyFlags m_keysDown{};
+    KeyFlags m_keysPressed{}; // went down since the last update, even if already up again
     bool m_focused = true;
     bool m_buttonsSwapped = false;
     int m_mouseX = -1;
@@ -70,6 +73,7 @@ private:
 
     bool m_padConnected = false;
     std::array<bool, kPadButtonCount> m_padButtons{};
+    std::array<bool, kPadButtonCount> m_padButtonsPressed{}; // as m_keysPressed
     std::array<int, kPadAxisCount> m_padAxes{};
     std::array<int, kPadHatCount> m_padHats{kHatCentred, kHatCentred, kHatCentred, kHatCentred};
     std::array<std::uint8_t, kPadInputCount> m_padStates{};

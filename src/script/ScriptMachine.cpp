@@ -275,8 +275,12 @@ int CVelmora::PollWaitKeys() {
         }
     }
     if (RoleFires(kRoleAutoModeStart)) {
+        // Only an auto mode that really starts takes the key: where it is not allowed, the same key may still
+        // advance text through its other roles.
+        const bool wasOn = m_switches.autoMode;
         SetAutoMode(true, false);
-        return kKeysEndFrame;
+        if (!wasOn && m_switches.autoMode)
+            return kKeysEndFrame;
     }
     if (RoleFires(kRoleCommandSkipStart)) {
         SetCommandSkip(true, false);

@@ -10,11 +10,6 @@
 
 namespace velmora {
 
-CSystemFont::CSystemFont() {
-    // The installed set is read once per process, when the first system font is made.
-    (void)InstalledFamilies();
-}
-
 bool CSystemFont::Open(const std::string& face, int /*charSet*/, int size, bool bold, bool italic,
                        bool /*monochrome*/) {
     if (m_face && face == m_faceName && size == m_size && bold == m_bold && italic == m_italic)

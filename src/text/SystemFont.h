@@ -11,10 +11,9 @@
 
 namespace velmora {
 
+// fontconfig is started by the first Open, so a game that names its own font files never pays for it.
 class CSystemFont : public CFont {
 public:
-    CSystemFont();
-
     [[nodiscard]] bool Open(const std::string& face, int charSet, int size, bool bold, bool italic,
                             bool monochrome) override;
     [[nodiscard]] bool GetGlyph(std::uint32_t code, CGlyph& outGlyph) override;

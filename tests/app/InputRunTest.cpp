@@ -56,6 +56,11 @@ TEST_F(InputRun, ScriptedInputEndsTheClickWaitOnlyThroughTheAdvanceRole) {
     const CCase cases[] = {
         {"", kBefore},
         {"0 move 10 10\n5 click lbutton\n", kBoth},
+        // The pointer starts in the middle of the screen, so a click needs no move first.
+        {"5 click lbutton\n", kBoth},
+        // Press and release within one frame are still a press, then a release.
+        {"5 down enter\n5 up enter\n", kBoth},
+        {"0 move 10 10\n5 down lbutton\n5 up lbutton\n", kBoth},
         // The left button does not count while the mouse is outside the client area.
         {"0 move 70 10\n5 click lbutton\n", kBefore},
         {"5 click rbutton\n", kBefore},
@@ -83,6 +88,15 @@ TEST_F(InputRun, KeyconfigRedefinesTheAdvanceKeys) {
     // Key 256 is the first game-pad button.
     EXPECT_EQ(Run(script, "5 click 256\n"), missingRole + before + "main.iet(5): after\n");
     EXPECT_EQ(Run(script, "5 click 257\n"), missingRole + before);
+}
+
+// A key may start auto mode and advance text; where auto mode is not allowed, it advances.
+TEST_F(InputRun, AutoModeKeyAlsoInTheAdvanceRoleAdvancesWhenAutoModeIsNotAllowed) {
+    const std::string script = std::string("[automode allow=0]\n[keyconfig role=0 keys=13,65]\n") +
+                               "[debugprint data=before]\n[wait input=1 time=100000]\n[debugprint data=after]\n";
+    EXPECT_EQ(Run(script, "5 click a\n"), "main.iet(3): before\nmain.iet(5): after\n");
+    EXPECT_EQ(Run(script, "5 click enter\n"), "main.iet(3): before\nmain.iet(5): after\n");
+    EXPECT_EQ(Run(script, "5 click b\n"), "main.iet(3): before\n");
 }
 
 TEST_F(InputRun, FlickRightClicksItsKeyWithoutAdvancing) {

@@ -1,8 +1,10 @@
-// Device-fed input: focus and mouse-outside rules, wheel keys, mouse points, swapped buttons, modifiers, game pad.
+// Device-fed input: focus and mouse-outside rules, wheel keys, mouse points, swapped buttons, modifiers, game pad,
+// presses that come and go between two updates.
 #include "input/Input.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace velmora {
@@ -214,6 +216,47 @@ TEST_F(InputDevices, PadButtonsFollowTheStateMachineAndStayUpWithoutPad) {
     m_input.SetPadConnected(false); // unplugged while held: released like a key
     Frame();
     EXPECT_TRUE(m_input.IsUpEdge(kKeyPadButtonFirst + 5));
+}
+
+// A quick tap (touchpad, xdotool) delivers press and release before the next update; the state machine must still
+// see the press in that update and the release in the one after.
+TEST_F(InputDevices, PressAndReleaseBetweenTwoUpdatesAreAPressThenARelease) {
+    struct Case {
+        const char* name;
+        int key;                          // the key that is read
+        std::function<void(bool)> device; // reports the press (true) or release (false)
+    };
+    const std::vector<Case> cases{
+        {"keyboard key", kKeyEnter, [&](bool down) { m_input.SetKeyDown(kKeyEnter, down); }},
+        {"mouse button", kKeyLeftButton, [&](bool down) { m_input.SetKeyDown(kKeyLeftButton, down); }},
+        {"generic modifier", kKeyShift, [&](bool down) { m_input.SetKeyDown(kKeyRightShift, down); }},
+        {"pad button", kKeyPadButtonFirst + 3, [&](bool down) { m_input.SetPadButton(3, down); }},
+    };
+    m_input.SetMouse(10, 10, true);
+    m_input.SetPadConnected(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.device(true);
+        c.device(false);
+        Frame();
+        EXPECT_TRUE(m_input.IsDownEdge(c.key));
+        EXPECT_TRUE(m_input.IsDecide(c.key));
+        Frame();
+        EXPECT_TRUE(m_input.IsUpEdge(c.key));
+        EXPECT_FALSE(m_input.IsDown(c.key));
+        Frame();
+        EXPECT_FALSE(m_input.IsUpEdge(c.key));
+        EXPECT_FALSE(m_input.IsDecide(c.key));
+    }
+}
+
+TEST_F(InputDevices, ALatchedPressIsForgottenByReset) {
+    m_input.SetKeyDown(kKeyEnter, true);
+    m_input.SetKeyDown(kKeyEnter, false);
+    m_input.Reset();
+    Frame();
+    EXPECT_FALSE(m_input.IsDown(kKeyEnter));
+    EXPECT_FALSE(m_input.IsUpEdge(kKeyEnter));
 }
 
 } // namespace

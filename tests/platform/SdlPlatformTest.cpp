@@ -75,14 +75,47 @@ TEST_F(SdlPlatformTest, FullScreenIsDesktopSizedAndReversible) {
     EXPECT_EQ(m_platform->DesktopSize(), desktop);
 }
 
-TEST_F(SdlPlatformTest, PresentsSoftwareFrames) {
+// A 400 x 100 frame of one colour in an 800 x 600 window, read back from the window: where it lands for each scale
+// and black around it.
+TEST_F(SdlPlatformTest, PresentsSoftwareFramesScaledAndLetterboxed) {
     std::string error;
     m_window = m_platform->CreateWindow({}, error);
     ASSERT_NE(m_window, nullptr) << error;
-    std::vector<std::uint8_t> pixels(320 * 240 * 4, 0x80);
-    const CFrameView frame{pixels.data(), 320, 240, 320 * 4};
-    for (PresentScale scale : {PresentScale::Stretch, PresentScale::KeepAspect, PresentScale::None})
-        EXPECT_FALSE(m_window->Presenter().Present(frame, scale));
+    std::vector<std::uint8_t> pixels(400 * 100 * 4);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = 0x30;     // B
+        pixels[i + 1] = 0x80; // G
+        pixels[i + 2] = 0xC0; // R
+        pixels[i + 3] = 0xFF;
+    }
+    const CFrameView frame{pixels.data(), 400, 100, 400 * 4};
+    struct CCase {
+        PresentScale scale;
+        int insideX, insideY;   // a window pixel the frame covers
+        int outsideX, outsideY; // a window pixel left black
+    };
+    const CCase cases[] = {
+        {PresentScale::None, 399, 99, 400, 50},
+        {PresentScale::KeepAspect, 10, 250, 10, 180}, // 800 x 200 from y = 200
+        {PresentScale::Stretch, 799, 599, -1, -1},    // covers everything
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.scale));
+        ASSERT_FALSE(m_window->Presenter().Present(frame, c.scale));
+        std::vector<std::uint8_t> shown;
+        int width = 0, height = 0;
+        ASSERT_FALSE(m_window->Presenter().ReadBack(shown, width, height));
+        ASSERT_EQ(width, 800);
+        ASSERT_EQ(height, 600);
+        const auto pixel = [&](int x, int y) {
+            const std::uint8_t* p = &shown[(std::size_t(y) * 800 + std::size_t(x)) * 4];
+            return std::vector<int>{p[0], p[1], p[2]};
+        };
+        EXPECT_EQ(pixel(c.insideX, c.insideY), (std::vector<int>{0x30, 0x80, 0xC0}));
+        if (c.outsideX >= 0) {
+            EXPECT_EQ(pixel(c.outsideX, c.outsideY), (std::vector<int>{0, 0, 0}));
+        }
+    }
     EXPECT_TRUE(m_window->Presenter().Present({}, PresentScale::Stretch));
 }
 

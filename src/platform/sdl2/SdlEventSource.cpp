@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
 namespace velmora {
 
 static_assert(kScancodeReturn == SDL_SCANCODE_RETURN && kScancodeF4 == SDL_SCANCODE_F4 &&
@@ -58,6 +60,15 @@ CSdlEventSource::~CSdlEventSource() {
         SDL_GameControllerClose(controller);
     for (auto& [id, joystick] : m_joysticks)
         SDL_JoystickClose(joystick);
+}
+
+void CSdlEventSource::StartPads() {
+    if (m_padsStarted)
+        return;
+    m_padsStarted = true;
+    // A machine without pad support still plays with keyboard and mouse.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        std::fprintf(stderr, "game pads are not available: %s\n", SDL_GetError());
 }
 
 std::optional<CPlatformEvent> CSdlEventSource::Poll() {

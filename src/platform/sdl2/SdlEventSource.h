@@ -28,6 +28,10 @@ public:
     // Queues a platform event behind the events SDL holds: an SDL user event marks its place in SDL's queue and
     // Translate hands the event out when the mark comes. True when SDL refuses the mark.
     [[nodiscard]] bool Post(const CPlatformEvent& event);
+    // Starts SDL's game-pad subsystem once; the pads already attached then arrive as device events. Scanning the
+    // devices takes a noticeable time, so the window asks for it only after its first frame is on screen.
+    void StartPads();
+    bool PadsStarted() const { return m_padsStarted; }
 
 private:
     std::optional<CPlatformEvent> TranslateWindow(const SDL_Event& event);
@@ -37,6 +41,7 @@ private:
 
     std::uint32_t m_postType = 0; // SDL's user event type of posted events, 0 until the first post
     std::deque<CPlatformEvent> m_posted;
+    bool m_padsStarted = false;
 
     std::map<int, _SDL_GameController*> m_controllers; // by joystick instance id
     std::map<int, _SDL_Joystick*> m_joysticks;         // devices without a controller mapping

@@ -12,8 +12,13 @@ std::unique_ptr<CSdlPlatform> CSdlPlatform::Create(std::string& outError) {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // A full-screen game keeps its window when another program takes the focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
+    // Software frames go straight into the window's surface; without this SDL would back that surface with an
+    // OpenGL texture and load the whole GPU driver for a copy.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Only video starts here, so the first frame is not kept waiting. Game pads start after the first frame
+    // (CSdlWindow::PollEvent); audio starts when the first sound is played, in the audio output
+    // (SDL_InitSubSystem(SDL_INIT_AUDIO) in CSdlAudioOutput), never at start-up.
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         outError = SDL_GetError();
         SDL_Quit();
         return nullptr;
@@ -40,7 +45,8 @@ CWindowSize CSdlPlatform::FrameExtra(const CWindowStyle& style) {
 }
 
 std::unique_ptr<IPlatformWindow> CSdlPlatform::CreateWindow(const CWindowDesc& desc, std::string& outError) {
-    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Created in its final visibility: showing a hidden window would map it twice.
+    Uint32 flags = (desc.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN) | SDL_WINDOW_ALLOW_HIGHDPI;
     if (desc.style.frameless)
         flags |= SDL_WINDOW_BORDERLESS;
     if (desc.style.resizable)
@@ -54,8 +60,6 @@ std::unique_ptr<IPlatformWindow> CSdlPlatform::CreateWindow(const CWindowDesc& d
     }
     auto window = std::make_unique<CSdlWindow>(handle, *m_events);
     window->SetStyle(desc.style);
-    if (desc.visible)
-        window->Show();
     if (!desc.style.frameless) {
         int top = 0, left = 0, bottom = 0, right = 0;
         if (SDL_GetWindowBordersSize(handle, &top, &left, &bottom, &right) == 0)

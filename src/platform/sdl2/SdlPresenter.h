@@ -1,36 +1,46 @@
-// Shows software frames in an SDL window through a streaming texture of an SDL renderer.
+// Shows software frames in an SDL window by copying them into the window's own surface (no OpenGL involved).
 #pragma once
 
 #include "platform/FramePresenter.h"
 #include "platform/PresentRect.h"
 
-struct SDL_Renderer;
-struct SDL_Texture;
+#include <memory>
+
+struct SDL_Surface;
 struct SDL_Window;
 
 namespace velmora {
 
-// The renderer is made on the first frame, so a window drawn by OpenGL later never gets one.
+// The window surface is shared memory with the X server where it can be, so a frame costs one copy and no GPU
+// driver is loaded; a window drawn by OpenGL later never asks for the surface.
 class CSdlPresenter : public IFramePresenter {
 public:
     explicit CSdlPresenter(SDL_Window* window) : m_window(window) {}
-    ~CSdlPresenter() override;
     CSdlPresenter(const CSdlPresenter&) = delete;
     CSdlPresenter& operator=(const CSdlPresenter&) = delete;
 
     [[nodiscard]] bool Present(const CFrameView& frame, PresentScale scale) override;
-    // Draws the last presented frame again and reads the window's pixels back before showing them.
+    // The window surface as last shown, converted to bytes B, G, R, A.
     [[nodiscard]] bool ReadBack(std::vector<std::uint8_t>& outPixels, int& outWidth, int& outHeight) override;
 
-private:
-    [[nodiscard]] bool EnsureTexture(int width, int height);
+    // Whether a frame has reached the screen yet.
+    bool HasPresented() const { return m_presented; }
 
+private:
+    // Copies or scales the frame into the target rectangle of the window surface. True on failure.
+    [[nodiscard]] bool Draw(const CFrameView& frame, const CPresentRect& rect, SDL_Surface& target);
+    // The frame's pixels seen as an SDL surface; kept while the frame buffer stays where it is.
+    SDL_Surface* WrapFrame(const CFrameView& frame, std::uint32_t format);
+    // Blackens what the frame does not cover.
+    static void ClearOutside(const CPresentRect& rect, SDL_Surface& target);
+
+    struct CSurfaceFree {
+        void operator()(SDL_Surface* surface) const;
+    };
     SDL_Window* m_window;
-    SDL_Renderer* m_renderer = nullptr;
-    SDL_Texture* m_texture = nullptr;
-    int m_textureWidth = 0;
-    int m_textureHeight = 0;
-    CPresentRect m_target{}; // where the last frame went in the window
+    std::unique_ptr<SDL_Surface, CSurfaceFree> m_source;
+    bool m_presented = false;
+    bool m_reportedFailure = false;
 };
 
 } // namespace velmora

@@ -115,6 +115,8 @@ bool CSdlWindow::IsVisible() const {
 }
 
 std::optional<CPlatformEvent> CSdlWindow::PollEvent() {
+    if (!m_events.PadsStarted() && m_presenter->HasPresented())
+        m_events.StartPads();
     return m_events.Poll();
 }
 

@@ -4,6 +4,7 @@
 
 #include "support/Process.h"
 #include "support/ScratchDir.h"
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,7 @@ protected:
         m_dir.Write("dc.wav", Dc(kRate * 10));
         // A quarter of a second less a little, ending inside a frame.
         m_dir.Write("short.wav", Dc(10000));
+        m_dir.Write("quiet.wav", Dc(1000, 0));
     }
 
     CHeard Run(const std::string& script, int frames) {
@@ -150,10 +152,15 @@ TEST_F(SoundRun, TheSameRunGivesTheSameSamples) {
 TEST_F(SoundRun, AMusicFadeInReachesHalfLevelHalfwayAndFullLevelAtItsEnd) {
     const CHeard heard = Run("[splay file=dc time=1000]\n[wait time=100000]\n", 90);
     ASSERT_TRUE(heard.wave);
-    // The fade is linear in amplitude and its gain changes once per frame: half level within a frame of 0.5 s.
-    const long half = CHeard::FirstReaching(heard.left, kLevel / 2);
-    EXPECT_NEAR(half, kRate / 2, kFrame);
-    EXPECT_NEAR(CHeard::Mean(heard.left, kRate / 4 - kFrame / 2, kRate / 4 + kFrame / 2), kLevel / 4, kLevel / 60.0);
+    // The fade is linear in amplitude, starts with the frame after the tag and sets the gain once per frame: frame k
+    // plays at the fade's value for the clock of frame k, counted from the clock of frame 1.
+    const auto clock = [](long frame) { return 1 + frame * 1000 / 60; };
+    for (long frame : {1L, 15L, 31L, 45L, 59L}) {
+        const double expected = kLevel * std::min(1.0, (clock(frame) - clock(1)) / 1000.0);
+        EXPECT_NEAR(CHeard::Mean(heard.left, frame * kFrame, (frame + 1) * kFrame), expected, kLevel / 200.0)
+            << "frame " << frame;
+    }
+    EXPECT_NEAR(CHeard::FirstReaching(heard.left, kLevel / 2), kRate / 2, 2 * kFrame);
     // After one second and one frame the music plays at full level, in both channels alike.
     EXPECT_NEAR(CHeard::Mean(heard.left, kRate + kFrame, 90 * kFrame), kLevel, 2);
     EXPECT_EQ(heard.left, heard.right);
@@ -169,7 +176,9 @@ TEST_F(SoundRun, ACrossFadeOverlapsBothTracksForItsTime) {
     EXPECT_EQ(CHeard::FirstReaching(heard.right, 1), CHeard::FirstReaching(heard.right, 1, kRate / 2));
     const long rightFrom = CHeard::FirstReaching(heard.right, 100);
     const long leftEnd = CHeard::EndOf(heard.left, 100);
-    EXPECT_NEAR(rightFrom, kRate / 2, 2 * kFrame);
+    // The tag runs when the wait ends, the fade-in's first step a frame later.
+    EXPECT_GE(rightFrom, kRate / 2);
+    EXPECT_LE(rightFrom, kRate / 2 + 4 * kFrame);
     // Both are heard together for the fade's second.
     EXPECT_NEAR(leftEnd - rightFrom, kRate, 3 * kFrame);
     // Halfway the two meet at half level.
@@ -242,8 +251,9 @@ TEST_F(SoundRun, WaitSeEndsWithinAFrameOfTheEffectsEnd) {
 }
 
 TEST_F(SoundRun, TheFinishHandlerRunsOnceWhenTheEffectEndsByItself) {
-    const CHeard heard = Run("[seplay id=a file=short]\n[setonsoundfinish id=a label=done]\n"
-                             "[seplay id=loop file=short loop=1]\n[setonsoundfinish id=loop label=done]\n"
+    // A looping effect never finishes by itself, so its handler never runs.
+    const CHeard heard = Run("[seplay id=a file=short pan=-1000]\n[setonsoundfinish id=a label=done]\n"
+                             "[seplay id=loop file=quiet loop=1]\n[setonsoundfinish id=loop label=done]\n"
                              "[wait time=100000]\n*done\n[debugprint data=finished]\n"
                              "[seplay id=b file=short pan=1000]\n[wait time=100000]\n",
                              90);
@@ -253,8 +263,10 @@ TEST_F(SoundRun, TheFinishHandlerRunsOnceWhenTheEffectEndsByItself) {
         ++count;
     EXPECT_EQ(count, 1u) << heard.log;
     // The handler's effect starts right after the first one ended.
-    const long handled = CHeard::FirstReaching(heard.right, kLevel + 1);
-    EXPECT_NEAR(handled, 10000, 2 * kFrame);
+    EXPECT_EQ(CHeard::EndOf(heard.left, 1), 10000);
+    const long handled = CHeard::FirstReaching(heard.right, 1);
+    EXPECT_GE(handled, 10000);
+    EXPECT_LE(handled, 10000 + kFrame);
 }
 
 TEST_F(SoundRun, ABadSoundFileIsReportedAndTheScriptPlaysOn) {
@@ -270,6 +282,43 @@ TEST_F(SoundRun, ABadSoundFileIsReportedAndTheScriptPlaysOn) {
         EXPECT_NE(heard.log.find(kNotFound), std::string::npos) << file << "\n" << heard.log;
         EXPECT_NE(heard.log.find("after"), std::string::npos) << file;
         EXPECT_NEAR(CHeard::Mean(heard.left, kFrame, 30 * kFrame), kLevel, 2) << file;
+    }
+}
+
+TEST_F(SoundRun, InAWindowTheDeviceOpensWithTheFirstSoundAndTheRunIsHeard) {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs an X display (the test suite runs under xvfb-run)";
+    struct CCase {
+        const char* driver;
+        bool plays;
+        bool deviceMissing; // the log says there is no sound device
+    };
+    const CCase cases[] = {
+        {"dummy", true, false},
+        {"no-such-driver", true, true},
+        // Nothing plays, so the device is never asked for and its absence never mentioned.
+        {"no-such-driver", false, false},
+    };
+    for (const CCase& c : cases) {
+        const std::string label = std::string(c.driver) + (c.plays ? " playing" : " silent");
+        m_dir.Write("main.iet", std::string("[wait time=200]\n") + (c.plays ? "[seplay id=a file=dc]\n" : "") +
+                                    "[wait time=600]\n[exit]\n");
+        const auto out = m_dir / "out.wav";
+        const auto log = m_dir / "run.log";
+        std::filesystem::remove(out);
+        const CProcessRun run =
+            RunShellCommand("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=" + std::string(c.driver) + " timeout 60 " +
+                            Quote(BinaryRoot() / "velmora") + " " + Quote(m_dir.Path()) + " -soundout " + Quote(out) +
+                            " -log " + Quote(log) + " -debugmode 1 -debuglevel 1 2>&1");
+        EXPECT_EQ(run.status, 0) << label << run.out;
+        CHeard heard;
+        ReadWave(ReadAll(out), heard);
+        heard.log = ReadAll(log);
+        ASSERT_TRUE(heard.wave) << label;
+        EXPECT_EQ(heard.log.find("no sound device") != std::string::npos, c.deviceMissing) << label << heard.log;
+        // About 0.8 s of sound in real time; the effect from 0.2 s on.
+        EXPECT_GT(heard.Size(), kRate / 2) << label;
+        EXPECT_EQ(CHeard::FirstReaching(heard.left, kLevel) >= 0, c.plays) << label;
     }
 }
 

@@ -8,6 +8,9 @@
 #include "platform/Platform.h"
 #include "script/TagRegistration.h"
 #include "script/Velmora.h"
+#include "sound/SoundService.h"
+#include "sound/SoundSystem.h"
+#include "sound/SoundTags.h"
 #include "text/FontVarOperation.h"
 #include "text/MessageLayers.h"
 
@@ -37,6 +40,7 @@ std::unique_ptr<CEngineAssembly> CEngineAssembly::Create(IPlatform& platform, IP
     const CWindowSize client = window.ClientSize();
     assembly->m_input = std::make_unique<CEngineInput>(engine, client.width, client.height);
     assembly->m_input->SetStage(&display.Stage());
+    assembly->CreateSound(platform);
     assembly->RegisterTags();
     return assembly;
 }
@@ -44,13 +48,47 @@ std::unique_ptr<CEngineAssembly> CEngineAssembly::Create(IPlatform& platform, IP
 CEngineAssembly::~CEngineAssembly() {
     if (!m_engine)
         return;
-    // The services unhook themselves as they go; the message layers are hooked here, so they are unhooked here.
+    // The services unhook themselves as they go; the message layers and the sound are hooked here, so they are
+    // unhooked here, and the audio output stops pulling the mixer before it goes.
     m_engine->SetHost(nullptr);
     m_engine->SetMessages(nullptr);
+    m_engine->SetSound(nullptr);
+    if (m_audio)
+        m_audio->Close();
+    if (m_display)
+        m_display->LayerTags().SetSoundFinishSetter(nullptr);
+    m_soundTags.reset();
+    m_soundService.reset();
+    m_sound.reset();
     m_input.reset();
     m_messages.reset();
     m_display.reset();
     m_host.reset();
+}
+
+void CEngineAssembly::CreateSound(IPlatform& platform) {
+    CVelmora& engine = *m_engine;
+    // Sounds are read through the engine's files (archives and patches), timed by the clock the tweens run on.
+    m_sound = std::make_unique<CSoundSystem>(nullptr, m_display->Tweens(), [&engine] { return engine.Now(); });
+    m_soundService = std::make_unique<CSoundService>(*m_sound);
+    engine.SetSound(m_soundService.get());
+    m_audio = &platform.AudioOutput();
+    std::string error;
+    if (m_audio->Open(m_sound->Output(), error))
+        engine.Log(1, "%s", error.c_str());
+    IAudioOutput* audio = m_audio;
+    CMessageLayers* messages = m_messages.get();
+    m_soundTags = std::make_unique<CSoundTags>(
+        engine.TagContext(), *m_soundService,
+        [audio, &engine] {
+            std::string reason;
+            if (audio->Wake(reason))
+                engine.Log(1, "%s", reason.c_str());
+        },
+        [messages] { return messages->CurrentName(); });
+    CSoundTags* tags = m_soundTags.get();
+    m_display->LayerTags().SetSoundFinishSetter(
+        [tags](const std::string& id, const CScriptBlock* handler) { tags->SetFinishHandler(id, handler); });
 }
 
 void CEngineAssembly::RegisterTags() {
@@ -62,6 +100,7 @@ void CEngineAssembly::RegisterTags() {
     RegisterFontVarOperation(context);
     m_messages->Register();
     RegisterInputTags(context, *m_input);
+    m_soundTags->Register();
     RegisterPendingVarOperations(context);
 }
 

@@ -1,5 +1,5 @@
-// The one place the engine is put together: the engine object with its host, display, message layers and input (and,
-// as they come, sound, saves, Lua and the network), every tag and var operation registered. The main window (for a
+// The one place the engine is put together: the engine object with its host, display, message layers, input and sound
+// (and, as they come, saves, Lua and the network), every tag and var operation registered. The main window (for a
 // windowed and for a headless run alike) and velmora-tool get their engine from here.
 #pragma once
 
@@ -13,8 +13,12 @@ class CEngineDisplay;
 class CEngineInput;
 class CMainWindow;
 class CMessageLayers;
+class CSoundService;
+class CSoundSystem;
+class CSoundTags;
 class CVelmora;
 class CWindowEngineHost;
+class IAudioOutput;
 class IPlatform;
 class IPlatformWindow;
 
@@ -40,9 +44,12 @@ public:
     CMessageLayers& Messages() { return *m_messages; }
     CEngineInput& Input() { return *m_input; }
     CWindowEngineHost& Host() { return *m_host; }
+    CSoundService& Sound() { return *m_soundService; }
 
 private:
     CEngineAssembly() = default;
+    // The sound system on the platform's audio output, hooked into the engine and the layer tags.
+    void CreateSound(IPlatform& platform);
     // Every tag and var operation, each family by the registration function beside its handlers.
     void RegisterTags();
 
@@ -52,6 +59,11 @@ private:
     std::unique_ptr<CEngineDisplay> m_display;
     std::unique_ptr<CMessageLayers> m_messages;
     std::unique_ptr<CEngineInput> m_input;
+    std::unique_ptr<CSoundSystem> m_sound;
+    std::unique_ptr<CSoundService> m_soundService;
+    std::unique_ptr<CSoundTags> m_soundTags;
+    // The output pulls the sound system until the assembly goes.
+    IAudioOutput* m_audio = nullptr;
 };
 
 } // namespace velmora

@@ -21,8 +21,6 @@ void RegisterPendingVarOperations(const CTagContext& context) {
     // The backlog.
     context.tags.AddVarOperation("get_backlog_size", pending("get_backlog_size"));
     context.tags.AddVarOperation("get_backlog_tags", pending("get_backlog_tags"));
-    // The sound managers.
-    context.tags.AddVarOperation("get_sound_info", pending("get_sound_info"));
 }
 
 } // namespace velmora

@@ -43,6 +43,8 @@ CRunOptions ReadRunOptions(const std::map<std::string, std::string>& arguments) 
     options.forceSoftware = arguments.count("fsr") != 0;
     if (const std::string* screenshot = Find(arguments, "screenshot"))
         options.screenshotFile = *screenshot;
+    if (const std::string* soundOut = Find(arguments, "soundout"))
+        options.soundOutFile = *soundOut;
     options.input = ReadInputOptions(arguments);
     return options;
 }

@@ -1,5 +1,5 @@
 // The command-line options of a run, the same in a window and headless: -headless, -frames, -clock fixed, -log,
-// -debugmode, -debuglevel, -fsr, -screenshot, -input, -autoclick.
+// -debugmode, -debuglevel, -fsr, -screenshot, -soundout, -input, -autoclick.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,7 @@ struct CRunOptions {
     std::optional<int> debugLevel;
     bool forceSoftware = false; // -fsr: the software renderer, the only one so far
     std::string screenshotFile; // the last drawn frame as PNG when the run ends
+    std::string soundOutFile;   // everything the mixer produced during the run, as WAVE
     CInputOptions input;
 };
 

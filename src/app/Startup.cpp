@@ -28,7 +28,7 @@ namespace {
 // Files named on the command line are meant from where the engine was started; the game folder becomes the
 // current directory later.
 void AnchorFileArguments(CommandLineMap& arguments) {
-    for (const char* key : {"input", "screenshot", "log"}) {
+    for (const char* key : {"input", "screenshot", "log", "soundout"}) {
         const auto it = arguments.find(key);
         if (it == arguments.end() || it->second.empty())
             continue;

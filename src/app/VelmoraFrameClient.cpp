@@ -50,6 +50,10 @@ bool CVelmoraFrameClient::Start(CMainWindow& window) {
         return true;
     if (!m_options.logFile.empty() && Engine().EngineLog().OpenFile(m_options.logFile))
         return Fail("velmora: cannot write the log file " + m_options.logFile);
+    std::string error;
+    // Recording starts before the first frame, so the file covers the whole run.
+    if (!m_options.soundOutFile.empty() && m_platform.AudioOutput().Record(m_options.soundOutFile, error))
+        return Fail("velmora: cannot write the sound file " + m_options.soundOutFile + ": " + error);
     if (StartInput(*handle))
         return true;
     return Engine().Start();
@@ -94,6 +98,8 @@ void CVelmoraFrameClient::Step(std::uint64_t now) {
         m_options.fixedClock ? FixedClockTime(m_frame) : static_cast<std::uint32_t>(now) + 1;
     (void)m_assembly->Input().BeginFrame(m_frame, engineNow);
     Engine().Step(engineNow);
+    // The frame's sound is what the script left playing.
+    m_platform.AudioOutput().Frame(engineNow);
     ++m_frame;
     m_drawPending = true;
     PostScriptedFrame(m_frame);

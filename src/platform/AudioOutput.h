@@ -27,6 +27,12 @@ public:
     [[nodiscard]] virtual bool Record(const std::string& path, std::string& outError) = 0;
     // Whether a sound device plays the samples (false for the headless output and after a failed Open).
     virtual bool HasDevice() const = 0;
+    // A sound is about to play: an output that put off opening its device (so start-up need not wait for the sound
+    // system) opens it now. True only at the one attempt that found no device, with the reason in outError.
+    [[nodiscard]] virtual bool Wake(std::string& outError) {
+        (void)outError;
+        return false;
+    }
 };
 
 // The SDL output (a real device) or the headless one (samples paced by engine frames, never played).

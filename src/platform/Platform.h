@@ -1,6 +1,7 @@
 // The set of operating-system services one backend provides; the engine reaches the system only through it.
 #pragma once
 
+#include "platform/AudioOutput.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
 #include "platform/Cursor.h"
@@ -37,6 +38,8 @@ public:
     virtual IUrlOpener& UrlOpener() = 0;
     virtual IClock& Clock() = 0;
     virtual IDynamicLibraryLoader& Libraries() = 0;
+    // The one sound output of the process.
+    virtual IAudioOutput& AudioOutput() = 0;
 };
 
 } // namespace velmora

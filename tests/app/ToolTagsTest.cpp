@@ -96,6 +96,9 @@ TEST(ToolTags, EachFamilyIsRegisteredInTheFileOfItsHandlers) {
         {"var system=get_layer_info", "src/display/LayerTags.cpp", "\"get_layer_info\""},
         {"var system=get_font", "src/text/FontVarOperation.cpp", "\"get_font\""},
         {"var system=get_message_tags", "src/text/MessageVarOperations.cpp", "\"get_message_tags\""},
+        {"splay", "src/sound/SoundTags.cpp", "\"splay\""},
+        {"/voice", "src/sound/SoundTags.cpp", "\"/voice\""},
+        {"var system=get_sound_info", "src/sound/SoundTags.cpp", "\"get_sound_info\""},
     };
     for (const CCase& c : cases) {
         const auto it = listed.find(c.label);

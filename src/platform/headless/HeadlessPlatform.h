@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/headless/HeadlessAudioOutput.h"
 #include "platform/headless/HeadlessClipboard.h"
 #include "platform/headless/HeadlessCursor.h"
 #include "platform/headless/HeadlessLibraryLoader.h"
@@ -38,6 +39,7 @@ public:
     IUrlOpener& UrlOpener() override { return m_urlOpener; }
     IClock& Clock() override { return m_steadyClock ? static_cast<IClock&>(*m_steadyClock) : m_clock; }
     IDynamicLibraryLoader& Libraries() override { return m_libraries; }
+    IAudioOutput& AudioOutput() override { return m_audio; }
 
     // Real time instead of the manual clock (which tests and fixed-clock runs use): frames are paced as in a window.
     void UseSteadyClock() { m_steadyClock = std::make_unique<CSteadyClock>(); }
@@ -67,6 +69,7 @@ private:
     CManualClock m_clock;
     std::unique_ptr<CSteadyClock> m_steadyClock;
     CHeadlessLibraryLoader m_libraries;
+    CHeadlessAudioOutput m_audio;
 };
 
 } // namespace velmora

@@ -17,6 +17,27 @@ constexpr std::size_t kRecordRingFrames = static_cast<std::size_t>(kMixFormat.ra
 bool CSdlAudioOutput::Open(IAudioSource& source, std::string& outError) {
     StopDevice();
     m_source = &source;
+    m_woken = false;
+    if (m_deferDevice) {
+        m_fallbackActive = true;
+        m_fallback.SetSource(&source);
+        return false;
+    }
+    return OpenDevice(outError);
+}
+
+bool CSdlAudioOutput::Wake(std::string& outError) {
+    if (!m_deferDevice || m_woken || !m_source)
+        return false;
+    m_woken = true;
+    // Until the device pulls, the engine clock does; the device takes over from the next callback.
+    m_fallbackActive = false;
+    m_fallback.SetSource(nullptr);
+    return OpenDevice(outError);
+}
+
+bool CSdlAudioOutput::OpenDevice(std::string& outError) {
+    IAudioSource& source = *m_source;
     // SDL may resample through libsamplerate when asked to by the environment; the mix must not depend on that.
     SDL_SetHintWithPriority(SDL_HINT_AUDIO_RESAMPLING_MODE, "default", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

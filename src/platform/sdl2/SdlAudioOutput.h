@@ -15,7 +15,8 @@ namespace velmora {
 
 class CSdlAudioOutput : public IAudioOutput {
 public:
-    CSdlAudioOutput() = default;
+    // A deferred output pulls its source on the engine clock from Open and opens the device only at Wake.
+    explicit CSdlAudioOutput(bool deferDevice = false) : m_deferDevice(deferDevice) {}
     ~CSdlAudioOutput() override { Close(); }
     CSdlAudioOutput(const CSdlAudioOutput&) = delete;
     CSdlAudioOutput& operator=(const CSdlAudioOutput&) = delete;
@@ -26,6 +27,7 @@ public:
     void Frame(std::uint64_t now) override;
     [[nodiscard]] bool Record(const std::string& path, std::string& outError) override;
     bool HasDevice() const override { return m_device != 0; }
+    [[nodiscard]] bool Wake(std::string& outError) override;
 
     // Frames the device callback has rendered, or the fallback pump when there is no device.
     std::uint64_t FramesProduced() const;
@@ -33,6 +35,8 @@ public:
     std::uint64_t RecordingDropped() const { return m_ring ? m_ring->Dropped() : 0; }
 
 private:
+    // Opens the device for m_source, falling back to the engine clock without one; true when there is none.
+    [[nodiscard]] bool OpenDevice(std::string& outError);
     // Closes the device (waiting for its callback to return) without ending a recording.
     void StopDevice();
     static void Callback(void* self, std::uint8_t* stream, int length);
@@ -48,6 +52,9 @@ private:
     std::vector<std::int16_t> m_drainBuffer;
     CAudioPump m_fallback;
     bool m_fallbackActive = false;
+    bool m_deferDevice = false;
+    // Wake has tried the device (deferred outputs try once).
+    bool m_woken = false;
 };
 
 } // namespace velmora

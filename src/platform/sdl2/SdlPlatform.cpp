@@ -27,6 +27,7 @@ std::unique_ptr<CSdlPlatform> CSdlPlatform::Create(std::string& outError) {
 }
 
 CSdlPlatform::~CSdlPlatform() {
+    m_audio.reset();
     m_events.reset();
     SDL_Quit();
 }

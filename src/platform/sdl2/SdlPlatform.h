@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/sdl2/SdlAudioOutput.h"
 #include "platform/sdl2/SdlClipboard.h"
 #include "platform/sdl2/SdlClock.h"
 #include "platform/sdl2/SdlCursor.h"
@@ -34,6 +35,7 @@ public:
     IUrlOpener& UrlOpener() override { return m_urlOpener; }
     IClock& Clock() override { return m_clock; }
     IDynamicLibraryLoader& Libraries() override { return m_libraries; }
+    IAudioOutput& AudioOutput() override { return *m_audio; }
 
 private:
     CSdlPlatform() = default;
@@ -47,6 +49,8 @@ private:
     CSdlUrlOpener m_urlOpener;
     CSdlClock m_clock;
     CSdlLibraryLoader m_libraries;
+    // SDL's audio starts with the first sound, not with the platform. Closed before SDL_Quit.
+    std::unique_ptr<CSdlAudioOutput> m_audio = std::make_unique<CSdlAudioOutput>(true);
 };
 
 } // namespace velmora

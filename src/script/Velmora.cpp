@@ -104,7 +104,15 @@ void CVelmora::ReportText(int level, const CScriptBlock& block, std::string_view
         line = m_caret.m_script + "(" + std::to_string(block.Line()) + "): ";
     else if (block.Line() < 0 && !block.SourceFile().empty())
         line = block.SourceFile() + "(" + std::to_string(-static_cast<std::int64_t>(block.Line())) + "): ";
-    line += ErrorBlockText(block);
+    // A long block (an 80 KB tag) is shortened rather than the message after it, which says what went wrong.
+    std::string text = ErrorBlockText(block);
+    constexpr std::string_view kCut = "...";
+    const std::size_t fixed = line.size() + 1 + message.size() + kCut.size();
+    if (line.size() + text.size() + 1 + message.size() > CEngineLog::kMaxMessage && fixed < CEngineLog::kMaxMessage) {
+        text.resize(CEngineLog::kMaxMessage - fixed);
+        text += kCut;
+    }
+    line += text;
     line += ' ';
     line += message;
     if (line.size() > CEngineLog::kMaxMessage)

@@ -16,7 +16,7 @@ bool RefuseLongText(std::size_t length, CVarTagContext& context) {
     if (length <= kMaxVarStringBytes)
         return false;
     if (context.report)
-        context.report("文字列が長すぎるため、代入しませんでした（64MiBまで）。");
+        context.report(kVarStringTooLong);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "EngineTestFixture.h"
 
 #include "script/ScriptDump.h"
+#include "variables/VarTag.h"
 
 #include <new>
 
@@ -86,6 +87,19 @@ TEST_F(HostileScriptTest, AFailedAllocationEndsTheTagAloneWithAMessage) {
     EXPECT_TRUE(std::any_of(Lines().begin(), Lines().end(), [](const std::string& line) {
         return line.find("メモリが不足しているため、このタグを実行できませんでした。") != std::string::npos;
     }));
+    EXPECT_EQ(Count("after"), 1);
+}
+
+TEST_F(HostileScriptTest, AStringDoubledByVarStopsAtTheLimitWithAMessage) {
+    std::string script = "[var name=s data=x]\n";
+    for (int i = 0; i < 28; ++i)
+        script += "[var name=s data=$s+s]\n";
+    Boot("main.iet", script + "[debugprint data=after]\n[stop]\n");
+    RunFrames(2);
+    EXPECT_EQ(Engine().Variables().GetString("s").size(), kMaxVarStringBytes) << "the last doubling that fits";
+    EXPECT_EQ(std::count_if(Lines().begin(), Lines().end(),
+                            [](const std::string& line) { return line.find(kVarStringTooLong) != std::string::npos; }),
+              2);
     EXPECT_EQ(Count("after"), 1);
 }
 

@@ -2,6 +2,7 @@
 #include "app/EngineDisplay.h"
 
 #include "file/VelmoraPackFile.h"
+#include "render/ImageLoaders.h"
 #include "render/software/GdiRenderer.h"
 #include "script/Velmora.h"
 
@@ -19,7 +20,10 @@ std::unique_ptr<CEngineDisplay> CEngineDisplay::Create(CVelmora& engine, IPlatfo
 
 CEngineDisplay::CEngineDisplay(CVelmora& engine, std::shared_ptr<CGdiRenderer> renderer, const CStageSettings& settings)
     : m_engine(engine), m_renderer(std::move(renderer)) {
-    m_stage = std::make_unique<CStage>(m_renderer, true, settings, &ReadWholeFile, &m_tweens);
+    const auto readImage = [](const std::string& name, CMemory& outData) {
+        return ReadWholeFile(name, outData, kMaxImageFileBytes);
+    };
+    m_stage = std::make_unique<CStage>(m_renderer, true, settings, readImage, &m_tweens);
     const CTagContext context = engine.TagContext();
     m_tags = std::make_unique<CLayerTags>(context, *m_stage, m_tweens);
     m_screen = std::make_unique<CScreenTags>(context, *m_stage, m_tweens);

@@ -21,6 +21,7 @@ const std::vector<CSettingKey>& SettingKeys() {
         {"ini.SideCut", "SIDECUT", ESettingType::Bool, "0"},
         {"ini.SidePicture", "SIDE_PICTURE", ESettingType::String, ""},
         {"ini.SurfaceCacheSize", "SURFACE_CACHE_SIZE", ESettingType::Int, "0"},
+        {"ini.SurfaceMemory", "SURFACE_MEMORY", ESettingType::Int, "0"},
         {"ini.FontCacheSize", "FONT_CACHE_SIZE", ESettingType::Int, nullptr},
         {"ini.Boot", "BOOT", ESettingType::String, "main.iet"},
         {"ini.Charset", "CHARSET", ESettingType::String, "SHIFT_JIS"},

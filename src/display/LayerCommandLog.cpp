@@ -54,6 +54,20 @@ void CLayerCommandLog::Rename(const std::string& from, const std::string& to) {
     }
 }
 
+CLayerCommandLog::CBlocks::iterator CLayerCommandLog::FindLastMatch(CBlocks& blocks, const CScriptBlock& block,
+                                                                    const std::vector<std::string>& identity) {
+    for (auto old = blocks.rbegin(); old != blocks.rend(); ++old) {
+        if (old->Name() != block.Name())
+            continue;
+        const bool same = std::all_of(identity.begin(), identity.end(), [&](const std::string& key) {
+            return old->GetParam(key) == block.GetParam(key) && old->HasParam(key) == block.HasParam(key);
+        });
+        if (same)
+            return std::next(old).base();
+    }
+    return blocks.end();
+}
+
 void CLayerCommandLog::AddLayerBlock(const CScriptBlock& block, const std::vector<std::string>& identity, bool append) {
     const std::string* id = block.FindParam("id");
     if (!id)
@@ -61,14 +75,8 @@ void CLayerCommandLog::AddLayerBlock(const CScriptBlock& block, const std::vecto
     auto it = m_entries.find(*id);
     if (it != m_entries.end()) {
         CBlocks& blocks = it->second.blocks;
-        for (auto old = blocks.rbegin(); old != blocks.rend(); ++old) {
-            if (old->Name() != block.Name())
-                continue;
-            const bool same = std::all_of(identity.begin(), identity.end(), [&](const std::string& key) {
-                return old->GetParam(key) == block.GetParam(key) && old->HasParam(key) == block.HasParam(key);
-            });
-            if (!same)
-                continue;
+        const auto old = FindLastMatch(blocks, block, identity);
+        if (old != blocks.end()) {
             for (const auto& [key, value] : block.Params())
                 old->SetParam(key, value);
             return;
@@ -76,6 +84,17 @@ void CLayerCommandLog::AddLayerBlock(const CScriptBlock& block, const std::vecto
     }
     if (append)
         Append(*id, block);
+}
+
+void CLayerCommandLog::Supersede(const CScriptBlock& block, const std::vector<std::string>& identity) {
+    const std::string* id = block.FindParam("id");
+    if (!id)
+        return;
+    CBlocks& blocks = Entry(*id).blocks;
+    const auto old = FindLastMatch(blocks, block, identity);
+    if (old != blocks.end())
+        blocks.erase(old);
+    blocks.push_back(block);
 }
 
 const CLayerCommandLog::CBlocks* CLayerCommandLog::Find(const std::string& path) const {

@@ -30,6 +30,10 @@ public:
     // identity parameter (its parameters overwrite and extend that block); appends when none matches and append is
     // set. Blocks without `id` are ignored.
     void AddLayerBlock(const CScriptBlock& block, const std::vector<std::string>& identity, bool append);
+    // Appends the block to the list of its `id` after removing the last block there with the same tag name and
+    // equal identity parameters, for blocks whose newer form supersedes the older one whole (a tween that never
+    // ends, restarted on the same property). Blocks without `id` are ignored.
+    void Supersede(const CScriptBlock& block, const std::vector<std::string>& identity);
     void Clear() { m_entries.clear(); }
 
     // Null when nothing is logged for path.
@@ -51,6 +55,9 @@ private:
         CBlocks blocks;
     };
     CEntry& Entry(const std::string& path);
+    // The last block of the list with the block's tag name and identity values; end() when there is none.
+    static CBlocks::iterator FindLastMatch(CBlocks& blocks, const CScriptBlock& block,
+                                           const std::vector<std::string>& identity);
 
     std::map<std::string, CEntry> m_entries;
     std::uint64_t m_nextOrder = 0;

@@ -1,6 +1,7 @@
 // Layer-tree nodes: page forwarding, children maps, paths, edit pages and commit.
 #include "display/LayerSet.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "display/ImageLayer.h"
@@ -10,14 +11,9 @@
 
 namespace velmora {
 
-namespace {
-void SplitPath(const std::string& path, std::string& outFirst, std::string& outRest, bool& outHasRest) {
-    const std::size_t dot = path.find('.');
-    outHasRest = dot != std::string::npos;
-    outFirst = outHasRest ? path.substr(0, dot) : path;
-    outRest = outHasRest ? path.substr(dot + 1) : std::string();
+std::size_t LayerPathDepth(std::string_view path) {
+    return 1 + static_cast<std::size_t>(std::count(path.begin(), path.end(), '.'));
 }
-} // namespace
 
 CLayerSet::CLayerSet(std::shared_ptr<IGraphicsRenderer> renderer) : m_renderer(std::move(renderer)) {
     m_objects[0] = std::make_shared<CPropertyHolder>(this);
@@ -224,16 +220,22 @@ std::shared_ptr<IDisplayObject> CLayerSet::GetEditObject() {
 }
 
 std::shared_ptr<CLayerSet> CLayerSet::GetChild(const std::string& path) const {
-    std::string first, rest;
-    bool hasRest;
-    SplitPath(path, first, rest, hasRest);
-    const CLayerChildren& children = GetEditChildren();
-    const auto found = children.find(first);
-    if (found == children.end())
-        return nullptr;
-    if (!hasRest)
-        return found->second;
-    return found->second->GetKind() == kKindContainer ? found->second->GetChild(rest) : nullptr;
+    // Walked in a loop over views of the path: a long hostile path costs neither stack nor copies of its tail.
+    const CLayerSet* parent = this;
+    std::string_view rest = path;
+    for (;;) {
+        const std::size_t dot = rest.find('.');
+        const CLayerChildren& children = parent->GetEditChildren();
+        const auto found = children.find(std::string(rest.substr(0, dot)));
+        if (found == children.end())
+            return nullptr;
+        if (dot == std::string_view::npos)
+            return found->second;
+        if (found->second->GetKind() != kKindContainer)
+            return nullptr;
+        parent = found->second.get();
+        rest.remove_prefix(dot + 1);
+    }
 }
 
 bool CLayerSet::HasChangedChildren(bool editPage) const {
@@ -249,51 +251,59 @@ bool CLayerSet::HasChangedChildren(bool editPage) const {
 }
 
 void CLayerSet::SetChild(const std::string& path, const std::shared_ptr<CLayerSet>& node) {
-    std::string first, rest;
-    bool hasRest;
-    SplitPath(path, first, rest, hasRest);
-    if (hasRest) {
-        const CLayerChildren& children = GetEditChildren();
-        auto found = children.find(first);
+    if (LayerPathDepth(path) > kMaxLayerPathDepth)
+        return;
+    CLayerSet* parent = this;
+    std::string_view rest = path;
+    for (std::size_t dot = rest.find('.'); dot != std::string_view::npos; dot = rest.find('.')) {
+        const std::string first(rest.substr(0, dot));
+        rest.remove_prefix(dot + 1);
+        const CLayerChildren& children = parent->GetEditChildren();
+        const auto found = children.find(first);
         std::shared_ptr<CLayerSet> child;
         if (found != children.end()) {
             child = found->second;
         } else {
             if (!node)
                 return;
-            child = MakeContainer();
-            SetChild(first, child);
+            child = parent->MakeContainer();
+            parent->PutChild(first, child);
         }
-        if (child->GetKind() == kKindContainer)
-            child->SetChild(rest, node);
-        return;
+        if (child->GetKind() != kKindContainer)
+            return;
+        parent = child.get();
     }
+    parent->PutChild(std::string(rest), node);
+}
+
+void CLayerSet::PutChild(const std::string& name, const std::shared_ptr<CLayerSet>& node) {
     if (m_editChildren == m_shownChildren) {
         m_editChildren = 1 - m_shownChildren;
         m_children[m_editChildren] = m_children[m_shownChildren];
     }
     if (node)
-        m_children[m_editChildren][first] = node;
+        m_children[m_editChildren][name] = node;
     else
-        m_children[m_editChildren].erase(first);
+        m_children[m_editChildren].erase(name);
     // Every change is recorded (not only with intermediate rendering) so that a transition also notices a
     // removed child, which leaves no dirty object behind.
     MarkChildrenChanged();
 }
 
 void CLayerSet::DetachChild(const std::string& path) {
-    std::string first, rest;
-    bool hasRest;
-    SplitPath(path, first, rest, hasRest);
-    if (hasRest) {
-        const auto found = GetEditChildren().find(first);
-        if (found != GetEditChildren().end() && found->second->GetKind() == kKindContainer)
-            found->second->DetachChild(rest);
-        return;
+    CLayerSet* parent = this;
+    std::string_view rest = path;
+    for (std::size_t dot = rest.find('.'); dot != std::string_view::npos; dot = rest.find('.')) {
+        const auto found = parent->GetEditChildren().find(std::string(rest.substr(0, dot)));
+        if (found == parent->GetEditChildren().end() || found->second->GetKind() != kKindContainer)
+            return;
+        parent = found->second.get();
+        rest.remove_prefix(dot + 1);
     }
-    m_children[m_shownChildren].erase(first);
-    m_children[m_editChildren].erase(first);
-    MarkChildrenChanged();
+    const std::string name(rest);
+    parent->m_children[parent->m_shownChildren].erase(name);
+    parent->m_children[parent->m_editChildren].erase(name);
+    parent->MarkChildrenChanged();
 }
 
 void CLayerSet::EnableIntermediate(bool enable) {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/ChildOrder.h"
@@ -14,6 +15,12 @@ namespace velmora {
 
 class IGraphicsRenderer;
 class CLayerSet;
+
+// The deepest layer path the tree accepts: far beyond any scene, and it keeps every walk over the tree (updates,
+// drawing, commits) well inside the stack.
+inline constexpr std::size_t kMaxLayerPathDepth = 64;
+// The number of names in a dotted layer path.
+std::size_t LayerPathDepth(std::string_view path);
 
 using CLayerChildren = std::map<std::string, std::shared_ptr<CLayerSet>, CChildOrder>;
 
@@ -106,7 +113,8 @@ public:
     const CLayerChildren& GetShownChildren() const { return m_children[m_shownChildren]; }
     const CLayerChildren& GetEditChildren() const { return m_children[m_editChildren]; }
     virtual bool HasChangedChildren(bool editPage) const;
-    // Inserts, replaces or (with an empty node) removes the node at path; missing containers are created.
+    // Inserts, replaces or (with an empty node) removes the node at path; missing containers are created. A path
+    // deeper than kMaxLayerPathDepth changes nothing.
     void SetChild(const std::string& path, const std::shared_ptr<CLayerSet>& node);
     // Takes the node at path out of the shown and the edit page at once, for a node that leaves the tree to be
     // drawn elsewhere (the click-wait glyph following the text): a flip must not be needed to stop drawing it here.
@@ -150,6 +158,8 @@ protected:
 private:
     friend class CPropertyHolder;
     const IDisplayObject& Shown() const { return *m_objects[m_shownPage]; }
+    // Inserts, replaces or removes a direct child in the edit children.
+    void PutChild(const std::string& name, const std::shared_ptr<CLayerSet>& node);
     void DrawIntermediate(const CMatrix2D& world, float alpha);
     std::vector<std::shared_ptr<CLayerSet>> Snapshot(const CLayerChildren& children) const;
 

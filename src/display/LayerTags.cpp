@@ -14,6 +14,7 @@
 #include "display/VelmoraLayer.h"
 #include "render/IGraphicsRenderer.h"
 #include "render/ISurface.h"
+#include "render/SurfaceBudget.h"
 #include "render/SurfaceManager.h"
 #include "script/IScriptReport.h"
 #include "script/TagParams.h"
@@ -101,6 +102,10 @@ bool CLayerTags::InsertNode(const CScriptBlock& block, const std::string& path,
                             const std::shared_ptr<CVelmoraLayer>& node) {
     // The tree only descends into containers: under an image layer (or a text, animation or video node) the
     // insertion is dropped, and a later tag would not find the layer.
+    if (LayerPathDepth(path) > kMaxLayerPathDepth) {
+        Report(block, kLayerPathTooDeep);
+        return true;
+    }
     const auto& root = m_stage.GetRoot();
     root->SetChild(path, node);
     if (root->GetChild(path) == node)
@@ -149,12 +154,13 @@ void CLayerTags::Lyc(const CScriptBlock& block, bool restoring) {
     }
     CSurfaceManager& surfaces = m_stage.GetSurfaces();
     const std::string& file = ParamText(block, "file");
+    (void)CSurfaceBudget::TakeRefusal(); // only a refusal while this tag loads is this tag's
     std::shared_ptr<ISurface> image = file.empty() ? nullptr : surfaces.Load(file);
     const bool cached = image != nullptr;
     if (!image && block.HasParam("width") && block.HasParam("height") && block.HasParam("color"))
         image = MakeColorSurface(ParamInt(block, "width"), ParamInt(block, "height"), ParamText(block, "color"));
     if (!image) {
-        Report(block, kFileNotFound);
+        Report(block, CSurfaceBudget::TakeRefusal() ? kSurfaceMemoryExhausted : kFileNotFound);
         return;
     }
     std::shared_ptr<ISurface> mask;

@@ -17,5 +17,8 @@ inline constexpr const char* kAnimationNotFound = "指定されたアニメー�
 inline constexpr const char* kBadMode = "modeパラメータが不正です。";
 inline constexpr const char* kParentNotContainer =
     "指定されたレイヤーの親は子レイヤーを持てないレイヤー（画像、テキスト、アニメーション、動画）です。";
+inline constexpr const char* kSurfaceMemoryExhausted =
+    "画像用メモリの上限（system.ini の SURFACE_MEMORY）を超えるため、画像を用意できません。";
+inline constexpr const char* kLayerPathTooDeep = "レイヤーの階層が深すぎます（64階層まで）。";
 
 } // namespace velmora::layermsg

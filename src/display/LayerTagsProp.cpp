@@ -140,8 +140,10 @@ void CLayerTags::Lyprop(const CScriptBlock& block, bool restoring) {
         }
         ApplyTreeProperties(*node, block);
     }
+    // Merged into the layer's last lyprop, so that a script animating by lyprop every frame keeps one block per
+    // layer in the log, holding the latest value of each property.
     if (!restoring)
-        m_log.Append(id, block);
+        m_log.AddLayerBlock(block, {}, true);
 }
 
 } // namespace velmora

@@ -140,14 +140,16 @@ void CLayerTags::Lytween(const CScriptBlock& block, bool restoring) {
     if (restoring)
         return;
     const CTweenFields& fields = tween->GetFields();
+    // A tween started again on the same property replaces the older one in the log, and the end state of a finite
+    // tween joins the layer's lyprop: the log grows with the layers and their properties, not with the tags run.
     if (fields.loop == -1 || fields.yoyo == -1 || remove) {
-        m_log.Append(id, block);
+        m_log.Supersede(block, {"param", "delete"});
         return;
     }
     // A loaded game shows the state the tween ends in.
     const std::string& end = ParamText(block, fields.yoyo % 2 != 0 ? "from" : "to");
     CScriptBlock endState("lyprop", {{"id", id}, {param, end.empty() ? "0" : end}}, block.Line());
-    m_log.Append(id, endState);
+    m_log.AddLayerBlock(endState, {}, true);
 }
 
 // lytweendel id: every tween on the layer ends now, with its end value and end handler.

@@ -11,6 +11,7 @@
 #include "render/IGraphicsRenderer.h"
 #include "render/ISurface.h"
 #include "render/SceneChange.h"
+#include "render/SurfaceBudget.h"
 #include "render/SurfaceManager.h"
 
 namespace velmora {
@@ -36,6 +37,8 @@ CStageSettings CStageSettings::FromVariables(const CDynamicVariables& variables,
     settings.sideCut = Setting(variables, "ini.SideCut", false, &CDynamicVariables::GetBool);
     settings.surfaceCacheSize =
         std::size_t(std::max(0, Setting(variables, "ini.SurfaceCacheSize", 0, &CDynamicVariables::GetInt)));
+    settings.surfaceMemory =
+        std::size_t(std::max(0, Setting(variables, "ini.SurfaceMemory", 0, &CDynamicVariables::GetInt)));
     settings.sidePicture = Setting(variables, "ini.SidePicture", std::string(), &CDynamicVariables::GetString);
     settings.forceSoftware =
         fsrOption || Setting(variables, "ini.ForceSoftwareRender", false, &CDynamicVariables::GetBool);
@@ -48,6 +51,8 @@ CStage::CStage(std::shared_ptr<IGraphicsRenderer> renderer, bool software, const
       m_logicalWidth(settings.width != 0 ? settings.width : m_renderer->GetWidth()),
       m_logicalHeight(settings.height != 0 ? settings.height : m_renderer->GetHeight()), m_sideCut(settings.sideCut) {
     m_surfaces = std::make_unique<CSurfaceManager>(m_renderer, m_loaders, settings.surfaceCacheSize);
+    CSurfaceBudget::SetLimit(settings.surfaceMemory != 0 ? settings.surfaceMemory << 20
+                                                         : CSurfaceBudget::FittedTo(m_logicalWidth, m_logicalHeight));
     m_root = std::make_shared<CVelmoraLayer>(m_renderer, host);
     m_transitionLayer = std::make_shared<CImageLayer>(m_renderer);
     m_transitionSurface = m_renderer->CreateSurface();

@@ -26,11 +26,13 @@ struct CStageSettings {
     int height = 0; // 0: the window's client height
     bool sideCut = false;
     std::size_t surfaceCacheSize = 0;
+    // MiB of pixel memory all surfaces together may hold; 0 fits the budget to the screen.
+    std::size_t surfaceMemory = 0;
     std::string sidePicture;
     bool forceSoftware = false;
 
-    // ini.Width, ini.Height, ini.SideCut, ini.SurfaceCacheSize, ini.SidePicture, ini.ForceSoftwareRender; the
-    // command-line option "fsr" also forces software rendering.
+    // ini.Width, ini.Height, ini.SideCut, ini.SurfaceCacheSize, ini.SurfaceMemory, ini.SidePicture,
+    // ini.ForceSoftwareRender; the command-line option "fsr" also forces software rendering.
     static CStageSettings FromVariables(const CDynamicVariables& variables, bool fsrOption);
 };
 

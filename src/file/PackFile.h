@@ -46,6 +46,8 @@ public:
 
         std::string m_path;
         TEntryTable m_entries;
+        // The index ended early or named bytes outside the archive; the entries that could be read are kept.
+        bool m_damaged = false;
         bool m_scrambled = false;
         TPackKey m_key{};
         std::vector<std::shared_ptr<CPackFileInfo>> m_patches;

@@ -67,6 +67,17 @@ std::uint32_t Little32(const std::uint8_t* p) {
     return false;
 }
 
+// Keeps an entry whose bytes lie inside the archive; one reaching past its end marks the index damaged, so that no
+// reader ever trusts a size the archive does not hold.
+void AddEntry(const std::string& name, CPackFile::CFileInfo info, std::int64_t archiveSize,
+              CPackFile::CPackFileInfo& out) {
+    if (info.m_offset < 0 || info.m_size < 0 || static_cast<std::int64_t>(info.m_offset) + info.m_size > archiveSize) {
+        out.m_damaged = true;
+        return;
+    }
+    out.m_entries.insert_or_assign(name, std::move(info));
+}
+
 [[nodiscard]] bool ReadFixedRecords(CFile& file, const std::string& path, std::int64_t start,
                                     CPackFile::CPackFileInfo& out) {
     std::uint32_t count = 0;
@@ -91,40 +102,41 @@ std::uint32_t Little32(const std::uint8_t* p) {
         // Offsets are kept as 32-bit values; one that does not fit cannot be read.
         if (offset > INT32_MAX)
             continue;
-        out.m_entries.insert_or_assign(entryName,
-                                       CPackFile::CFileInfo(path, static_cast<std::int32_t>(offset), entrySize));
+        AddEntry(entryName, CPackFile::CFileInfo(path, static_cast<std::int32_t>(offset), entrySize), size, out);
     }
     return false;
 }
 
-// Reads the entries of a serializer index; a damaged index yields the entries read before the damage.
-void ReadIndexEntries(const CMemory& index, int version, const std::string& path, CPackFile::CPackFileInfo& out) {
+// Reads the entries of a serializer index; a damaged index yields the entries read before the damage, and true.
+[[nodiscard]] bool ReadIndexEntries(const CMemory& index, int version, const std::string& path,
+                                    std::int64_t archiveSize, CPackFile::CPackFileInfo& out) {
     CSerializer reader;
     if (reader.Attach(index, version <= 5 ? CSerializer::kModeLegacy : CSerializer::kModeKeyed))
-        return;
+        return true;
     std::int32_t count = 0;
-    if (reader.Read(count) || count <= 0)
-        return;
+    if (reader.Read(count) || count < 0)
+        return true;
     // Every entry takes at least its name's length field.
     out.m_entries.reserve(std::min<std::size_t>(static_cast<std::size_t>(count), reader.Remaining() / 4));
     for (std::int32_t i = 0; i < count; ++i) {
         std::string name;
         CPackFile::CFileInfo info;
         if (reader.Read(name))
-            return;
+            return true;
         if (version == 1) {
             if (reader.Read(info.m_offset) || reader.Read(info.m_size))
-                return;
+                return true;
         } else {
             reader.BeginScope();
             const bool failed = info.ReadFrom(reader);
             reader.EndScope();
             if (failed)
-                return;
+                return true;
         }
         info.m_archivePath = path;
-        out.m_entries.insert_or_assign(std::move(name), std::move(info));
+        AddEntry(name, std::move(info), archiveSize, out);
     }
+    return false;
 }
 
 [[nodiscard]] bool ReadSerializedIndex(CFile& file, const std::string& path, int version,
@@ -150,7 +162,8 @@ void ReadIndexEntries(const CMemory& index, int version, const std::string& path
         sha1_update(&sha, index.Size(), index.Data());
         sha1_digest(&sha, SHA1_DIGEST_SIZE, out.m_key.data());
     }
-    ReadIndexEntries(index, version, path, out);
+    if (ReadIndexEntries(index, version, path, size, out))
+        out.m_damaged = true;
     return false;
 }
 

@@ -2,6 +2,7 @@
 #include "file/VelmoraPackFile.h"
 
 #include "file/PackState.h"
+#include "file/WholeFile.h"
 
 namespace velmora {
 
@@ -48,22 +49,9 @@ void CVelmoraPackFile::ClearAliases() {
     State().aliases.clear();
 }
 
-bool ReadWholeFile(const std::string& name, CMemory& out) {
+bool ReadWholeFile(const std::string& name, CMemory& out, std::int64_t limit) {
     CVelmoraPackFile file;
-    if (file.Open(name))
-        return true;
-    const std::int64_t size = file.Size();
-    if (size < 0)
-        return true;
-    // Not zero-filled first (a font file is megabytes that would be touched twice): the block is filled
-    // completely or given up, so a short read never hands out unwritten bytes.
-    const auto length = static_cast<std::size_t>(size);
-    CMemory data(std::make_shared_for_overwrite<std::uint8_t[]>(length), 0, length);
-    const std::size_t got = size ? file.Read(data.Data(), data.Size()) : 0;
-    if (got != data.Size())
-        return true;
-    out = std::move(data);
-    return false;
+    return file.Open(name) || ReadToEnd(file, out, limit);
 }
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include "file/Memory.h"
 #include "file/PackFile.h"
 
+#include <cstdint>
 #include <string>
 
 namespace velmora {
@@ -19,7 +20,10 @@ public:
     static void ClearAliases();
 };
 
-// Reads a whole file through the engine's file layer; true on failure.
-[[nodiscard]] bool ReadWholeFile(const std::string& name, CMemory& out);
+// No file the engine reads whole (scripts, settings, fonts, pages) comes near this; a larger one is refused.
+inline constexpr std::int64_t kMaxWholeFileBytes = std::int64_t(1) << 30;
+
+// Reads a whole file through the engine's file layer; true on failure or when it is larger than `limit`.
+[[nodiscard]] bool ReadWholeFile(const std::string& name, CMemory& out, std::int64_t limit = kMaxWholeFileBytes);
 
 } // namespace velmora

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
-#include <sstream>
+#include <limits>
 
 namespace velmora {
 namespace {
@@ -96,9 +96,20 @@ bool CScriptedInput::LoadFile(const std::string& path, std::vector<std::string>&
         outErrors.push_back(path + ": cannot open the input script");
         return true;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    Parse(text.str(), path, outErrors);
+    // Read in pieces up to the cap, so that an endless source (a device, a pipe) costs no more than the cap.
+    std::string text;
+    char chunk[64 * 1024];
+    while (text.size() <= kMaxFileSize && file.read(chunk, sizeof chunk).gcount() > 0)
+        text.append(chunk, static_cast<std::size_t>(file.gcount()));
+    if (text.size() > kMaxFileSize) {
+        outErrors.push_back(path + ": the input script is larger than " + std::to_string(kMaxFileSize) +
+                            " bytes; only the lines before that are used");
+        text.resize(kMaxFileSize);
+        // The cut line is partial: drop it rather than read a different event from it.
+        const std::size_t lastEnd = text.rfind('\n');
+        text.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+    }
+    Parse(text, path, outErrors);
     return false;
 }
 
@@ -114,13 +125,17 @@ void CScriptedInput::Parse(std::string_view text, std::string_view sourceName, s
         ++lineNumber;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
+        const auto fail = [&](const std::string& reason) {
+            outErrors.push_back(std::string(sourceName) + "(" + std::to_string(lineNumber) + "): " + reason);
+        };
+        if (line.size() > kMaxLineLength) {
+            fail("the line is longer than " + std::to_string(kMaxLineLength) + " characters");
+            continue;
+        }
         const std::vector<std::string_view> words = SplitWords(line);
         if (words.empty() || words[0].front() == '#')
             continue;
 
-        const auto fail = [&](const std::string& reason) {
-            outErrors.push_back(std::string(sourceName) + "(" + std::to_string(lineNumber) + "): " + reason);
-        };
         CEvent event;
         event.line = lineNumber;
         if (ParseInt(words[0], event.frame) || event.frame < 0) {
@@ -165,7 +180,9 @@ void CScriptedInput::Parse(std::string_view text, std::string_view sourceName, s
             if (name == "click") {
                 CEvent release = event;
                 release.kind = kKeyUp;
-                ++release.frame;
+                // The last frame there is takes both halves rather than wrapping round to a negative frame.
+                if (release.frame < std::numeric_limits<int>::max())
+                    ++release.frame;
                 m_events.push_back(release);
             }
         } else if (name == "move") {

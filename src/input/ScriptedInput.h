@@ -1,6 +1,7 @@
 // Scripted input for tests and automation: one event per line, "FRAME EVENT ARGS", applied at the start of a frame.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,11 @@ public:
         int y = 0;
         int line = 0;
     };
+
+    // Beyond these an input file is no hand-written script: the rest of the file, or the line, is reported and
+    // skipped.
+    static constexpr std::size_t kMaxFileSize = 16 * 1024 * 1024;
+    static constexpr std::size_t kMaxLineLength = 4096;
 
     // True when the file cannot be read; malformed lines only add messages.
     [[nodiscard]] bool LoadFile(const std::string& path, std::vector<std::string>& outErrors);

@@ -5,6 +5,7 @@
 
 #include "file/FileFactory.h"
 #include "file/FileName.h"
+#include "file/WholeFile.h"
 #include "render/Jpg.h"
 #include "render/Png.h"
 #include "render/PsdLoader.h"
@@ -12,9 +13,6 @@
 namespace velmora {
 
 namespace {
-// Larger files are not images this engine could show (the pixel budget is 256 MiB).
-constexpr std::int64_t kMaxImageFileBytes = std::int64_t(512) << 20;
-
 std::span<const std::uint8_t> Bytes(const CMemory& data) {
     return {data.Data(), data.Size()};
 }
@@ -23,18 +21,7 @@ std::span<const std::uint8_t> Bytes(const CMemory& data) {
 CImageLoaders::CFileReader CImageLoaders::FactoryReader(std::shared_ptr<CFileFactory> factory) {
     return [factory](const std::string& name, CMemory& outData) {
         const std::shared_ptr<CFile> file = factory->Create();
-        if (!file || file->Open(name))
-            return true;
-        const std::int64_t size = file->Size();
-        if (size < 0 || size > kMaxImageFileBytes)
-            return true;
-        CMemory data(static_cast<std::size_t>(size));
-        const bool failed = file->Read(data.Data(), data.Size()) != data.Size();
-        file->Close();
-        if (failed)
-            return true;
-        outData = data;
-        return false;
+        return !file || file->Open(name) || ReadToEnd(*file, outData, kMaxImageFileBytes);
     };
 }
 

@@ -2,6 +2,7 @@
 // extension first and then by content.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -11,6 +12,9 @@
 namespace velmora {
 
 class CFileFactory;
+
+// Larger files are not images this engine could show (the pixel budget is 256 MiB).
+inline constexpr std::int64_t kMaxImageFileBytes = std::int64_t(512) << 20;
 
 class CImageLoaders : public IImageLoader {
 public:

@@ -30,6 +30,21 @@ void OnMessage(j_common_ptr info, int level) {
         std::longjmp(reinterpret_cast<CErrorManager*>(info->err)->jump, 1);
 }
 
+// A progressive file may hold any number of scans, each of which walks the whole coefficient buffer: thousands of
+// empty scans cost minutes. Real encoders write about ten.
+constexpr int kMaxScans = 256;
+// A file this much smaller than its pixel count cannot really encode them (even one flat colour takes more than a
+// bit per 8x8 block); a larger picture over a tiny body is refused before its buffers are allocated.
+constexpr unsigned long long kMaxPixelsPerByte = 1024;
+constexpr unsigned long long kPixelsAlwaysAllowed = 1u << 20;
+
+void OnProgress(j_common_ptr info) {
+    if (!info->is_decompressor)
+        return;
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans)
+        std::longjmp(reinterpret_cast<CErrorManager*>(info->err)->jump, 1);
+}
+
 class CDecompressor {
 public:
     CDecompressor() {
@@ -37,6 +52,8 @@ public:
         m_errors.base.error_exit = OnError;
         m_errors.base.emit_message = OnMessage;
         jpeg_create_decompress(&m_info);
+        m_progress.progress_monitor = OnProgress;
+        m_info.progress = &m_progress;
     }
     ~CDecompressor() { jpeg_destroy_decompress(&m_info); }
     CDecompressor(const CDecompressor&) = delete;
@@ -44,6 +61,7 @@ public:
 
     jpeg_decompress_struct m_info{};
     CErrorManager m_errors{};
+    jpeg_progress_mgr m_progress{};
 };
 
 bool StartsLikeJpeg(std::span<const std::uint8_t> data) {
@@ -60,6 +78,9 @@ bool DecodeRows(CDecompressor& decoder, std::span<const std::uint8_t> data, J_CO
         return true;
     jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
+        return true;
+    const unsigned long long pixels = static_cast<unsigned long long>(info.image_width) * info.image_height;
+    if (pixels > kPixelsAlwaysAllowed && pixels / kMaxPixelsPerByte > data.size())
         return true;
     outWidth = int(info.image_width);
     outHeight = int(info.image_height);

@@ -2,14 +2,21 @@
 #include "render/Surface.h"
 
 #include "render/SceneChange.h"
+#include "render/SurfaceBudget.h"
 
 #include <cstring>
 
 namespace velmora {
 
+CSurface::~CSurface() {
+    CSurfaceBudget::Release(m_reserved);
+}
+
 bool CSurface::Create(int width, int height, int format, bool renderTarget) {
     NoteSceneChange();
     std::vector<std::uint8_t>().swap(m_pixels);
+    CSurfaceBudget::Release(m_reserved);
+    m_reserved = 0;
     m_width = m_height = 0;
     if (BytesPerPixelOf(format) == 0 || width < 0 || height < 0)
         return true;
@@ -19,9 +26,13 @@ bool CSurface::Create(int width, int height, int format, bool renderTarget) {
         return false;
     if (!IsAcceptableImageSize(width, height, format))
         return true;
+    const std::size_t bytes = std::size_t(BytesPerPixelOf(format)) * std::size_t(width) * std::size_t(height);
+    if (CSurfaceBudget::Reserve(bytes))
+        return true;
+    m_reserved = bytes;
     m_width = width;
     m_height = height;
-    m_pixels.assign(GetByteSize(), 0);
+    m_pixels.assign(bytes, 0);
     return false;
 }
 

@@ -11,6 +11,7 @@ namespace velmora {
 class CSurface : public ISurface {
 public:
     CSurface() = default;
+    ~CSurface() override;
     CSurface(const CSurface&) = delete;
     CSurface& operator=(const CSurface&) = delete;
 
@@ -50,6 +51,7 @@ private:
     int m_format = kFormatAlpha;
     bool m_renderTarget = false;
     std::vector<std::uint8_t> m_pixels;
+    std::size_t m_reserved = 0; // bytes held from the surface budget
 };
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include "file/CharCode.h"
 #include "file/TextConvert.h"
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -28,7 +29,12 @@ bool CEngineLog::OpenFile(const std::string& path) {
 void CEngineLog::Write(int level, std::size_t depth, std::string_view text) {
     if (!IsEnabled(level))
         return;
-    std::string line(depth * 2, ' ');
+    // Deep recursion would put kilobytes of spaces before every line: past a readable depth the indentation stops
+    // growing and the depth is written as a number instead.
+    constexpr std::size_t kMaxIndentedDepth = 32;
+    std::string line(std::min(depth, kMaxIndentedDepth) * 2, ' ');
+    if (depth > kMaxIndentedDepth)
+        line += "(" + std::to_string(depth) + ") ";
     line.append(text);
     if (m_filter) {
         std::string error;

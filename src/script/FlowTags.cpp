@@ -44,16 +44,25 @@ std::vector<std::string> SplitTagData(std::string_view data) {
     return items;
 }
 
+// Where a branch goes. The parser fills the target in when it meets the closing tag; a block left open at the end
+// of its file (or a precompiled block without a target) leaves the script rather than restarting it at block 0.
+std::int32_t BranchTarget(CVelmora& engine, const CScriptBlock& block) {
+    if (block.HasParam(kHiddenIndex))
+        return ParamInt(block, kHiddenIndex);
+    const auto script = engine.CurrentScript();
+    return script ? static_cast<std::int32_t>(script->m_blocks.size()) : 0;
+}
+
 void BranchUnlessTrue(CVelmora& engine, const CScriptBlock& block) {
     if (ParamInt(block, "estimate") == 0)
-        engine.Caret().m_index = ParamInt(block, "\x0Bindex");
+        engine.Caret().m_index = BranchTarget(engine, block);
 }
 
 } // namespace
 
 void RegisterFlowTags(CVelmora& engine) {
     engine.Tags().Add("\x0Bgoto", [&engine](const CScriptBlock& block, bool) {
-        engine.Caret().m_index = ParamInt(block, "\x0Bindex");
+        engine.Caret().m_index = BranchTarget(engine, block);
     });
     for (const char* name : {"if", "elseif", "loop"})
         engine.Tags().Add(name, [&engine](const CScriptBlock& block, bool) { BranchUnlessTrue(engine, block); });

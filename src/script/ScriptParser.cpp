@@ -53,7 +53,11 @@ void CScriptParser::ParseSnippet(std::string_view text) {
 }
 
 void CScriptParser::Warning(std::string_view message) {
-    std::string warning = "(" + std::to_string(m_line) + "): ";
+    Warning(m_line, message);
+}
+
+void CScriptParser::Warning(int line, std::string_view message) {
+    std::string warning = "(" + std::to_string(line) + "): ";
     warning += message;
     if (m_sink)
         m_sink->Warning(warning);

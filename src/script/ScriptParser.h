@@ -35,6 +35,8 @@ public:
 
     // Appends "(" + current line + "): " + message.
     void Warning(std::string_view message);
+    // A warning about an earlier line (a block found open at the end of the text).
+    void Warning(int line, std::string_view message);
     const std::vector<std::string>& Warnings() const { return m_warnings; }
     std::vector<std::string>& Warnings() { return m_warnings; }
     // Receives each warning as well; not owned, may be null.

@@ -11,6 +11,10 @@ void RegisterVarTag(CVelmora& engine) {
     engine.Tags().Add("var", [&engine](const CScriptBlock& block, bool) {
         // The plain assignment is by far the most frequent form.
         if (const std::string* data = block.FindParam("data")) {
+            if (data->size() > kMaxVarStringBytes) {
+                engine.Error(1, block, "%s", kVarStringTooLong);
+                return;
+            }
             const std::string* name = block.FindParam("name");
             engine.Variables().SetString(name ? *name : std::string(), *data);
             return;

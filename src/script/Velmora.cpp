@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <new>
 
 namespace velmora {
 
@@ -18,29 +19,35 @@ CVelmora::CVelmora() : m_random(static_cast<std::uint32_t>(std::time(nullptr))) 
 CVelmora::~CVelmora() = default;
 
 void CVelmora::Execute(const CScriptBlock& block, bool restoring) {
-    if (block.Name().empty())
-        return;
-    bool needsPreparing = false;
-    for (const auto& [name, value] : block.Params()) {
-        if (!value.empty() && value[0] == '$') {
-            needsPreparing = true;
-            break;
+    // An allocation that fails inside a tag (a huge image, a string a script keeps doubling) ends that tag alone:
+    // what it allocated is released on the way out, and the game goes on with the next block.
+    try {
+        if (block.Name().empty())
+            return;
+        bool needsPreparing = false;
+        for (const auto& [name, value] : block.Params()) {
+            if (!value.empty() && value[0] == '$') {
+                needsPreparing = true;
+                break;
+            }
         }
-    }
-    if (!needsPreparing) {
+        if (!needsPreparing) {
+            if (m_log.Mode() != CEngineLog::kModeOff && !restoring && block.Name()[0] != '\x0B')
+                Trace(block, nullptr);
+            Dispatch(block, restoring);
+            return;
+        }
+        CScriptBlock prepared(block);
+        for (auto& [name, value] : prepared.Params()) {
+            if (!value.empty() && value[0] == '$')
+                value = m_variables.EvaluateParameter(value);
+        }
         if (m_log.Mode() != CEngineLog::kModeOff && !restoring && block.Name()[0] != '\x0B')
-            Trace(block, nullptr);
-        Dispatch(block, restoring);
-        return;
+            Trace(block, &prepared);
+        Dispatch(prepared, restoring);
+    } catch (const std::bad_alloc&) {
+        Error(1, block, "メモリが不足しているため、このタグを実行できませんでした。");
     }
-    CScriptBlock prepared(block);
-    for (auto& [name, value] : prepared.Params()) {
-        if (!value.empty() && value[0] == '$')
-            value = m_variables.EvaluateParameter(value);
-    }
-    if (m_log.Mode() != CEngineLog::kModeOff && !restoring && block.Name()[0] != '\x0B')
-        Trace(block, &prepared);
-    Dispatch(prepared, restoring);
 }
 
 void CVelmora::Trace(const CScriptBlock& block, const CScriptBlock* prepared) {
@@ -97,7 +104,15 @@ void CVelmora::ReportText(int level, const CScriptBlock& block, std::string_view
         line = m_caret.m_script + "(" + std::to_string(block.Line()) + "): ";
     else if (block.Line() < 0 && !block.SourceFile().empty())
         line = block.SourceFile() + "(" + std::to_string(-static_cast<std::int64_t>(block.Line())) + "): ";
-    line += ErrorBlockText(block);
+    // A long block (an 80 KB tag) is shortened rather than the message after it, which says what went wrong.
+    std::string text = ErrorBlockText(block);
+    constexpr std::string_view kCut = "...";
+    const std::size_t fixed = line.size() + 1 + message.size() + kCut.size();
+    if (line.size() + text.size() + 1 + message.size() > CEngineLog::kMaxMessage && fixed < CEngineLog::kMaxMessage) {
+        text.resize(CEngineLog::kMaxMessage - fixed);
+        text += kCut;
+    }
+    line += text;
     line += ' ';
     line += message;
     if (line.size() > CEngineLog::kMaxMessage)

@@ -26,6 +26,10 @@ constexpr std::string_view kElseWithoutIf = "else に対応する if が見つ�
 constexpr std::string_view kElseAfterElse = "else の次に else がきています。";
 constexpr std::string_view kEndIfWithoutIf = "/if に対応する if が見つかりません。";
 constexpr std::string_view kEndLoopWithoutLoop = "/loop に対応する loop が見つかりません。";
+constexpr std::string_view kIfWithoutEndIf =
+    "if に対応する /if が見つかりません。スクリプトの終わりまでを if の中とみなします。";
+constexpr std::string_view kLoopWithoutEndLoop =
+    "loop に対応する /loop が見つかりません。スクリプトの終わりまでを loop の中とみなします。";
 constexpr std::string_view kLuaClose = "[/lua]";
 
 const std::string* Find(const CScriptParser::CParams& params, std::string_view name) {
@@ -48,6 +52,7 @@ CVelmoraParser::CVelmoraParser(int charCode, std::shared_ptr<const CIni> tagSett
 }
 
 CParsedScript CVelmoraParser::TakeResult() {
+    CloseOpenBlocks();
     CParsedScript result = std::move(m_result);
     result.m_warnings = std::move(Warnings());
     m_result = {};
@@ -70,8 +75,27 @@ CParsedScript CVelmoraParser::ParseText(std::string_view text, int charCode, std
     return parser.TakeResult();
 }
 
-void CVelmoraParser::WarnText(std::string_view utf8Message) {
-    Warning(CharCode() == kCharCodeUtf8 ? std::string(utf8Message) : FromUtf8(utf8Message, CharCode()));
+void CVelmoraParser::WarnText(std::string_view utf8Message, int line) {
+    const std::string text = CharCode() == kCharCodeUtf8 ? std::string(utf8Message) : FromUtf8(utf8Message, CharCode());
+    if (line < 0)
+        Warning(text);
+    else
+        Warning(line, text);
+}
+
+void CVelmoraParser::CloseOpenBlocks() {
+    // Innermost first, as the closing tags would have come; every open branch and exit goes to the end.
+    const int end = Next();
+    while (!m_ifStack.empty()) {
+        WarnText(kIfWithoutEndIf, m_ifLines.back());
+        EndIf();
+    }
+    while (!m_loopStack.empty()) {
+        const int loop = m_loopStack.back();
+        WarnText(kLoopWithoutEndLoop, m_result.m_blocks[static_cast<std::size_t>(loop)].Line());
+        SetHiddenIndex(loop, end);
+        m_loopStack.pop_back();
+    }
 }
 
 void CVelmoraParser::Push(std::string name, CParams params, int line) {
@@ -227,6 +251,7 @@ void CVelmoraParser::Directive(const std::string& name, const CParams& params) {
 
 void CVelmoraParser::If(CParams params) {
     m_ifStack.push_back(Next());
+    m_ifLines.push_back(Line());
     m_endJumps.emplace_back();
     Push("if", std::move(params), Line());
 }
@@ -265,6 +290,7 @@ void CVelmoraParser::EndIf() {
     for (const int jump : m_endJumps.back())
         SetHiddenIndex(jump, end);
     m_ifStack.pop_back();
+    m_ifLines.pop_back();
     m_endJumps.pop_back();
 }
 

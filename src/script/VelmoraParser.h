@@ -43,7 +43,9 @@ private:
     // A negative target leaves the index to be patched later.
     void PushHiddenJump(int target);
     void SetHiddenIndex(int block, int target);
-    void WarnText(std::string_view utf8Message);
+    void WarnText(std::string_view utf8Message, int line = -1);
+    // Closes every if and loop still open at the end of the text: each is reported and leaves the script.
+    void CloseOpenBlocks();
     int Next() const { return static_cast<int>(m_result.m_blocks.size()); }
 
     void If(CParams params);
@@ -56,6 +58,7 @@ private:
     std::shared_ptr<const CIni> m_tagSettings;
     CParsedScript m_result;
     std::vector<int> m_ifStack;
+    std::vector<int> m_ifLines;
     std::vector<std::vector<int>> m_endJumps;
     std::vector<int> m_loopStack;
     std::string m_blankLineText;

@@ -12,6 +12,19 @@
 
 namespace velmora {
 
+bool RefuseLongText(std::size_t length, CVarTagContext& context) {
+    if (length <= kMaxVarStringBytes)
+        return false;
+    if (context.report)
+        context.report(kVarStringTooLong);
+    return true;
+}
+
+void CVarArgs::SetText(std::string_view value) const {
+    if (!RefuseLongText(value.size(), context))
+        context.variables.SetString(name, value);
+}
+
 namespace {
 
 std::int32_t Decimal(const std::string& text) {
@@ -82,27 +95,27 @@ void OpSubstr(const CVarArgs& args) {
 }
 
 void OpToUtf8(const CVarArgs& args) {
-    args.context.variables.SetString(args.name, SjisToUtf8(args.Text("source")));
+    args.SetText(SjisToUtf8(args.Text("source")));
 }
 
 void OpToSjis(const CVarArgs& args) {
-    args.context.variables.SetString(args.name, Utf8ToSjis(args.Text("source")));
+    args.SetText(Utf8ToSjis(args.Text("source")));
 }
 
 void OpCharacterReference(const CVarArgs& args) {
-    args.context.variables.SetString(args.name, CharacterReferencesToUtf8(args.Text("source")));
+    args.SetText(CharacterReferencesToUtf8(args.Text("source")));
 }
 
 void OpUrlEncode(const CVarArgs& args) {
-    args.context.variables.SetString(args.name, UrlEncode(args.Text("source")));
+    args.SetText(UrlEncode(args.Text("source")));
 }
 
 void OpUrlDecode(const CVarArgs& args) {
-    args.context.variables.SetString(args.name, UrlDecode(args.Text("source")));
+    args.SetText(UrlDecode(args.Text("source")));
 }
 
 void OpBase64(const CVarArgs& args) {
-    args.context.variables.SetString(args.name, Base64Encode(args.Text("source")));
+    args.SetText(Base64Encode(args.Text("source")));
 }
 
 void OpHmac(const CVarArgs& args) {
@@ -176,7 +189,8 @@ void RunVarTag(const CVarParams& params, CVarTagContext& context) {
     const auto nameIt = params.find("name");
     const std::string name = nameIt == params.end() ? std::string() : nameIt->second;
     if (const auto data = params.find("data"); data != params.end()) {
-        context.variables.SetString(name, data->second);
+        if (!RefuseLongText(data->second.size(), context))
+            context.variables.SetString(name, data->second);
         return;
     }
     const auto systemIt = params.find("system");

@@ -3,6 +3,7 @@
 
 #include <boost/container/flat_map.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,6 +13,11 @@ namespace velmora {
 
 class CDynamicVariables;
 class CVelmoraVariables;
+
+// The longest string a var result may hold: far beyond any text a game shows, and short of the sizes at which a
+// script doubling a string would exhaust memory.
+inline constexpr std::size_t kMaxVarStringBytes = std::size_t(64) << 20;
+inline constexpr const char* kVarStringTooLong = "文字列が長すぎるため、代入しませんでした（64MiBまで）。";
 
 // The tag block's parameter map (keep the same type as CScriptBlock::CParams, so blocks pass without a copy).
 using CVarParams = boost::container::flat_map<std::string, std::string, std::less<>>;

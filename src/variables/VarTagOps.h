@@ -27,7 +27,13 @@ struct CVarArgs {
         const std::string* value = Find(key);
         return value && *value != "0";
     }
+    // Stores a string result in `name`; one longer than kMaxVarStringBytes is refused with a message and the
+    // variable keeps its old value.
+    void SetText(std::string_view value) const;
 };
+
+// Reports the refusal of a result that would be longer than kMaxVarStringBytes; true when it is.
+[[nodiscard]] bool RefuseLongText(std::size_t length, CVarTagContext& context);
 
 using CVarOperation = void (*)(const CVarArgs& args);
 

@@ -111,12 +111,15 @@ void OpImplode(const CVarArgs& args) {
     const std::string delimiter = args.Text("delimiter", ",");
     const std::int32_t count = variables.GetInteger(source + ".size");
     std::string joined;
+    // Checked while joining: a claimed size of two billion empty items must not build the text first.
     for (std::int32_t i = 0; i < count; ++i) {
         if (i > 0)
             joined += delimiter;
         joined += variables.GetString(source + "." + std::to_string(i));
+        if (joined.size() > kMaxVarStringBytes)
+            break;
     }
-    variables.SetString(args.name, joined);
+    args.SetText(joined);
 }
 
 void OpConvertEncoding(const CVarArgs& args) {
@@ -143,7 +146,7 @@ void OpConvertEncoding(const CVarArgs& args) {
         converted = *source;
     else if (ConvertText(*source, from, target, converted))
         converted.clear();
-    args.context.variables.SetString(args.name, converted);
+    args.SetText(converted);
 }
 
 std::string CharacterReferencesToUtf8(std::string_view source) {

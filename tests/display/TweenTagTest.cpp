@@ -114,11 +114,12 @@ TEST_F(LayerTagTest, LoggedEndStateIsTheValueTheTweenEndsOn) {
                                "[lytween id=b param=left from=1 to=9 time=100 loop=-1][stop]");
     const auto* a = tags->GetLog().Find("a");
     ASSERT_TRUE(a);
-    ASSERT_EQ(a->size(), 3u);
+    // Both end states join one lyprop block of the layer.
+    ASSERT_EQ(a->size(), 2u);
     EXPECT_EQ((*a)[1].Name(), "lyprop");
     EXPECT_EQ((*a)[1].GetParam("left"), "5") << "one yoyo turn ends on from";
     EXPECT_EQ((*a)[1].GetParam("id"), "a");
-    EXPECT_EQ((*a)[2].GetParam("top"), "9");
+    EXPECT_EQ((*a)[1].GetParam("top"), "9");
     const auto* b = tags->GetLog().Find("b");
     EXPECT_EQ(b->back().Name(), "lytween") << "an endless tween is replayed as itself";
 }

@@ -102,5 +102,21 @@ TEST(Tool, ErrorsPrintOneLineAndExitWithOne) {
     EXPECT_EQ(RunTool("help", err).status, 0);
 }
 
+TEST(Tool, ListOfADamagedIndexPrintsWhatSurvivesAndExitsWithOne) {
+    ScratchDir dir;
+    const auto err = dir / "err.txt";
+    dir.Write("src/a", "first");
+    dir.Write("src/b", std::string(100, 'b'));
+    ASSERT_EQ(RunTool("pack " + Quote(dir / "ok.pfs") + " " + Quote(dir / "src"), err).status, 0);
+    std::string bytes = ScratchDir::Read(dir / "ok.pfs");
+    bytes.resize(bytes.size() - 10);
+    dir.Write("cut.pfs", bytes);
+    const CRun list = RunTool("list " + Quote(dir / "cut.pfs"), err);
+    EXPECT_EQ(list.status, 1);
+    EXPECT_TRUE(list.out.starts_with("a\t")) << list.out;
+    EXPECT_EQ(list.out.find("b\t"), std::string::npos) << list.out;
+    EXPECT_NE(ScratchDir::Read(err).find("damaged"), std::string::npos);
+}
+
 } // namespace
 } // namespace velmora::test

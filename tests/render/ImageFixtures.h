@@ -7,9 +7,9 @@
 
 namespace velmora::test {
 
-// An RGB (components 3) or gray (components 1) JPEG of the given pixels at high quality.
+// An RGB (components 3) or gray (components 1) JPEG of the given pixels at high quality, baseline or progressive.
 std::vector<std::uint8_t> EncodeJpeg(int width, int height, int components, const std::vector<std::uint8_t>& pixels,
-                                     int quality = 100);
+                                     int quality = 100, bool progressive = false);
 
 // A PSD with the merged image given as planes (channels x height x width bytes), raw or PackBits.
 std::vector<std::uint8_t> MakePsd(int width, int height, int channels, const std::vector<std::uint8_t>& planes,

@@ -126,6 +126,8 @@ TEST(VelmoraParser, IfElseIfElseCompileToHiddenJumps) {
 }
 
 TEST(VelmoraParser, ControlStructuresNestAndLoop) {
+    const char* const kOpenIf =
+        "(1): if に対応する /if が見つかりません。スクリプトの終わりまでを if の中とみなします。";
     ExpectCases({
         {"[if estimate=a][l][/if][r]", "if(~index=2,estimate=a)@1 | l@1 | r@1", ""},
         {"[loop estimate=x][l][/loop][r]", "loop(~index=3,estimate=x)@1 | l@1 | ~goto(~index=0)@0 | r@1", ""},
@@ -135,8 +137,9 @@ TEST(VelmoraParser, ControlStructuresNestAndLoop) {
          ""},
         {"[if estimate=a][if estimate=b][l][/if][/if]", "if(~index=3,estimate=a)@1 | if(~index=3,estimate=b)@1 | l@1",
          ""},
-        {"[if estimate=a][l]", "if(estimate=a)@1 | l@1", ""},
-        {"[if estimate=a][else][l]", "if(~index=2,estimate=a)@1 | ~goto@0 | l@1", ""},
+        // Left open at the end of the text: reported, and every branch leads to the end.
+        {"[if estimate=a][l]", "if(~index=2,estimate=a)@1 | l@1", kOpenIf},
+        {"[if estimate=a][else][l]", "if(~index=2,estimate=a)@1 | ~goto(~index=3)@0 | l@1", kOpenIf},
     });
 }
 

@@ -18,7 +18,15 @@ int RunList(const TArguments& arguments) {
     const std::map<std::string, CPackFile::CFileInfo> sorted(archive->m_entries.begin(), archive->m_entries.end());
     for (const auto& [name, info] : sorted)
         std::printf("%s\t%d\t%d\n", name.c_str(), info.m_offset, info.m_size);
-    return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the listing");
+    if (std::fflush(stdout) != 0)
+        return Fail("cannot write the listing");
+    // The entries that could be read are still listed, so that what survives can be extracted.
+    if (archive->m_damaged)
+        return Fail("the archive index is damaged; the listing is incomplete: " + archive->m_path);
+    for (const auto& patch : archive->m_patches)
+        if (patch->m_damaged)
+            return Fail("the archive index is damaged; the listing is incomplete: " + patch->m_path);
+    return 0;
 }
 
 } // namespace velmora::tool

@@ -9,6 +9,7 @@
 
 namespace velmora {
 
+class CControls;
 class CEngineDisplay;
 class CEngineInput;
 class CMainWindow;
@@ -40,6 +41,7 @@ public:
     CMessageLayers& Messages() { return *m_messages; }
     CEngineInput& Input() { return *m_input; }
     CWindowEngineHost& Host() { return *m_host; }
+    CControls& Controls() { return *m_controls; }
 
 private:
     CEngineAssembly() = default;
@@ -52,6 +54,7 @@ private:
     std::unique_ptr<CEngineDisplay> m_display;
     std::unique_ptr<CMessageLayers> m_messages;
     std::unique_ptr<CEngineInput> m_input;
+    std::unique_ptr<CControls> m_controls;
 };
 
 } // namespace velmora

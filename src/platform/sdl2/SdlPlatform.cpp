@@ -13,6 +13,11 @@ std::unique_ptr<CSdlPlatform> CSdlPlatform::Create(std::string& outError) {
     // A full-screen game keeps its window when another program takes the focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // The engine draws the composition itself; the input method's own candidate list stays on, placed beside the
+    // text by SDL_SetTextInputRect, and long compositions arrive whole instead of cut at 32 bytes.
+    SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "0");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
         outError = SDL_GetError();
         SDL_Quit();

@@ -23,6 +23,13 @@
 
 namespace velmora {
 
+namespace {
+
+constexpr int kVirtualShift = 16;
+constexpr int kVirtualControl = 17;
+
+} // namespace
+
 // Draws the edit box and the dialog above everything else, and keeps the controls in step with the engine each frame.
 class CControls::COverlay : public CDisplayObject {
 public:
@@ -51,10 +58,9 @@ CControls::CControls(const CTagContext& context, CStage& stage, CMessageLayers& 
     m_stage.SetTopObject(m_overlay);
 }
 
+// The window may be gone already: text input ends with it.
 CControls::~CControls() {
     m_stage.SetTopObject(nullptr);
-    if (m_textInputOn && m_services.textInput)
-        m_services.textInput(false);
 }
 
 void CControls::Register() {
@@ -287,7 +293,16 @@ bool CControls::HandleComposition(const std::string& text, int cursor) {
 
 bool CControls::HandleEvent(const CPlatformEvent& event) {
     const std::uint32_t now = m_context.machine.Now();
-    const bool shift = (event.modifiers & kModShift) != 0;
+    // Shift and Ctrl count whether the event carries them or the keys were seen going down (scripted input).
+    if (event.type == EventType::KeyDown || event.type == EventType::KeyUp) {
+        const bool down = event.type == EventType::KeyDown;
+        if (event.virtualKey == kVirtualShift)
+            m_shiftHeld = down;
+        else if (event.virtualKey == kVirtualControl)
+            m_controlHeld = down;
+    }
+    const std::uint32_t modifiers = event.modifiers | (m_shiftHeld ? kModShift : 0u) | (m_controlHeld ? kModCtrl : 0u);
+    const bool shift = (modifiers & kModShift) != 0;
     switch (event.type) {
     case EventType::TextInput:
         return HandleText(event.text);
@@ -296,9 +311,9 @@ bool CControls::HandleEvent(const CPlatformEvent& event) {
     case EventType::KeyDown: {
         bool taken = false;
         if (m_dialog->IsOpen())
-            taken = m_dialog->OnKey(event.virtualKey, event.modifiers, now);
+            taken = m_dialog->OnKey(event.virtualKey, modifiers, now);
         else if (m_field)
-            taken = m_field->OnKey(event.virtualKey, event.modifiers, now) || event.virtualKey >= 0x20;
+            taken = m_field->OnKey(event.virtualKey, modifiers, now) || event.virtualKey >= 0x20;
         else if (m_ime && m_ime->IsActive())
             taken = m_ime->OnKey(event.virtualKey) || (event.virtualKey >= 0x20 && !event.Alt());
         if (taken)

@@ -76,6 +76,8 @@ private:
     std::shared_ptr<COverlay> m_overlay;
     bool m_textInputOn = false;
     bool m_entryEnding = false;
+    bool m_shiftHeld = false;
+    bool m_controlHeld = false;
     // The dialog's variables: the answer, the text and its limit in characters.
     std::string m_dialogVariable;
     std::string m_dialogTextVariable;

@@ -209,8 +209,12 @@ void CScriptedInput::Parse(std::string_view text, std::string_view sourceName, s
                     fail("\"compose\" takes a text and a cursor, or nothing to end the composition");
                     continue;
                 }
-                if (badInt(words.size() - 1, event.x) || event.x < 0)
+                if (badInt(words.size() - 1, event.x))
                     continue;
+                if (event.x < 0) {
+                    fail("the cursor of \"compose\" counts characters from 0");
+                    continue;
+                }
                 const std::string_view cursor = words.back();
                 rest = rest.substr(0, static_cast<std::size_t>(cursor.data() - rest.data()));
                 while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t'))

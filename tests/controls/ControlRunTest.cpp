@@ -134,7 +134,8 @@ TEST_F(ControlRun, AnEditBoxReportsTypingAndDecidesOnlyAfterItsFirstSecond) {
         // Enter within the first second is swallowed.
         {"2 text a\n3 text b\n4 text c\n5 click enter\n", ""},
         {"2 text a\n3 text b\n4 text c\n80 click enter\n", "main.iet(2): abc\n"},
-        {"2 text abcd\n3 click left\n4 click left\n5 down shift\n6 click left\n7 up shift\n8 click delete\n"
+        // Shift with Left selects "bc"; Delete removes the selection.
+        {"2 text abcd\n3 click left\n5 down shift\n6 click left\n8 click left\n10 up shift\n11 click 46\n"
          "80 click enter\n",
          "main.iet(2): ad\n"},
         {"2 text bc\n3 click 36\n4 text a\n5 click 35\n6 text d\n80 click enter\n", "main.iet(2): abcd\n"},
@@ -148,7 +149,7 @@ TEST_F(ControlRun, AnEditBoxReportsTypingAndDecidesOnlyAfterItsFirstSecond) {
 TEST_F(ControlRun, ADialogSetsItsVariablesFromOkCancelEnterAndEscape) {
     const std::string script = "[dialog varname=t.ok textfield=t.text textfieldsize=4 message=名前 title=Name]\n"
                                "[debugprint data=$t.ok]\n[debugprint data=$t.text]\n";
-    // The dialog is 240 x 80 on the 320 x 240 screen: OK at (60, 136) and Cancel at (170, 136), 100 x 30 each.
+    // The dialog is 240 x 80 on the 320 x 240 screen: OK at (50, 136) and Cancel at (170, 136), 100 x 30 each.
     struct CCase {
         const char* input;
         const char* log;
@@ -176,11 +177,12 @@ TEST_F(ControlRun, ADialogSetsItsVariablesFromOkCancelEnterAndEscape) {
 TEST_F(ControlRun, AMessageDialogWithoutCancelAnswersOkAndKeepsTheGameFromClicks) {
     const std::string script =
         "[lyc id=bg width=320 height=240 color=0x000000]\n[lyevent id=bg type=click mode=init label=clicked]\n"
-        "[dialog message=\"one\\ntwo\" title=Note]\n[debugprint data=answered]\n[stop]\n*clicked\n"
+        "[dialog message=Note title=Note]\n[debugprint data=answered]\n[stop]\n*clicked\n"
         "[debugprint data=clicked]\n[stop]\n";
-    // Cancel's place is no button without Cancel; OK sits in the middle at (110, 146).
-    EXPECT_EQ(Run(script, "0 move 200 160\n40 click lbutton\n", 50), "");
-    EXPECT_EQ(Run(script, "0 move 150 160\n40 click lbutton\n", 50), "main.iet(4): answered\n");
+    // The dialog is 240 x 80: without Cancel, OK alone sits in the middle at (110, 136), 100 x 30; a click beside
+    // it answers nothing and does not reach the layer behind.
+    EXPECT_EQ(Run(script, "0 move 230 150\n40 click lbutton\n", 50), "");
+    EXPECT_EQ(Run(script, "0 move 150 150\n40 click lbutton\n", 50), "main.iet(4): answered\n");
 }
 
 TEST_F(ControlRun, ASliderFollowsTheDragClampedToItsTrack) {

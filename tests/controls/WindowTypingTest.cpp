@@ -30,11 +30,11 @@ TEST(WindowTyping, KeysTypedIntoTheWindowBecomeTheEnteredName) {
          "main.iet(3): Mio\n"},
         // The edit box decides only after its first second, and takes the caret keys.
         {"type=field left=10 top=10 width=200 height=30",
-         "type --delay 80 io; xdotool key --delay 80 Home; xdotool type M; sleep 1.2; xdotool key Return",
+         "type --delay 80 io; xdotool key --delay 80 Left Left; xdotool type M; sleep 1.2; xdotool key Return",
          "main.iet(3): Mio\n"},
     };
     for (const CCase& c : cases) {
-        dir.Write("main.iet", std::string("[caption data=VelmoraTyping]\n[ime varname=t.name default= ") + c.field +
+        dir.Write("main.iet", std::string("[caption data=VelmoraTyping]\n[ime varname=t.name ") + c.field +
                                   "]\n[debugprint data=$t.name]\n[exit]\n");
         const auto log = dir / "typing.log";
         const std::string command = Quote(BinaryRoot() / "velmora") + " " + Quote(dir.Path()) + " -frames 1800 -log " +

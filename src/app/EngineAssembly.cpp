@@ -5,6 +5,9 @@
 #include "app/EngineInput.h"
 #include "app/PendingServices.h"
 #include "app/WindowEngineHost.h"
+#include "controls/ControlDrawing.h"
+#include "controls/Controls.h"
+#include "file/DynamicVariables.h"
 #include "platform/Platform.h"
 #include "script/TagRegistration.h"
 #include "script/Velmora.h"
@@ -19,6 +22,24 @@ namespace velmora {
 namespace {
 
 constexpr std::uint32_t kFixedSeed = 1;
+
+// The look of the dialog and the edit box: system.ini's DIALOG_* keys.
+CControlStyle ControlStyle() {
+    const CDynamicVariables& settings = CDynamicVariables::Instance();
+    CControlStyle style;
+    style.face = settings.GetString("ini.DialogFace");
+    if (settings.GetInt("ini.DialogFontSize") > 0)
+        style.textSize = settings.GetInt("ini.DialogFontSize");
+    if (settings.GetInt("ini.DialogTitleSize") > 0)
+        style.titleSize = settings.GetInt("ini.DialogTitleSize");
+    style.panel = ParseControlColor(settings.GetString("ini.DialogColor"), style.panel);
+    style.text = ParseControlColor(settings.GetString("ini.DialogTextColor"), style.text);
+    style.accent = ParseControlColor(settings.GetString("ini.DialogAccentColor"), style.accent);
+    style.field = ParseControlColor(settings.GetString("ini.DialogFieldColor"), style.field);
+    style.fieldText = ParseControlColor(settings.GetString("ini.DialogFieldTextColor"), style.fieldText);
+    style.selection = (style.accent & 0x00FFFFFFu) | 0x80000000u;
+    return style;
+}
 
 } // namespace
 
@@ -41,6 +62,17 @@ std::unique_ptr<CEngineAssembly> CEngineAssembly::Create(IPlatform& platform, IP
     assembly->m_input = std::make_unique<CEngineInput>(engine, client.width, client.height);
     assembly->m_input->SetStage(&display.Stage());
     assembly->CreateSound(platform);
+    CControlServices services;
+    services.defer = [&engine](std::function<void()> call) { engine.AddDeferredCall(std::move(call)); };
+    CEngineInput& input = *assembly->m_input;
+    services.touchEnabled = [&input](bool enabled) { input.Touch().SetDisabled(!enabled); };
+    services.resetInput = [&input] { input.Input().Reset(); };
+    services.textInput = [&window](bool on) { window.SetTextInput(on); };
+    services.caretRect = [&window](int x, int y, int w, int h) { window.SetTextInputRect(x, y, w, h); };
+    services.readClipboard = [&platform] { return platform.Clipboard().GetText(); };
+    services.writeClipboard = [&platform](const std::string& text) { (void)platform.Clipboard().SetText(text); };
+    assembly->m_controls = std::make_unique<CControls>(engine.TagContext(), display.Stage(), *assembly->m_messages,
+                                                       std::move(services), ControlStyle());
     assembly->RegisterTags();
     return assembly;
 }
@@ -60,6 +92,7 @@ CEngineAssembly::~CEngineAssembly() {
     m_soundTags.reset();
     m_soundService.reset();
     m_sound.reset();
+    m_controls.reset();
     m_input.reset();
     m_messages.reset();
     m_display.reset();
@@ -101,6 +134,7 @@ void CEngineAssembly::RegisterTags() {
     m_messages->Register();
     RegisterInputTags(context, *m_input);
     m_soundTags->Register();
+    m_controls->Register();
     RegisterPendingVarOperations(context);
 }
 

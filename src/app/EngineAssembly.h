@@ -9,6 +9,7 @@
 
 namespace velmora {
 
+class CControls;
 class CEngineDisplay;
 class CEngineInput;
 class CMainWindow;
@@ -45,6 +46,7 @@ public:
     CEngineInput& Input() { return *m_input; }
     CWindowEngineHost& Host() { return *m_host; }
     CSoundService& Sound() { return *m_soundService; }
+    CControls& Controls() { return *m_controls; }
 
 private:
     CEngineAssembly() = default;
@@ -64,6 +66,7 @@ private:
     std::unique_ptr<CSoundTags> m_soundTags;
     // The output pulls the sound system until the assembly goes.
     IAudioOutput* m_audio = nullptr;
+    std::unique_ptr<CControls> m_controls;
 };
 
 } // namespace velmora

@@ -69,6 +69,21 @@ void CPlatformScriptTarget::OnScriptTouch(ETouchPhase phase, int id, int x, int 
     Post(event);
 }
 
+void CPlatformScriptTarget::OnScriptText(const std::string& utf8) {
+    CPlatformEvent event;
+    event.type = EventType::TextInput;
+    event.text = utf8;
+    Post(event);
+}
+
+void CPlatformScriptTarget::OnScriptCompose(const std::string& utf8, int cursor) {
+    CPlatformEvent event;
+    event.type = EventType::TextEditing;
+    event.text = utf8;
+    event.editStart = cursor;
+    Post(event);
+}
+
 void CPlatformScriptTarget::OnScriptQuit() {
     CPlatformEvent event;
     event.type = EventType::Quit;

@@ -24,6 +24,8 @@ public:
     void OnScriptWheel(int notches) override;
     void OnScriptTouch(ETouchPhase phase, int id, int x, int y) override;
     void OnScriptQuit() override;
+    void OnScriptText(const std::string& utf8) override;
+    void OnScriptCompose(const std::string& utf8, int cursor) override;
 
 private:
     void Post(const struct CPlatformEvent& event);

@@ -35,6 +35,14 @@ const std::vector<CSettingKey>& SettingKeys() {
         {"ini.Resizable", "RESIZABLE", ESettingType::Bool, "0"},
         {"ini.FixedAspectRatio", "FIXED_ASPECT_RATIO", ESettingType::Bool, "0"},
         {"ini.ForceSoftwareRender", "FORCE_SOFTWARE_RENDER", ESettingType::Bool, "0"},
+        {"ini.DialogFace", "DIALOG_FACE", ESettingType::String, ""},
+        {"ini.DialogFontSize", "DIALOG_FONT_SIZE", ESettingType::Int, "20"},
+        {"ini.DialogTitleSize", "DIALOG_TITLE_SIZE", ESettingType::Int, "22"},
+        {"ini.DialogColor", "DIALOG_COLOR", ESettingType::String, "0xF0202838"},
+        {"ini.DialogTextColor", "DIALOG_TEXT_COLOR", ESettingType::String, "0xFFFFFF"},
+        {"ini.DialogAccentColor", "DIALOG_ACCENT_COLOR", ESettingType::String, "0x5878C0"},
+        {"ini.DialogFieldColor", "DIALOG_FIELD_COLOR", ESettingType::String, "0xFFFFFF"},
+        {"ini.DialogFieldTextColor", "DIALOG_FIELD_TEXT_COLOR", ESettingType::String, "0x202020"},
     };
     return kKeys;
 }

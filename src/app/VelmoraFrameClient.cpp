@@ -5,10 +5,12 @@
 #include "app/EngineInput.h"
 #include "app/MainWindow.h"
 #include "app/PlatformScriptTarget.h"
+#include "controls/Controls.h"
 #include "file/DynamicVariables.h"
 #include "platform/Platform.h"
 #include "platform/PlatformWindow.h"
 #include "render/Screenshot.h"
+#include "script/KeyIndex.h"
 #include "script/Velmora.h"
 
 #include <cassert>
@@ -103,6 +105,7 @@ void CVelmoraFrameClient::Step(std::uint64_t now) {
     ++m_frame;
     m_drawPending = true;
     PostScriptedFrame(m_frame);
+    AutoAnswer();
 }
 
 void CVelmoraFrameClient::Draw() {
@@ -184,8 +187,29 @@ void CVelmoraFrameClient::WheelNotch(int direction) {
 }
 
 void CVelmoraFrameClient::HandleEvent(const CPlatformEvent& event) {
-    if (m_assembly)
-        m_feed.Handle(event, m_assembly->Input(), Engine().Now());
+    if (!m_assembly)
+        return;
+    // Keys typed into a text entry or a dialog are not the game's keys.
+    if (m_assembly->Controls().HandleEvent(event))
+        return;
+    m_feed.Handle(event, m_assembly->Input(), Engine().Now());
+}
+
+void CVelmoraFrameClient::AutoAnswer() {
+    // An unattended player answers a text entry or a dialog as it answers a click wait: it goes on, here with
+    // Enter, keeping the text offered.
+    const int period = m_options.input.autoClickPeriod < 2 ? 2 : m_options.input.autoClickPeriod;
+    if (m_options.input.autoClickPeriod <= 0 || m_frame <= 0 || m_frame % period != 0 ||
+        !m_assembly->Controls().WaitsForAnswer() || !m_window || !m_window->Handle())
+        return;
+    CPlatformEvent enter;
+    enter.type = EventType::KeyDown;
+    enter.scancode = kScancodeReturn;
+    enter.keycode = kKeycodeReturn;
+    enter.virtualKey = kKeyEnter;
+    (void)m_window->Handle()->PostEvent(enter);
+    enter.type = EventType::KeyUp;
+    (void)m_window->Handle()->PostEvent(enter);
 }
 
 } // namespace velmora

@@ -52,6 +52,8 @@ public:
 private:
     [[nodiscard]] bool StartInput(IPlatformWindow& handle);
     void PostScriptedFrame(std::int64_t frame);
+    // With -autoclick, Enter on the click frames while a text entry or a dialog waits.
+    void AutoAnswer();
     // Keeps the reason and answers true, for Start.
     bool Fail(std::string message);
     // With VELMORA_STARTUP_TRACE set, tells on the error stream when the first frame went to the screen.

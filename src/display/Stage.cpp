@@ -130,6 +130,8 @@ void CStage::Update() {
     for (const auto& [name, message] : m_messageLayers)
         if (!message.inTree && message.layer)
             message.layer->Update(m_layout.screenMatrix, 1.0f);
+    if (m_topObject)
+        m_topObject->Update(m_layout.screenMatrix, 1.0f);
 }
 
 std::uint64_t CStage::OutsideSignature() const {

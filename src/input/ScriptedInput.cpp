@@ -206,6 +206,39 @@ void CScriptedInput::Parse(std::string_view text, std::string_view sourceName, s
                 continue;
             event.kind = name == "touchdown" ? kTouchDown : (name == "touchmove" ? kTouchMove : kTouchUp);
             m_events.push_back(event);
+        } else if (name == "text" || name == "compose") {
+            // The text is the rest of the line after one separator, so it may hold spaces.
+            const std::size_t after = static_cast<std::size_t>(words[1].data() + words[1].size() - line.data());
+            std::string_view rest = line.substr(std::min(line.size(), after + 1));
+            if (name == "text") {
+                if (argumentCount == 0) {
+                    fail("\"text\" takes the text to commit");
+                    continue;
+                }
+                event.kind = kText;
+                event.text = std::string(rest);
+                m_events.push_back(event);
+                continue;
+            }
+            event.kind = kCompose;
+            if (argumentCount > 0) {
+                if (argumentCount < 2) {
+                    fail("\"compose\" takes a text and a cursor, or nothing to end the composition");
+                    continue;
+                }
+                if (badInt(words.size() - 1, event.x))
+                    continue;
+                if (event.x < 0) {
+                    fail("the cursor of \"compose\" counts characters from 0");
+                    continue;
+                }
+                const std::string_view cursor = words.back();
+                rest = rest.substr(0, static_cast<std::size_t>(cursor.data() - rest.data()));
+                while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t'))
+                    rest.remove_suffix(1);
+                event.text = std::string(rest);
+            }
+            m_events.push_back(event);
         } else if (name == "quit") {
             if (badArguments(0))
                 continue;
@@ -245,6 +278,12 @@ void CScriptedInput::ApplyFrame(int frame, IScriptedInputTarget& target) const {
             break;
         case kQuit:
             target.OnScriptQuit();
+            break;
+        case kText:
+            target.OnScriptText(it->text);
+            break;
+        case kCompose:
+            target.OnScriptCompose(it->text, it->x);
             break;
         }
     }

@@ -20,17 +20,23 @@ public:
     virtual void OnScriptWheel(int notches) = 0; // +1 up, -1 down
     virtual void OnScriptTouch(ETouchPhase phase, int id, int x, int y) = 0;
     virtual void OnScriptQuit() = 0;
+    // Committed text, and the composition in progress (empty: it ended) with its cursor in characters, as the
+    // system's input method reports them. Targets without text entry ignore them.
+    virtual void OnScriptText(const std::string& utf8) { (void)utf8; }
+    virtual void OnScriptCompose(const std::string& utf8, int cursor) { (void)utf8, (void)cursor; }
 };
 
 // line  -> FRAME event
 // event -> 'down' KEY | 'up' KEY | 'click' KEY | 'move' X Y | 'wheel' ('up'|'down')
 //        | ('touchdown'|'touchmove'|'touchup') ID X Y | 'quit'
+//        | 'text' TEXT | 'compose' [TEXT CURSOR]
+// TEXT is the rest of the line (UTF-8, spaces kept); for compose the last word is the cursor.
 // KEY is a key index 0..287 (0..255 virtual keys, 256..287 pad buttons) or a key name (enter, esc, space, shift,
 // ctrl, alt, up, down, left, right, lbutton, rbutton, mbutton, a..z, 0..9 as names "key0".."key9", f1..f24).
 // Blank lines and lines starting with '#' are skipped; a malformed line is reported and skipped.
 class CScriptedInput {
 public:
-    enum EKind { kKeyDown, kKeyUp, kMouseMove, kWheel, kTouchDown, kTouchMove, kTouchUp, kQuit };
+    enum EKind { kKeyDown, kKeyUp, kMouseMove, kWheel, kTouchDown, kTouchMove, kTouchUp, kQuit, kText, kCompose };
 
     class CEvent {
     public:
@@ -40,6 +46,7 @@ public:
         int x = 0;
         int y = 0;
         int line = 0;
+        std::string text; // text and compose
     };
 
     // Beyond these an input file is no hand-written script: the rest of the file, or the line, is reported and

@@ -45,6 +45,8 @@ public:
     [[nodiscard]] virtual bool PostEvent(const CPlatformEvent&) { return true; }
     // Starts or stops text-input events (and the input method).
     virtual void SetTextInput(bool enabled) = 0;
+    // Where the text being typed ends, in client pixels: the input method puts its candidate window beside it.
+    virtual void SetTextInputRect(int x, int y, int width, int height) { (void)x, (void)y, (void)width, (void)height; }
 
     virtual IFramePresenter& Presenter() = 0;
 };

@@ -2,6 +2,8 @@
 // glyph cache.
 #include "text/FontRenderer.h"
 
+#include <algorithm>
+
 #include "file/CharCode.h"
 #include "render/Surface.h"
 #include "text/FreeTypeFont.h"
@@ -132,7 +134,9 @@ CFontRenderer::CClippedSurface CFontRenderer::RenderGlyph(std::uint16_t code, st
     style.shadowColor = shadowColor;
     style.outlineColor = outlineColor;
     style.underlineSize = m_current->GetUnderlineSize();
-    style.underlinePosition = m_current->GetUnderlinePosition();
+    // Faces put the underline below the descent, outside the cell; it is drawn on the cell's last rows instead.
+    style.underlinePosition =
+        std::max(0, std::min(m_current->GetUnderlinePosition(), glyph.cellHeight - style.underlineSize));
     style.strikeoutSize = m_current->GetStrikeoutSize();
     style.strikeoutPosition = m_current->GetStrikeoutPosition();
     const int margin = EffectMargin(style.shadow, style.outline);

@@ -77,9 +77,9 @@ struct CMoment {
 };
 
 // The title after its fade, the middle of the cross-fade into the park, a full page of text with its glyph, the
-// middle of the circle wipe into the room, and the ending.
+// middle of the circle wipe into the room, and the ending; the name asked first takes one frame.
 constexpr CMoment kMoments[] = {
-    {"demo_title", 60}, {"demo_crossfade", 90}, {"demo_text", 480}, {"demo_wipe", 1215}, {"demo_ending", 1860},
+    {"demo_title", 61}, {"demo_crossfade", 91}, {"demo_text", 481}, {"demo_wipe", 1216}, {"demo_ending", 1861},
 };
 
 class DemoMoment : public testing::TestWithParam<CMoment> {};
@@ -115,14 +115,14 @@ TEST(DemoPlaythrough, AutomaticClicksPlayFromStartToEndWithoutErrors) {
 TEST(DemoPlaythrough, RealWindowShowsWhatTheHeadlessRunDraws) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
-    // The title, which needs no input: the X server decides when a real window gets the focus, and a busy machine
-    // may drop frames, which is why a channel may differ by one step (the frame buffer is not cleared between
-    // frames, so a frame composed over another older one can round differently).
+    // The title, which needs no input but the Enter that keeps the offered name: the X server decides when a real
+    // window gets the focus, and a busy machine may drop frames, which is why a channel may differ by one step (the
+    // frame buffer is not cleared between frames, so a frame composed over another older one can round differently).
     ScratchDir dir;
     const CMoment moment = kMoments[0];
     const fs::path window = dir / "window.png";
-    ASSERT_EQ(RunVelmora({SourceDemo().string(), "-clock", "fixed", "-frames", std::to_string(moment.frame),
-                          "-screenshot", window.string()}),
+    ASSERT_EQ(RunVelmora({SourceDemo().string(), "-clock", "fixed", "-frames", std::to_string(moment.frame), "-input",
+                          (ReferenceDir() / "demo_play.txt").string(), "-screenshot", window.string()}),
               0);
     CSurface expected, actual;
     ASSERT_FALSE(LoadPicture(ReferenceDir() / (std::string(moment.name) + ".png"), expected));

@@ -29,6 +29,10 @@ public:
                       std::to_string(y));
     }
     void OnScriptQuit() override { log.push_back("quit"); }
+    void OnScriptText(const std::string& utf8) override { log.push_back("text [" + utf8 + "]"); }
+    void OnScriptCompose(const std::string& utf8, int cursor) override {
+        log.push_back("compose [" + utf8 + "] " + std::to_string(cursor));
+    }
 };
 
 std::vector<std::string> FrameLog(const CScriptedInput& script, int frame) {
@@ -92,6 +96,32 @@ TEST(ScriptedInput, MalformedLinesAreReportedWithLineNumbersAndSkipped) {
         ASSERT_EQ(errors.size(), 1u) << c.line;
         EXPECT_EQ(errors[0], c.message);
         EXPECT_EQ(script.GetEvents().size(), 2u) << c.line; // the good lines around it are kept
+    }
+}
+
+TEST(ScriptedInput, TextAndCompositionLinesKeepTheirSpacesAndEndOnAnEmptyCompose) {
+    struct CCase {
+        const char* line;
+        std::vector<std::string> log; // empty: the line is refused
+    };
+    const CCase cases[] = {
+        {"1 text Mio", {"text [Mio]"}},
+        {"1 text  two  words ", {"text [ two  words ]"}},
+        {"1 text ミオ", {"text [ミオ]"}},
+        {"1 compose みお 2", {"compose [みお] 2"}},
+        {"1 compose み お 1", {"compose [み お] 1"}},
+        {"1 compose", {"compose [] 0"}},
+        {"1 text", {}},
+        {"1 compose みお", {}},
+        {"1 compose みお x", {}},
+        {"1 compose みお -1", {}},
+    };
+    for (const CCase& c : cases) {
+        CScriptedInput script;
+        std::vector<std::string> errors;
+        script.Parse(c.line, "test.txt", errors);
+        EXPECT_EQ(FrameLog(script, 1), c.log) << c.line;
+        EXPECT_EQ(errors.size(), c.log.empty() ? 1u : 0u) << c.line;
     }
 }
 

@@ -20,9 +20,9 @@ namespace fs = std::filesystem;
 
 // Lowest first; keep in step with the source-layout table of the README. Folders that do not exist yet keep their
 // place, so a new subsystem lands where it belongs.
-constexpr std::array<const char*, 14> kOrder = {"platform", "file",    "variables", "script", "input",
-                                                "render",   "display", "text",      "sound",  "save",
-                                                "lua",      "net",     "app",       "tools"};
+constexpr std::array<const char*, 15> kOrder = {"platform", "file",    "variables", "script",   "input",
+                                                "render",   "display", "text",      "controls", "sound",
+                                                "save",     "lua",     "net",       "app",      "tools"};
 
 // Backends are chosen in one place; everything else sees only their interfaces.
 struct CBackendRule {

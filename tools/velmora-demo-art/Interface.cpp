@@ -1,4 +1,4 @@
-// The interface pieces: buttons, the message window, the click-wait glyph's frames.
+// The interface pieces: buttons, the message window, the click-wait glyph's frames, the volume slider.
 #include "Pictures.h"
 
 #include <algorithm>
@@ -36,6 +36,21 @@ CCanvas GlyphFrame(int frame) {
     return canvas;
 }
 
+// The slider's groove, with room at both ends for the knob's half.
+CCanvas SliderTrack() {
+    CCanvas canvas(320, 32);
+    canvas.Shape([](float x, float y) { return RoundRectDistance(x, y, 2, 10, 318, 22, 6); }, Hex(0xb8c8f0, 0.9f));
+    canvas.Shape([](float x, float y) { return RoundRectDistance(x, y, 4, 12, 316, 20, 4); }, Hex(0x253560, 0.9f));
+    return canvas;
+}
+
+CCanvas SliderKnob() {
+    CCanvas canvas(32, 32);
+    canvas.Shape([](float x, float y) { return CircleDistance(x, y, 16, 16, 14); }, Hex(0xffffff));
+    canvas.Shape([](float x, float y) { return CircleDistance(x, y, 16, 16, 10); }, Hex(0x4a68b8));
+    return canvas;
+}
+
 } // namespace
 
 std::vector<CPicture> DrawInterface() {
@@ -45,6 +60,8 @@ std::vector<CPicture> DrawInterface() {
     pictures.push_back({"image/window.png", MessageWindow()});
     for (int frame = 0; frame < 4; ++frame)
         pictures.push_back({"image/glyph" + std::to_string(frame) + ".png", GlyphFrame(frame)});
+    pictures.push_back({"image/slider_track.png", SliderTrack()});
+    pictures.push_back({"image/slider_knob.png", SliderKnob()});
     return pictures;
 }
 

@@ -153,6 +153,16 @@ std::optional<CPlatformEvent> CSdlEventSource::Translate(const SDL_Event& e) {
         event.editLength = e.edit.length;
         return event;
     }
+    case SDL_TEXTEDITING_EXT: {
+        CPlatformEvent event = Make(EventType::TextEditing, e.editExt.timestamp);
+        if (e.editExt.text) {
+            event.text = e.editExt.text;
+            SDL_free(e.editExt.text);
+        }
+        event.editStart = e.editExt.start;
+        event.editLength = e.editExt.length;
+        return event;
+    }
     case SDL_MOUSEMOTION: {
         CPlatformEvent event = Make(EventType::MouseMove, e.motion.timestamp);
         event.x = e.motion.x;

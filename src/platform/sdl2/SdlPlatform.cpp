@@ -18,6 +18,11 @@ std::unique_ptr<CSdlPlatform> CSdlPlatform::Create(std::string& outError) {
     // Only video starts here, so the first frame is not kept waiting. Game pads start after the first frame
     // (CSdlWindow::PollEvent); audio starts when the first sound is played, in the audio output
     // (SDL_InitSubSystem(SDL_INIT_AUDIO) in CSdlAudioOutput), never at start-up.
+    // The engine draws the composition itself; the input method's own candidate list stays on, placed beside the
+    // text by SDL_SetTextInputRect, and long compositions arrive whole instead of cut at 32 bytes.
+    SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "0");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         outError = SDL_GetError();
         SDL_Quit();

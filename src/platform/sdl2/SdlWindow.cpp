@@ -131,4 +131,9 @@ void CSdlWindow::SetTextInput(bool enabled) {
         SDL_StopTextInput();
 }
 
+void CSdlWindow::SetTextInputRect(int x, int y, int width, int height) {
+    SDL_Rect rect{x, y, width, height};
+    SDL_SetTextInputRect(&rect);
+}
+
 } // namespace velmora

@@ -43,6 +43,7 @@ public:
     std::optional<CPlatformEvent> PollEvent() override;
     bool PostEvent(const CPlatformEvent& event) override;
     void SetTextInput(bool enabled) override;
+    void SetTextInputRect(int x, int y, int width, int height) override;
 
     IFramePresenter& Presenter() override { return *m_presenter; }
     SDL_Window* Handle() const { return m_window; }

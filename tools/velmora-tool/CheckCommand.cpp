@@ -1,4 +1,5 @@
 // velmora-tool check: the author's checker over a whole game folder.
+#include "CharsetCheck.h"
 #include "Command.h"
 #include "GameChecker.h"
 
@@ -87,6 +88,16 @@ int RunCheck(const TArguments& arguments) {
     const auto loaders = CImageLoaders::MakeDefault();
     CCheckFiles files;
     files.opens = [&engine](const std::string& name) { return engine.FileOpens(name); };
+    files.imageSize = [&loaders](const std::string& name, int& outWidth, int& outHeight) {
+        CSurface surface;
+        if (loaders->Load(surface, name))
+            return true;
+        outWidth = surface.GetWidth();
+        outHeight = surface.GetHeight();
+        return false;
+    };
+    files.screenWidth = settings.GetInt("ini.Width");
+    files.screenHeight = settings.GetInt("ini.Height");
     files.imageLoads = [&loaders](const std::string& name) {
         CSurface surface;
         return !loaders->Load(surface, name);
@@ -94,12 +105,15 @@ int RunCheck(const TArguments& arguments) {
     CGameChecker checker(engine, files, GetProcessCharCode());
     const std::vector<std::string> scenarios = FindScenarios(gameDir, mainArchive);
     checker.Check(scenarios);
+    if (const auto charset = CheckCharsetSetting(settings.GetString("ini.Charset")))
+        std::printf("system.ini(%d): warning: %s\n", charset->line, charset->message.c_str());
     for (const CCheckFinding& finding : checker.Findings())
         std::printf("%s(%d): %s: %s\n", finding.file.c_str(), finding.line, finding.error ? "error" : "warning",
                     finding.message.c_str());
     const int errors = checker.ErrorCount();
-    std::printf("%zu scenario files, %d errors, %zu warnings\n", scenarios.size(), errors,
-                checker.Findings().size() - static_cast<std::size_t>(errors));
+    const std::size_t warnings = checker.Findings().size() - static_cast<std::size_t>(errors) +
+                                 (CheckCharsetSetting(settings.GetString("ini.Charset")) ? 1 : 0);
+    std::printf("%zu scenario files, %d errors, %zu warnings\n", scenarios.size(), errors, warnings);
     std::fflush(stdout);
     return errors > 0 ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 // The edit-play loop run through the velmora executable: starting at a label, pictures of chosen frames, the
 // state dump when the run ends.
+#include "file/TextConvert.h"
 #include "render/Png.h"
 #include "render/Surface.h"
 #include "support/Process.h"
@@ -98,6 +99,41 @@ TEST_F(AuthorRun, WatchPicksUpAnEditWhilePlaying) {
     ASSERT_NE(reloaded, std::string::npos) << text;
     EXPECT_NE(text.find("main.iet(2): v=1"), std::string::npos) << text;
     EXPECT_NE(text.find("main.iet(2): v=2", reloaded), std::string::npos) << text;
+}
+
+std::string RedPng(int width, int height) {
+    CSurface surface;
+    EXPECT_FALSE(surface.Create(width, height, kFormatAlpha, false));
+    surface.Fill(0xFFFF0000u);
+    std::vector<std::uint8_t> png;
+    EXPECT_FALSE(CPng::Save(surface, png));
+    return std::string(png.begin(), png.end());
+}
+
+// A Shift_JIS game (no CHARSET) whose script names a picture with a Japanese name: loose, and packed into root.pfs
+// by the tool, which stores the names in the game's code.
+TEST_F(AuthorRun, ShiftJisGameWithJapaneseFileNamesPlaysLooseAndPacked) {
+    const std::string script = Utf8ToSjis("[lyc id=a file=背景.png]\n[flip]\n[wait time=100000]\n");
+    for (const char* folder : {"loose", "source"}) {
+        m_dir.Write(std::string(folder) + "/system.ini", "[WINDOWS]\nWIDTH=64\nHEIGHT=48\nBOOT=main.iet\n");
+        m_dir.Write(std::string(folder) + "/main.iet", script);
+        m_dir.Write(std::string(folder) + "/背景.png", RedPng(64, 48));
+    }
+    const std::string tool = Quote(BinaryRoot() / "velmora-tool");
+    ASSERT_EQ(
+        RunShellCommand(tool + " pack " + Quote(m_dir / "packed" / "root.pfs") + " " + Quote(m_dir / "source")).status,
+        0);
+    for (const char* folder : {"loose", "packed"}) {
+        const std::string shot = (m_dir / (std::string(folder) + ".png")).string();
+        ASSERT_EQ(RunVelmora(
+                      {(m_dir / folder).string(), "-headless", "-clock", "fixed", "-frames", "3", "-screenshot", shot}),
+                  0)
+            << folder;
+        EXPECT_EQ(PixelOf(std::string(folder) + ".png", 5, 5), 0xFF0000u) << folder;
+        const CProcessRun check = RunShellCommand(tool + " check " + Quote(m_dir / folder) + " 2>&1");
+        EXPECT_EQ(check.status, 0) << folder << ": " << check.out;
+        EXPECT_EQ(check.out, "1 scenario files, 0 errors, 0 warnings\n") << folder;
+    }
 }
 
 } // namespace

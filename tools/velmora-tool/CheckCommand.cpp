@@ -9,6 +9,7 @@
 #include "file/CharCode.h"
 #include "file/DynamicVariables.h"
 #include "file/PackFile.h"
+#include "file/TextConvert.h"
 #include "render/ImageLoaders.h"
 #include "render/Surface.h"
 #include "script/Velmora.h"
@@ -40,7 +41,14 @@ void AddArchiveScenarios(const std::string& archivePath, const std::string& pref
 
 // Loose scenario files below the game folder, the main archive's, and those of folder archives ("scene.pfs" holds
 // "scene/..."), named as the scripts name them.
-std::vector<std::string> FindScenarios(const fs::path& gameDir, const std::string& mainArchive) {
+// Names on disk are UTF-8; scripts and archives name files in the game's character code.
+std::vector<std::string> FindScenarios(const fs::path& gameDir, const std::string& mainArchive, int charCode) {
+    auto inGameCode = [charCode](const std::string& utf8) {
+        if (charCode != kCharCodeShiftJis)
+            return utf8;
+        const std::string converted = Utf8ToSjis(utf8);
+        return converted.empty() ? utf8 : converted;
+    };
     std::set<std::string> names;
     std::error_code error;
     for (auto it = fs::recursive_directory_iterator(gameDir, error); !error && it != fs::end(it); it.increment(error)) {
@@ -49,9 +57,10 @@ std::vector<std::string> FindScenarios(const fs::path& gameDir, const std::strin
         fs::path relative = fs::relative(it->path(), gameDir, error);
         const std::string name = relative.generic_string();
         if (IsScenarioName(name))
-            names.insert(name);
+            names.insert(inGameCode(name));
         else if (it->path().extension() == ".pfs" && it->path().string() != mainArchive)
-            AddArchiveScenarios(it->path().string(), relative.replace_extension().generic_string() + "/", names);
+            AddArchiveScenarios(it->path().string(), inGameCode(relative.replace_extension().generic_string()) + "/",
+                                names);
     }
     if (!mainArchive.empty())
         AddArchiveScenarios(mainArchive, "", names);
@@ -103,7 +112,7 @@ int RunCheck(const TArguments& arguments) {
         return !loaders->Load(surface, name);
     };
     CGameChecker checker(engine, files, GetProcessCharCode());
-    const std::vector<std::string> scenarios = FindScenarios(gameDir, mainArchive);
+    const std::vector<std::string> scenarios = FindScenarios(gameDir, mainArchive, GetProcessCharCode());
     checker.Check(scenarios);
     if (const auto charset = CheckCharsetSetting(settings.GetString("ini.Charset")))
         std::printf("system.ini(%d): warning: %s\n", charset->line, charset->message.c_str());

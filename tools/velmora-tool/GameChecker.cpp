@@ -81,7 +81,12 @@ int CGameChecker::ErrorCount() const {
 }
 
 void CGameChecker::Report(const std::string& file, int line, bool error, const std::string& engineText) {
-    m_findings.push_back({ToUtf8(file, m_charCode), line, error, ToUtf8(engineText, m_charCode)});
+    // Bytes that do not convert are shown as they are rather than lost: the author must see which file it was.
+    auto readable = [this](const std::string& text) {
+        std::string utf8 = ToUtf8(text, m_charCode);
+        return utf8.empty() ? text : utf8;
+    };
+    m_findings.push_back({readable(file), line, error, readable(engineText)});
 }
 
 const CParsedScript* CGameChecker::Script(const std::string& name, std::string* outResolved) {

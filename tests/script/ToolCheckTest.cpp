@@ -84,8 +84,8 @@ struct BrokenGame {
     const char* name;
     const char* ini; // null: UTF-8
     std::string script;
-    std::string report; // every line the checker prints
-    std::string macro;  // macro.iet, when the game has one
+    std::string report;     // every line the checker prints
+    std::string macro = {}; // macro.iet, when the game has one
 };
 
 void PrintTo(const BrokenGame& game, std::ostream* out) {

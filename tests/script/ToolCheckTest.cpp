@@ -176,6 +176,12 @@ INSTANTIATE_TEST_SUITE_P(
                    "main.iet(2): warning: layer aoi is made after bg (line 1), which covers the screen, but stacks "
                    "under it: siblings stack by name, so give it a name that sorts after bg\n"
                    "1 scenario files, 0 errors, 1 warnings\n"},
+        BrokenGame{"PageOverflowsItsWindow", nullptr,
+                   "[fontdefault width=60 height=50 size=20]\n「あいうえおかきくけこさしすせそたちつてと」@\n[rp]\n"
+                   "「なにぬ」@\n",
+                   "main.iet(2): warning: the text overflows its message window here and goes on to a new page by "
+                   "itself: end the page with [rp] before it fills\n"
+                   "1 scenario files, 0 errors, 1 warnings\n"},
         BrokenGame{"ClickHandlerNamingAMissingLabel", nullptr, "[setonclick id=a label=nowhere]\n",
                    "main.iet(1): error: label not found: main.iet *nowhere\n"
                    "1 scenario files, 1 errors, 0 warnings\n"},

@@ -3,6 +3,7 @@
 
 #include "BlockRules.h"
 #include "CharsetCheck.h"
+#include "OverflowCheck.h"
 
 #include "display/ChildOrder.h"
 #include "file/TextConvert.h"
@@ -73,7 +74,10 @@ constexpr CPairRule kPairRules[] = {
 } // namespace
 
 CGameChecker::CGameChecker(CVelmora& engine, CCheckFiles files, int charCode)
-    : m_engine(engine), m_files(std::move(files)), m_charCode(charCode) {}
+    : m_pages(std::make_unique<COverflowCheck>(charCode)), m_engine(engine), m_files(std::move(files)),
+      m_charCode(charCode) {}
+
+CGameChecker::~CGameChecker() = default;
 
 int CGameChecker::ErrorCount() const {
     return static_cast<int>(std::count_if(m_findings.begin(), m_findings.end(),
@@ -114,6 +118,9 @@ void CGameChecker::CollectMacros(const std::vector<std::string>& scenarios) {
 
 void CGameChecker::Check(const std::vector<std::string>& scenarios) {
     CollectMacros(scenarios);
+    for (const std::string& name : scenarios)
+        if (const CParsedScript* script = Script(name))
+            m_pages->ApplyDefaults(*script);
     for (const std::string& name : scenarios) {
         std::string resolved;
         const CParsedScript* script = Script(name, &resolved);
@@ -141,6 +148,8 @@ void CGameChecker::CheckScript(const std::string& name, const CParsedScript& scr
         CheckBlock(name, block);
     CheckPairs(name, script);
     CheckStacking(name, script);
+    for (const COverflowFinding& finding : m_pages->Check(script))
+        Report(name, finding.line, false, finding.message);
 }
 
 void CGameChecker::CheckStacking(const std::string& name, const CParsedScript& script) {

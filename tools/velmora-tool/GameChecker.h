@@ -16,6 +16,8 @@ struct CParsedScript;
 
 namespace tool {
 
+class COverflowCheck;
+
 struct CCheckFinding {
     std::string file;
     int line = 0;
@@ -39,6 +41,7 @@ class CGameChecker {
 public:
     // The engine knows the tags (its registry) and loads scripts as the game would; charCode is the game's.
     CGameChecker(CVelmora& engine, CCheckFiles files, int charCode);
+    ~CGameChecker();
 
     // Checks every named scenario; the findings come out in scenario order, then line order.
     void Check(const std::vector<std::string>& scenarios);
@@ -63,6 +66,7 @@ private:
     const CParsedScript* Script(const std::string& name, std::string* outResolved = nullptr);
     void Report(const std::string& file, int line, bool error, const std::string& engineText);
 
+    std::unique_ptr<COverflowCheck> m_pages;
     CVelmora& m_engine;
     CCheckFiles m_files;
     int m_charCode;

@@ -182,6 +182,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "main.iet(2): warning: the text overflows its message window here and goes on to a new page by "
                    "itself: end the page with [rp] before it fills\n"
                    "1 scenario files, 0 errors, 1 warnings\n"},
+        BrokenGame{"SpaceAfterATagIsDropped", nullptr,
+                   "\"The [font size=30]big[/font] word, [font size=30]kept[/font]\\ too.\"@\n",
+                   "main.iet(1): warning: the space after the tag is dropped: write \"]\\ \" to keep it\n"
+                   "1 scenario files, 0 errors, 1 warnings\n"},
         BrokenGame{"ClickHandlerNamingAMissingLabel", nullptr, "[setonclick id=a label=nowhere]\n",
                    "main.iet(1): error: label not found: main.iet *nowhere\n"
                    "1 scenario files, 1 errors, 0 warnings\n"},

@@ -40,6 +40,20 @@ std::optional<CCharsetFinding> CheckCharsetSetting(const std::string& storedChar
                                   " is read as Shift_JIS (only UTF-8 selects UTF-8): write UTF-8 or Shift_JIS"};
 }
 
+std::vector<CCharsetFinding> CheckDroppedSpaces(std::string_view bytes) {
+    std::vector<CCharsetFinding> findings;
+    int line = 1;
+    for (std::size_t i = 0; i + 2 < bytes.size(); ++i) {
+        if (bytes[i] == '\n')
+            ++line;
+        const auto next = static_cast<unsigned char>(bytes[i + 2]);
+        const bool word = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || (next >= '0' && next <= '9');
+        if (bytes[i] == ']' && bytes[i + 1] == ' ' && word && (findings.empty() || findings.back().line != line))
+            findings.push_back({line, "the space after the tag is dropped: write \"]\\ \" to keep it"});
+    }
+    return findings;
+}
+
 std::optional<CCharsetFinding> CheckScriptEncoding(std::string_view bytes, int charCode) {
     if (charCode == kCharCodeUtf8) {
         if (IsValidUtf8(bytes))

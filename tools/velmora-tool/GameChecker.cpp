@@ -130,9 +130,12 @@ void CGameChecker::Check(const std::vector<std::string>& scenarios) {
         }
         const std::string& file = resolved.empty() ? name : resolved;
         std::string bytes;
-        if (!m_engine.ReadFile(file, bytes))
+        if (!m_engine.ReadFile(file, bytes)) {
             if (const auto finding = CheckScriptEncoding(bytes, m_charCode))
                 Report(file, finding->line, false, finding->message);
+            for (const CCharsetFinding& finding : CheckDroppedSpaces(bytes))
+                Report(file, finding.line, false, finding.message);
+        }
         CheckScript(file, *script);
     }
 }

@@ -35,19 +35,19 @@ struct COption {
 
 // Keep in step with the README's option table.
 constexpr COption kOptions[] = {
-    {"headless", EValue::None, "-headless              no window and no sound device"},
-    {"frames", EValue::Count, "-frames N               end after N frames"},
-    {"clock", EValue::Clock, "-clock fixed            1000/60 ms per frame, frames not paced"},
-    {"log", EValue::Text, "-log FILE               debug output to FILE"},
-    {"debugmode", EValue::Integer, "-debugmode M            override DEBUG_MODE"},
-    {"debuglevel", EValue::Integer, "-debuglevel L           override DEBUG_LEVEL"},
-    {"fsr", EValue::None, "-fsr                    the software renderer"},
+    {"headless", EValue::None, "-headless                 no window and no sound device"},
+    {"frames", EValue::Count, "-frames N                 end after N frames"},
+    {"clock", EValue::Clock, "-clock fixed              1000/60 ms per frame, frames not paced"},
+    {"log", EValue::Text, "-log FILE                 debug output to FILE"},
+    {"debugmode", EValue::Integer, "-debugmode M              override DEBUG_MODE"},
+    {"debuglevel", EValue::Integer, "-debuglevel L             override DEBUG_LEVEL"},
+    {"fsr", EValue::None, "-fsr                      the software renderer"},
     {"screenshot", EValue::Screenshot, "-screenshot [FRAME:]FILE  a frame as PNG (the last one without FRAME)"},
-    {"input", EValue::File, "-input FILE             scripted input events"},
-    {"autoclick", EValue::AutoClick, "-autoclick N[@X,Y]      a left click every N frames (at X,Y)"},
-    {"start", EValue::Start, "-start FILE[:LABEL]      play from FILE (at LABEL) after a fresh start"},
-    {"watch", EValue::None, "-watch                  read the running script again when its file changes"},
-    {"dumpstate", EValue::File, "-dumpstate FILE         variables and layers as JSON when the run ends"},
+    {"input", EValue::File, "-input FILE               scripted input events"},
+    {"autoclick", EValue::AutoClick, "-autoclick N[@X,Y]        a left click every N frames (at X,Y)"},
+    {"start", EValue::Start, "-start FILE[:LABEL]       play from FILE (at LABEL) after a fresh start"},
+    {"watch", EValue::None, "-watch                    read the running script again when its file changes"},
+    {"dumpstate", EValue::File, "-dumpstate FILE           variables and layers as JSON when the run ends"},
     // Screen-saver requests.
     {"s", EValue::Text, nullptr},
     {"S", EValue::Text, nullptr},
@@ -146,7 +146,7 @@ std::string EngineUsage() {
     for (const COption& option : kOptions)
         if (option.usage)
             usage += std::string("  ") + option.usage + "\n";
-    usage += "  -help                   this text\n";
+    usage += "  -help                     this text\n";
     return usage;
 }
 

@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenGame{"SwitchWrittenAsAWord", nullptr, "[lyprop id=a visible=false]\n",
                    "main.iet(1): warning: visible=false of lyprop is read as a number: write 0 or 1\n"
                    "1 scenario files, 0 errors, 1 warnings\n"},
-        BrokenGame{"FontNotClosed", nullptr, "[font size=20]「大きい」@\n",
+        BrokenGame{"FontNotClosed", nullptr, "[font size=20]「大」[/font][font size=30]「きい」@\n",
                    "main.iet(1): warning: [font] is not closed by [/font] in this file\n"
                    "1 scenario files, 0 errors, 1 warnings\n"},
         BrokenGame{"RubyNotClosed", nullptr, "[ruby text=かん]漢@\n",

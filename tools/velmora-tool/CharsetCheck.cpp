@@ -43,9 +43,21 @@ std::optional<CCharsetFinding> CheckCharsetSetting(const std::string& storedChar
 std::vector<CCharsetFinding> CheckDroppedSpaces(std::string_view bytes) {
     std::vector<CCharsetFinding> findings;
     int line = 1;
+    bool comment = false; // the line is a comment (";" first); what it says about tags is prose
+    bool lineStart = true;
     for (std::size_t i = 0; i + 2 < bytes.size(); ++i) {
-        if (bytes[i] == '\n')
+        if (bytes[i] == '\n') {
             ++line;
+            comment = false;
+            lineStart = true;
+            continue;
+        }
+        if (lineStart && bytes[i] != ' ' && bytes[i] != '\t') {
+            comment = bytes[i] == ';';
+            lineStart = false;
+        }
+        if (comment)
+            continue;
         const auto next = static_cast<unsigned char>(bytes[i + 2]);
         const bool word = (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || (next >= '0' && next <= '9');
         if (bytes[i] == ']' && bytes[i + 1] == ' ' && word && (findings.empty() || findings.back().line != line))

@@ -196,11 +196,19 @@ void CGameChecker::CheckStacking(const std::string& name, const CParsedScript& s
 void CGameChecker::CheckPairs(const std::string& name, const CParsedScript& script) {
     // Branches may close a span on each of their ways, so what is unpaired is a warning, not an error.
     for (const CPairRule& rule : kPairRules) {
+        // font and chgmsg also set things for good (a font for the rest of the page, the message layer to use): in a
+        // file that never closes them they are settings, not spans.
+        const bool closes = std::any_of(script.m_blocks.begin(), script.m_blocks.end(),
+                                        [&](const CScriptBlock& block) { return block.Name() == rule.close; });
+        if (rule.nests && !closes)
+            continue;
         std::vector<int> open; // the lines of the spans still open
         for (const CScriptBlock& block : script.m_blocks) {
             if (block.Name() == rule.open) {
-                // A font that does not stack replaces the top record and closes nothing new.
-                if (rule.nests && !open.empty() && block.FindParam("stack") && *block.FindParam("stack") == "0")
+                // Without stacking nothing is pushed; a font that places the window sets up a layer.
+                const std::string* stack = block.FindParam("stack");
+                if (rule.nests && ((stack && *stack == "0") || block.HasParam("left") || block.HasParam("top") ||
+                                   block.HasParam("width") || block.HasParam("height")))
                     continue;
                 if (!rule.nests && !open.empty())
                     Report(name, block.Line(), false,

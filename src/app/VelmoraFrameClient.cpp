@@ -179,8 +179,9 @@ bool CVelmoraFrameClient::ShouldExit() const {
 }
 
 bool CVelmoraFrameClient::Skipping() const {
-    // Under the fixed clock the game's time does not follow the wall clock, so waiting for it only slows the run.
-    return m_options.fixedClock || (m_assembly && m_assembly->Engine().IsSkipping());
+    // Under the fixed clock the game's time does not follow the wall clock, so waiting for it only slows a windowed
+    // run (headless, the pump's sleeps advance a manual clock and cost nothing).
+    return (m_options.fixedClock && !m_platform.IsHeadless()) || (m_assembly && m_assembly->Engine().IsSkipping());
 }
 
 void CVelmoraFrameClient::FinalSave() {

@@ -129,7 +129,10 @@ TEST_F(AuthorRun, ShiftJisGameWithJapaneseFileNamesPlaysLooseAndPacked) {
                       {(m_dir / folder).string(), "-headless", "-clock", "fixed", "-frames", "3", "-screenshot", shot}),
                   0)
             << folder;
-        EXPECT_EQ(PixelOf(std::string(folder) + ".png", 5, 5), 0xFF0000u) << folder;
+        // The picture shows (red, give or take the blend's rounding), not the black of a file that did not open.
+        const std::uint32_t pixel = PixelOf(std::string(folder) + ".png", 5, 5);
+        EXPECT_GE(pixel >> 16, 0xF0u) << folder;
+        EXPECT_EQ(pixel & 0xFFFF, 0u) << folder;
         const CProcessRun check = RunShellCommand(tool + " check " + Quote(m_dir / folder) + " 2>&1");
         EXPECT_EQ(check.status, 0) << folder << ": " << check.out;
         EXPECT_EQ(check.out, "1 scenario files, 0 errors, 0 warnings\n") << folder;

@@ -88,11 +88,18 @@ TEST(MessageTranslation, EveryJapaneseTextOfTheSourcesHasAnEntry) {
 }
 
 TEST(MessageTranslation, EveryEntryHasTheConversionsOfItsJapanese) {
+    // "%s", "%d", "%zu", "%lu" ... in order.
     auto conversions = [](std::string_view text) {
         std::string found;
-        for (std::size_t i = 0; i + 1 < text.size(); ++i)
-            if (text[i] == '%')
-                found += text.substr(i, 3);
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '%')
+                continue;
+            std::size_t end = i + 1;
+            while (end < text.size() && (text[end] == 'z' || text[end] == 'l'))
+                ++end;
+            found += std::string(text.substr(i, end + 1 - i)) + " ";
+            i = end;
+        }
         return found;
     };
     for (const CMessageTranslation& entry : MessageTranslations()) {

@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "1 scenario files, 0 errors, 1 warnings\n"},
         BrokenGame{"PageOverflowsItsWindow", nullptr,
                    "[fontdefault width=60 height=50 size=20]\n「あいうえおかきくけこさしすせそたちつてと」@\n[rp]\n"
-                   "「なにぬ」@\n",
+                   "「な」@\n",
                    "main.iet(2): warning: the text overflows its message window here and goes on to a new page by "
                    "itself: end the page with [rp] before it fills\n"
                    "1 scenario files, 0 errors, 1 warnings\n"},

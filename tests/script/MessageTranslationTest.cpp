@@ -124,8 +124,8 @@ TEST(MessageTranslation, LinesReadInEnglishWithTheirValues) {
         {"1フレームで 5000 個のブロックを待機なしで実行したため、このフレームを終了します。",
          "5000 blocks ran in one frame without a wait; the frame ends here"},
         {"main.iet(4): title.iet を読み込めませんでした。", "main.iet(4): cannot read title.iet"},
-        {"セーブデータ save1.dat を読み込めません  種類 X は不明です",
-         "cannot read the save save1.dat  kind X is unknown"},
+        {"セーブデータ save1.dat を読み込めません: 種類 X は不明です",
+         "cannot read the save save1.dat: kind X is unknown"},
         {"main.iet(1): hello", ""},
         {"", ""},
     };

@@ -56,7 +56,7 @@ CommandLineMap ParseCommandLine(std::string_view line, const CCommandLineSyntax&
 CCommandLineSyntax EngineCommandLineSyntax() {
     CCommandLineSyntax syntax;
     syntax.optionPrefixes = "-";
-    syntax.switches = {"fsr", "headless"};
+    syntax.switches = {"fsr", "headless", "watch"};
     return syntax;
 }
 

@@ -64,6 +64,14 @@ int CGame::Run() {
         std::fprintf(stderr, "velmora: cannot write the screenshot %s\n", m_options.screenshotFile.c_str());
         return 1;
     }
+    if (m_client->WriteStateDump()) {
+        std::fprintf(stderr, "velmora: cannot write the state dump %s\n", m_options.dumpStateFile.c_str());
+        return 1;
+    }
+    if (!m_client->FailureMessage().empty()) {
+        std::fprintf(stderr, "%s\n", m_client->FailureMessage().c_str());
+        return 1;
+    }
     return 0;
 }
 
@@ -88,7 +96,7 @@ std::unique_ptr<IPlatform> MakeGamePlatform(const CRunOptions& options, int widt
 }
 
 int RunGame(const CStartupState& state, CDynamicVariables& store) {
-    const CRunOptions options = ReadRunOptions(state.arguments);
+    const CRunOptions options = ReadRunOptions(state.arguments, state.screenshots);
     ApplyDebugOptions(options, store);
     std::string reason;
     const std::unique_ptr<IPlatform> platform =

@@ -3,6 +3,7 @@
 
 #include "app/Game.h"
 #include "app/GameLocation.h"
+#include "app/OptionCheck.h"
 #include "app/SaveDirectory.h"
 #include "app/Settings.h"
 #include "file/CharCode.h"
@@ -28,7 +29,7 @@ namespace {
 // Files named on the command line are meant from where the engine was started; the game folder becomes the
 // current directory later.
 void AnchorFileArguments(CommandLineMap& arguments) {
-    for (const char* key : {"input", "screenshot", "log", "soundout"}) {
+    for (const char* key : {"input", "log", "dumpstate", "soundout"}) {
         const auto it = arguments.find(key);
         if (it == arguments.end() || it->second.empty())
             continue;
@@ -45,6 +46,10 @@ EStartupOutcome PrepareProcess(const std::vector<std::string>& arguments, const 
                                CDynamicVariables& store, CStartupState& outState) {
     outState.arguments = ParseCommandLine(JoinArguments(arguments), EngineCommandLineSyntax());
     AnchorFileArguments(outState.arguments);
+    for (const std::string& value : OptionValues(arguments, "screenshot"))
+        outState.screenshots.push_back(AnchorScreenshot(value));
+    if (!outState.screenshots.empty())
+        outState.arguments["screenshot"] = outState.screenshots.back();
     store.SetStringMap("ApplicationArguments", outState.arguments);
 
     SetProcessCharCode(kCharCodeUtf8);
@@ -94,6 +99,17 @@ EStartupOutcome PrepareProcess(const std::vector<std::string>& arguments, const 
 
 int RunVelmora(int argc, char** argv) {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    // A mistyped option or game folder must not quietly play something else, or play forever.
+    if (AsksForHelp(arguments)) {
+        std::fputs(EngineUsage().c_str(), stdout);
+        return 0;
+    }
+    std::string refusal;
+    if (CheckEngineOptions(arguments, ExecutablePath(), refusal)) {
+        std::fprintf(stderr, "velmora: %s\nusage: velmora [GAME_DIR] [options] (velmora -help lists them)\n",
+                     refusal.c_str());
+        return 1;
+    }
     CDynamicVariables& store = CDynamicVariables::Instance();
     CStartupState state;
     const EStartupOutcome outcome = PrepareProcess(arguments, ExecutablePath(), store, state);

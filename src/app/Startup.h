@@ -23,6 +23,8 @@ struct CStartupState {
     std::string mainArchive;
     std::string saveDataPath;
     CommandLineMap arguments;
+    // Every -screenshot value in order (the map keeps only the last), file names made absolute.
+    std::vector<std::string> screenshots;
 };
 
 // Everything before the main window: fills the settings store and makes the game directory current.

@@ -5,8 +5,13 @@
 #include "app/EngineInput.h"
 #include "app/MainWindow.h"
 #include "app/PlatformScriptTarget.h"
+#include "app/ScriptWatch.h"
+#include "app/StateDump.h"
 #include "controls/Controls.h"
+#include "display/Stage.h"
+#include "file/CharCode.h"
 #include "file/DynamicVariables.h"
+#include "file/TextConvert.h"
 #include "platform/Platform.h"
 #include "platform/PlatformWindow.h"
 #include "render/Screenshot.h"
@@ -58,7 +63,29 @@ bool CVelmoraFrameClient::Start(CMainWindow& window) {
         return Fail("velmora: cannot write the sound file " + m_options.soundOutFile + ": " + error);
     if (StartInput(*handle))
         return true;
-    return Engine().Start();
+    if (m_options.watch)
+        m_watch = std::make_unique<CScriptWatch>(Engine());
+    return Engine().Start() || GoToStart();
+}
+
+bool CVelmoraFrameClient::GoToStart() {
+    if (m_options.startFile.empty())
+        return false;
+    // Script names travel in the game's character code; the command line is UTF-8.
+    const int charCode = GetProcessCharCode();
+    const std::string file = charCode == kCharCodeShiftJis ? Utf8ToSjis(m_options.startFile) : m_options.startFile;
+    const std::string label = charCode == kCharCodeShiftJis ? Utf8ToSjis(m_options.startLabel) : m_options.startLabel;
+    if (Engine().Jump(file, label))
+        return Fail("velmora: -start: cannot find " + m_options.startFile +
+                    (m_options.startLabel.empty() ? std::string() : " *" + m_options.startLabel));
+    return false;
+}
+
+bool CVelmoraFrameClient::WriteStateDump() {
+    if (m_options.dumpStateFile.empty() || !m_assembly)
+        return false;
+    return velmora::WriteStateDump(Engine(), m_assembly->Display().Stage().GetRoot().get(), m_frame,
+                                   m_options.dumpStateFile);
 }
 
 bool CVelmoraFrameClient::StartInput(IPlatformWindow& handle) {
@@ -69,9 +96,12 @@ bool CVelmoraFrameClient::StartInput(IPlatformWindow& handle) {
             m_platform.Cursor().Warp(*m_window->Handle(), x, y);
     });
     input.SetAutoClick(m_options.input.autoClickPeriod);
-    // Without a desktop the pointer would never enter the screen; it rests in its centre (until an input file moves
-    // it), so unattended and scripted clicks reach the layers there as a player's would.
-    if (m_platform.IsHeadless())
+    // Without a desktop the pointer would never enter the screen; it rests in its centre, or where -autoclick N@X,Y
+    // puts it (until an input file moves it), so unattended and scripted clicks reach the layers there as a
+    // player's would.
+    if (m_options.input.autoClickX && m_options.input.autoClickY)
+        input.Input().SetMouse(*m_options.input.autoClickX, *m_options.input.autoClickY, true);
+    else if (m_platform.IsHeadless())
         input.Input().SetMouse(input.ClientWidth() / 2, input.ClientHeight() / 2, true);
     if (m_options.input.inputFile.empty())
         return false;
@@ -99,9 +129,12 @@ void CVelmoraFrameClient::Step(std::uint64_t now) {
     const std::uint32_t engineNow =
         m_options.fixedClock ? FixedClockTime(m_frame) : static_cast<std::uint32_t>(now) + 1;
     (void)m_assembly->Input().BeginFrame(m_frame, engineNow);
+    Engine().EngineLog().SetFrame(m_frame);
     Engine().Step(engineNow);
     // The frame's sound is what the script left playing.
     m_platform.AudioOutput().Frame(engineNow);
+    if (m_watch)
+        (void)m_watch->Poll(m_frame);
     ++m_frame;
     m_drawPending = true;
     PostScriptedFrame(m_frame);
@@ -118,6 +151,7 @@ void CVelmoraFrameClient::Draw() {
         m_drawPending = false;
         if (!m_firstFrameShown)
             ReportFirstFrame();
+        WriteFrameShots();
     }
     if (!FramesDone() || !m_window || !m_window->Handle())
         return;
@@ -140,7 +174,24 @@ void CVelmoraFrameClient::ReportFirstFrame() {
                  static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(sinceEpoch).count()));
 }
 
+void CVelmoraFrameClient::WriteFrameShots() {
+    for (const CScreenshotRequest& shot : m_options.frameShots) {
+        if (shot.frame != m_frame)
+            continue;
+        std::vector<std::uint8_t> pixels;
+        int width = 0, height = 0;
+        if (!m_window || !m_window->Handle() || m_window->Handle()->Presenter().ReadBack(pixels, width, height) ||
+            WritePixelsPng(pixels, width, height, shot.file))
+            m_failure = "velmora: cannot write the screenshot " + shot.file;
+    }
+}
+
 bool CVelmoraFrameClient::WriteScreenshot() {
+    // A frame the run never drew leaves its picture unwritten; that is a failure the author must hear of.
+    for (const CScreenshotRequest& shot : m_options.frameShots)
+        if (shot.frame > m_frame && m_failure.empty())
+            m_failure = "velmora: the run ended at frame " + std::to_string(m_frame) + " before the screenshot " +
+                        shot.file + " of frame " + std::to_string(shot.frame);
     if (m_options.screenshotFile.empty())
         return false;
     std::vector<std::uint8_t> pixels;
@@ -154,7 +205,9 @@ bool CVelmoraFrameClient::ShouldExit() const {
 }
 
 bool CVelmoraFrameClient::Skipping() const {
-    return m_assembly && m_assembly->Engine().IsSkipping();
+    // Under the fixed clock the game's time does not follow the wall clock, so waiting for it only slows a windowed
+    // run (headless, the pump's sleeps advance a manual clock and cost nothing).
+    return (m_options.fixedClock && !m_platform.IsHeadless()) || (m_assembly && m_assembly->Engine().IsSkipping());
 }
 
 void CVelmoraFrameClient::FinalSave() {

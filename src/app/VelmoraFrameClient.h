@@ -13,6 +13,7 @@
 namespace velmora {
 
 class CEngineInput;
+class CScriptWatch;
 class CVelmora;
 class IPlatform;
 class IPlatformWindow;
@@ -29,10 +30,13 @@ public:
     CEngineAssembly* Assembly() { return m_assembly.get(); }
     // The frame count was reached: the engine stands still and the window closes as if the player closed it.
     bool FramesDone() const { return m_options.frames >= 0 && m_frame >= m_options.frames; }
-    // Why Start failed when it was not the boot script (a log or input file that cannot be read); empty otherwise.
+    // Why Start failed when it was not the boot script (a log or input file that cannot be read), or why a frame's
+    // screenshot was not written; empty otherwise.
     const std::string& FailureMessage() const { return m_failure; }
     // At the end of a run with -screenshot: what the window shows, read back from it, as PNG. True on failure.
     [[nodiscard]] bool WriteScreenshot();
+    // At the end of a run with -dumpstate. True on failure.
+    [[nodiscard]] bool WriteStateDump();
 
     bool UsesSoftwareRenderer() const override { return true; }
     bool Start(CMainWindow& window) override;
@@ -51,6 +55,10 @@ public:
 
 private:
     [[nodiscard]] bool StartInput(IPlatformWindow& handle);
+    // Writes the -screenshot FRAME:FILE pictures of the frame just drawn; a failure is kept for the end of the run.
+    void WriteFrameShots();
+    // -start: from the fresh start to the chosen script and label.
+    [[nodiscard]] bool GoToStart();
     void PostScriptedFrame(std::int64_t frame);
     // With -autoclick, Enter on the click frames while a text entry or a dialog waits.
     void AutoAnswer();
@@ -64,6 +72,7 @@ private:
     std::unique_ptr<CEngineAssembly> m_assembly;
     CPlatformInputFeed m_feed;
     std::unique_ptr<IScriptedInputTarget> m_scriptTarget;
+    std::unique_ptr<CScriptWatch> m_watch;
     std::string m_failure;
     std::int64_t m_frame = 0;
     // A step ran since the last drawing, or nothing was drawn yet.

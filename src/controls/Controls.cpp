@@ -65,13 +65,18 @@ CControls::~CControls() {
 
 void CControls::Register() {
     // ime [type=field left top width height] [default] [varname]
-    m_context.tags.Add("ime", [this](const CScriptBlock& block, bool) { ImeTag(block); });
+    m_context.tags.Add("ime", {"type", "left", "top", "width", "height", "default", "varname"},
+                       [this](const CScriptBlock& block, bool) { ImeTag(block); });
     // dialog [varname] [textfield [textfieldsize]] [message] [title]
-    m_context.tags.Add("dialog", [this](const CScriptBlock& block, bool) { DialogTag(block); });
+    m_context.tags.Add("dialog", {"varname", "textfield", "textfieldsize", "message", "title"},
+                       [this](const CScriptBlock& block, bool) { DialogTag(block); });
     // slider x y (width|height) background_path controller_path var_min var_max var_name id
-    m_context.tags.Add("slider", [this](const CScriptBlock& block, bool) { Slider(block); });
+    m_context.tags.Add(
+        "slider",
+        {"x", "y", "width", "height", "background_path", "controller_path", "var_min", "var_max", "var_name", "id"},
+        [this](const CScriptBlock& block, bool) { Slider(block); });
     // uidel id
-    m_context.tags.Add("uidel",
+    m_context.tags.Add("uidel", {"id"},
                        [this](const CScriptBlock& block, bool) { m_stage.GetOverlays().erase(ParamInt(block, "id")); });
 }
 

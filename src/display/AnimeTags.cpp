@@ -53,7 +53,7 @@ std::shared_ptr<ILayer> CLayerTags::LoadAnimationFrame(const CScriptBlock& block
 }
 
 void CLayerTags::RegisterAnimeTags() {
-    Bind("anime", &CLayerTags::Anime);
+    Bind("anime", {"id", "file", "mask", "economize", "loop", "mode", "time"}, &CLayerTags::Anime);
 }
 
 // anime id mode=init file [mask economize loop] [common properties] | mode=add file time | mode=end time

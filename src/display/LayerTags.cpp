@@ -39,18 +39,18 @@ void CLayerTags::Register() {
     RegisterAnimeTags();
 }
 
-void CLayerTags::Bind(const char* name, THandler handler, CCallSite where) {
+void CLayerTags::Bind(const char* name, CTagParameters parameters, THandler handler, CCallSite where) {
     m_context.tags.Add(
-        name, [this, handler](const CScriptBlock& block, bool restoring) { (this->*handler)(block, restoring); },
-        where);
+        name, std::move(parameters),
+        [this, handler](const CScriptBlock& block, bool restoring) { (this->*handler)(block, restoring); }, where);
 }
 
 void CLayerTags::RegisterTreeTags() {
-    Bind("lyc", &CLayerTags::Lyc);
-    Bind("lydel", &CLayerTags::Lydel);
-    Bind("animedel", &CLayerTags::Lydel);
-    Bind("lyrename", &CLayerTags::Lyrename);
-    Bind("lydrag", &CLayerTags::Lydrag);
+    Bind("lyc", {"id", "file", "width", "height", "color", "mask", "economize"}, &CLayerTags::Lyc);
+    Bind("lydel", {"id"}, &CLayerTags::Lydel);
+    Bind("animedel", {"id"}, &CLayerTags::Lydel);
+    Bind("lyrename", {"id", "to"}, &CLayerTags::Lyrename);
+    Bind("lydrag", {"id"}, &CLayerTags::Lydrag);
     m_context.tags.AddVarOperation(
         "get_layer_info", [this](const CScriptBlock& block, const std::string& name) { WriteLayerInfo(block, name); });
 }

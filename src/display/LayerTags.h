@@ -93,7 +93,7 @@ public:
 private:
     using THandler = void (CLayerTags::*)(const CScriptBlock& block, bool restoring);
     // Adds a tag this object serves; the place recorded is the line of the caller, beside the handler.
-    void Bind(const char* name, THandler handler, CCallSite where = CCallSite::Here());
+    void Bind(const char* name, CTagParameters parameters, THandler handler, CCallSite where = CCallSite::Here());
     // Each in the file of the handlers it registers.
     void RegisterTreeTags();
     void RegisterPropTags();

@@ -121,8 +121,8 @@ const char* CLayerTags::EditAllPixels(CVelmoraLayer& node, const CScriptBlock& b
 }
 
 void CLayerTags::RegisterEditTags() {
-    Bind("lyedit", &CLayerTags::Lyedit);
-    Bind("lysave", &CLayerTags::Lysave);
+    Bind("lyedit", {"id", "mode", "color", "file", "left", "top"}, &CLayerTags::Lyedit);
+    Bind("lysave", {"id", "file"}, &CLayerTags::Lysave);
 }
 
 // lyedit id mode (negative|gray|sepia|add|multiply|blend) [color] [file left top]

@@ -48,19 +48,20 @@ bool SplitSetOn(const std::string& name, std::string_view& outWord) {
 } // namespace
 
 void CLayerTags::RegisterEventTags() {
-    Bind("lyevent", &CLayerTags::Lyevent);
+    Bind("lyevent", CTagParameters::Target({"id", "type", "mode", "penetration"}), &CLayerTags::Lyevent);
     for (const char* kind : kLayerEventWords) {
-        Bind((std::string("seton") + kind).c_str(), &CLayerTags::SetOnLayerEvent);
-        Bind((std::string("delon") + kind).c_str(), &CLayerTags::SetOnLayerEvent);
+        Bind((std::string("seton") + kind).c_str(), CTagParameters::Target({"id", "penetration"}),
+             &CLayerTags::SetOnLayerEvent);
+        Bind((std::string("delon") + kind).c_str(), {"id"}, &CLayerTags::SetOnLayerEvent);
     }
     for (const char* event : kEngineEventWords) {
-        Bind((std::string("seton") + event).c_str(), &CLayerTags::SetOnEngineEvent);
-        Bind((std::string("delon") + event).c_str(), &CLayerTags::SetOnEngineEvent);
+        Bind((std::string("seton") + event).c_str(), CTagParameters::Target(), &CLayerTags::SetOnEngineEvent);
+        Bind((std::string("delon") + event).c_str(), {}, &CLayerTags::SetOnEngineEvent);
     }
-    Bind("setonpush", &CLayerTags::SetOnPush);
-    Bind("delonpush", &CLayerTags::SetOnPush);
-    Bind("setonsoundfinish", &CLayerTags::SetOnSoundFinish);
-    Bind("delonsoundfinish", &CLayerTags::SetOnSoundFinish);
+    Bind("setonpush", CTagParameters::Target({"key", "keyrepeat"}), &CLayerTags::SetOnPush);
+    Bind("delonpush", {"key"}, &CLayerTags::SetOnPush);
+    Bind("setonsoundfinish", CTagParameters::Target({"id"}), &CLayerTags::SetOnSoundFinish);
+    Bind("delonsoundfinish", {"id"}, &CLayerTags::SetOnSoundFinish);
 }
 
 std::function<void()> CLayerTags::MakeEventHandler(int kind, bool penetrating, const CScriptBlock& handler) {

@@ -119,7 +119,30 @@ void CLayerTags::ApplyTreeProperties(CVelmoraLayer& node, const CScriptBlock& bl
 }
 
 void CLayerTags::RegisterPropTags() {
-    Bind("lyprop", &CLayerTags::Lyprop);
+    Bind("lyprop",
+         {"id",
+          "left",
+          "top",
+          "alpha",
+          "anchorx",
+          "anchory",
+          "rotate",
+          "xscale",
+          "yscale",
+          "reversex",
+          "reversey",
+          "clip",
+          "layermode",
+          "negative",
+          "grayscale",
+          "colormultiply",
+          "visible",
+          "clickablethreshold",
+          "draggable",
+          "dragarea",
+          "intermediate_render",
+          "intermediate_render_mask"},
+         &CLayerTags::Lyprop);
 }
 
 // lyprop id [property parameters]: "!" is the root, "~name" a message layer.

@@ -76,10 +76,13 @@ void CLayerTags::ResumeFromSync(std::uint64_t token) {
 }
 
 void CLayerTags::RegisterTweenTags() {
-    Bind("lytween", &CLayerTags::Lytween);
-    Bind("lytweendel", &CLayerTags::Lytweendel);
-    Bind("tweenset", &CLayerTags::Tweenset);
-    Bind("/tweenset", &CLayerTags::TweensetEnd);
+    Bind("lytween",
+         CTagParameters::Target({"id", "param", "from", "to", "time", "msec", "delay", "ease", "loop", "repeat", "yoyo",
+                                 "loopdelay", "sync", "delete"}),
+         &CLayerTags::Lytween);
+    Bind("lytweendel", {"id"}, &CLayerTags::Lytweendel);
+    Bind("tweenset", {}, &CLayerTags::Tweenset);
+    Bind("/tweenset", {}, &CLayerTags::TweensetEnd);
 }
 
 // lytween id param from to (time|msec) delay ease (loop|repeat|yoyo) loopdelay (sync|delete|target)

@@ -27,15 +27,16 @@ CScreenTags::CScreenTags(const CTagContext& context, CStage& stage, CTweenManage
 void CScreenTags::Register() {
     using TMember = void (CScreenTags::*)(const CScriptBlock&, bool);
     // The place recorded is the line of each bind below; the handlers follow in this file.
-    auto bind = [this](const char* name, TMember member, CCallSite where = CCallSite::Here()) {
+    auto bind = [this](const char* name, CTagParameters parameters, TMember member,
+                       CCallSite where = CCallSite::Here()) {
         m_context.tags.Add(
-            name, [this, member](const CScriptBlock& block, bool restoring) { (this->*member)(block, restoring); },
-            where);
+            name, std::move(parameters),
+            [this, member](const CScriptBlock& block, bool restoring) { (this->*member)(block, restoring); }, where);
     };
-    bind("flip", &CScreenTags::Flip);
-    bind("trans", &CScreenTags::Trans);
-    bind("takess", &CScreenTags::Takess);
-    bind("savess", &CScreenTags::Savess);
+    bind("flip", {}, &CScreenTags::Flip);
+    bind("trans", {"type", "time", "rule", "vague", "input"}, &CScreenTags::Trans);
+    bind("takess", {}, &CScreenTags::Takess);
+    bind("savess", {"width", "height", "file"}, &CScreenTags::Savess);
 }
 
 bool CScreenTags::IsTransitionRunning() const {

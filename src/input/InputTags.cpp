@@ -25,13 +25,13 @@ std::optional<std::string> Optional(const CScriptBlock& block, std::string_view 
 void RegisterInputTags(const CTagContext& context, IInputTagTarget& target) {
     IScriptReport& report = context.report;
     // keyconfig role [keys]
-    context.tags.Add("keyconfig", [&report, &target](const CScriptBlock& block, bool) {
+    context.tags.Add("keyconfig", {"role", "keys"}, [&report, &target](const CScriptBlock& block, bool) {
         std::string error;
         if (ApplyKeyConfigTag(target.KeyConfig(), Optional(block, "role"), Optional(block, "keys"), error))
             report.Error(1, block, "%s", error.c_str());
     });
     // mouse [left top] [hide] [autohide]
-    context.tags.Add("mouse", [&target](const CScriptBlock& block, bool) {
+    context.tags.Add("mouse", {"left", "top", "hide", "autohide"}, [&target](const CScriptBlock& block, bool) {
         const CMouseTagAction action = ReadMouseTag(target.Input(), Optional(block, "left"), Optional(block, "top"),
                                                     Optional(block, "hide"), Optional(block, "autohide"));
         if (action.move)

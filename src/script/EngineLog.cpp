@@ -58,6 +58,13 @@ void CEngineLog::Output(const std::string& line) {
     std::string utf8 = ToUtf8(line, GetProcessCharCode());
     if (utf8.empty())
         utf8 = line; // bytes that do not convert are better shown raw than lost
+    if (m_english) {
+        const std::string english = TranslateLine(utf8);
+        if (!english.empty())
+            utf8 += "  [en] " + english;
+    }
+    if (m_frame >= 0 && m_level >= 3)
+        utf8.insert(0, "[frame " + std::to_string(m_frame) + "] ");
     utf8 += '\n';
     std::FILE* out = m_file ? m_file : stderr;
     std::fwrite(utf8.data(), 1, utf8.size(), out);

@@ -1,7 +1,10 @@
 // The engine's debug log: mode and level gating, call-depth indentation, the log filter, console or file output.
 #pragma once
 
+#include "script/MessageTranslation.h"
+
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -40,6 +43,14 @@ public:
     // Writes a finished line (in the game's character code) indented by two spaces per call-stack entry.
     void Write(int level, std::size_t depth, std::string_view text);
 
+    // The frame the lines belong to; at level 3 and above (the trace) each line written out starts with
+    // "[frame N] ", after any filter has seen it as it stands. Negative: no frames are counted.
+    void SetFrame(std::int64_t frame) { m_frame = frame; }
+
+    // Whether lines written out carry the English of the engine's messages after them (by default when the
+    // process's locale is not Japanese); the line itself, and what filters and the debugger link see, stay as is.
+    void SetEnglish(bool english) { m_english = english; }
+
     // Text collected for the debugger link in mode 2 since the last call.
     std::string TakeLinkBuffer();
 
@@ -57,6 +68,8 @@ private:
     std::FILE* m_file = nullptr;
     CFilter m_filter;
     std::string m_linkBuffer;
+    std::int64_t m_frame = -1;
+    bool m_english = !LocaleIsJapanese();
 };
 
 } // namespace velmora

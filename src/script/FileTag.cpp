@@ -52,7 +52,8 @@ void RunFileTag(CVelmora& engine, const CScriptBlock& block) {
 }
 
 void RegisterFileTag(CVelmora& engine) {
-    engine.Tags().Add("file", [&engine](const CScriptBlock& block, bool) { RunFileTag(engine, block); });
+    engine.Tags().Add("file", {"command", "src", "dst", "target"},
+                      [&engine](const CScriptBlock& block, bool) { RunFileTag(engine, block); });
 }
 
 } // namespace velmora

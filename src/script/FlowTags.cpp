@@ -61,13 +61,14 @@ void BranchUnlessTrue(CVelmora& engine, const CScriptBlock& block) {
 } // namespace
 
 void RegisterFlowTags(CVelmora& engine) {
-    engine.Tags().Add("\x0Bgoto", [&engine](const CScriptBlock& block, bool) {
+    engine.Tags().Add("\x0Bgoto", CTagParameters::Any(), [&engine](const CScriptBlock& block, bool) {
         engine.Caret().m_index = BranchTarget(engine, block);
     });
     for (const char* name : {"if", "elseif", "loop"})
-        engine.Tags().Add(name, [&engine](const CScriptBlock& block, bool) { BranchUnlessTrue(engine, block); });
+        engine.Tags().Add(name, {"estimate"},
+                          [&engine](const CScriptBlock& block, bool) { BranchUnlessTrue(engine, block); });
 
-    engine.Tags().Add("tag", [&engine](const CScriptBlock& block, bool restoring) {
+    engine.Tags().Add("tag", {"data"}, [&engine](const CScriptBlock& block, bool restoring) {
         const std::vector<std::string> items = SplitTagData(ParamText(block, "data"));
         if (items.empty() || items.size() % 2 == 0) {
             engine.Error(1, block, "パラメータが不正です。");
@@ -80,20 +81,20 @@ void RegisterFlowTags(CVelmora& engine) {
         engine.Execute(inner, restoring);
     });
 
-    engine.Tags().Add("jump", [&engine](const CScriptBlock& block, bool) {
+    engine.Tags().Add("jump", {"file", "label"}, [&engine](const CScriptBlock& block, bool) {
         if (engine.Jump(ParamText(block, "file"), ParamText(block, "label")))
             engine.Error(1, block, "%s", kNotFound);
     });
-    engine.Tags().Add("call", [&engine](const CScriptBlock& block, bool) {
+    engine.Tags().Add("call", {"file", "label"}, [&engine](const CScriptBlock& block, bool) {
         if (engine.Call(ParamText(block, "file"), ParamText(block, "label")))
             engine.Error(1, block, "%s", kNotFound);
     });
-    engine.Tags().Add("return", [&engine](const CScriptBlock&, bool) {
+    engine.Tags().Add("return", {}, [&engine](const CScriptBlock&, bool) {
         if (engine.Return())
             engine.SetStatus(kStatusExit);
     });
-    engine.Tags().Add("exit", [&engine](const CScriptBlock&, bool) { engine.SetStatus(kStatusExit); });
-    engine.Tags().Add("stop", [&engine](const CScriptBlock&, bool) {
+    engine.Tags().Add("exit", {}, [&engine](const CScriptBlock&, bool) { engine.SetStatus(kStatusExit); });
+    engine.Tags().Add("stop", {}, [&engine](const CScriptBlock&, bool) {
         if (IMessageService* messages = engine.Messages())
             messages->ShowPrintedText(engine.IsSkipping());
         engine.SetStatus(kStatusStopped);
@@ -101,13 +102,13 @@ void RegisterFlowTags(CVelmora& engine) {
             engine.SetAutoMode(false, true);
     });
 
-    engine.Tags().Add("macroadd",
+    engine.Tags().Add("macroadd", {"file"},
                       [&engine](const CScriptBlock& block, bool) { engine.AddMacroFile(ParamText(block, "file")); });
-    engine.Tags().Add("macrodel",
+    engine.Tags().Add("macrodel", {"file"},
                       [&engine](const CScriptBlock& block, bool) { engine.RemoveMacroFile(ParamText(block, "file")); });
     // Their work is done when the script is loaded (lua) or belongs to other platforms.
     for (const char* name : {"lua", "statusbar", "vibrate", "trophy"})
-        engine.Tags().Add(name, [](const CScriptBlock&, bool) {});
+        engine.Tags().Add(name, CTagParameters::Any(), [](const CScriptBlock&, bool) {});
 }
 
 } // namespace velmora

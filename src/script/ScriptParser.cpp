@@ -315,15 +315,25 @@ bool CScriptParser::ReadUpTo(char closing, std::string& out) {
 }
 
 // tag -> '[' name { key ['=' ( '"' quoted '"' | value )] } ']'
+// A tag still open at the end of the text: it and everything after its start are lost, which the author must hear.
+void CScriptParser::Unclosed(int startLine, char closing) {
+    const int endLine = m_line;
+    m_line = startLine;
+    Warning(std::string(closing == '"' ? "unterminated quote" : "unterminated tag") +
+            ": the tag and the rest of the file are ignored (close it with " + closing + ")");
+    m_line = endLine;
+}
+
 void CScriptParser::ParseBracketTag(char close) {
     const char nameTerms[] = {' ', '\n', close};
     const char keyTerms[] = {' ', '\n', '=', close};
     const char valueTerms[] = {' ', '\n', close};
+    const int startLine = m_line;
     Skip(true, false);
     std::string name;
     ReadToken({nameTerms, sizeof nameTerms}, name);
     if (AtEnd())
-        return;
+        return Unclosed(startLine, close);
     if (m_text[m_pos] == close) {
         ++m_pos;
         if (!name.empty())
@@ -337,7 +347,7 @@ void CScriptParser::ParseBracketTag(char close) {
         std::string key;
         ReadToken({keyTerms, sizeof keyTerms}, key);
         if (AtEnd())
-            return;
+            return Unclosed(startLine, close);
         if (m_text[m_pos] == close) {
             ++m_pos;
             if (!key.empty())
@@ -346,17 +356,17 @@ void CScriptParser::ParseBracketTag(char close) {
         }
         Skip(true, true);
         if (AtEnd())
-            return;
+            return Unclosed(startLine, close);
         if (m_text[m_pos] == '=') {
             ++m_pos;
             Skip(true, true);
             if (AtEnd())
-                return;
+                return Unclosed(startLine, close);
             std::string value;
             if (m_text[m_pos] == '"') {
                 ++m_pos;
                 if (!ReadUpTo('"', value))
-                    return;
+                    return Unclosed(startLine, '"');
             } else {
                 ReadToken({valueTerms, sizeof valueTerms}, value);
             }
@@ -371,7 +381,7 @@ void CScriptParser::ParseBracketTag(char close) {
         }
         Skip(true, true);
         if (AtEnd())
-            return;
+            return Unclosed(startLine, close);
     }
     OnTag(std::move(name), TakePairs());
 }

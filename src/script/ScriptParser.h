@@ -96,6 +96,8 @@ private:
     void ReadToken(std::string_view terminators, std::string& out);
     bool ReadUpTo(char closing, std::string& out);
     void ParseBracketTag(char close);
+    // Warns of a tag still open at the end of the text, naming the byte that would have closed it.
+    void Unclosed(int startLine, char closing);
     void ParseLineCommand(std::string_view command);
     void ParseText();
     std::size_t LineCommandAt(std::size_t pos, std::string_view& outCommand) const;

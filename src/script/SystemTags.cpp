@@ -49,44 +49,46 @@ void RunCallNative(CVelmora& engine, const CScriptBlock& block) {
 } // namespace
 
 void RegisterSystemTags(CVelmora& engine) {
-    engine.Tags().Add("rclick", [&engine](const CScriptBlock& block, bool) {
+    engine.Tags().Add("rclick", {"allow", "file"}, [&engine](const CScriptBlock& block, bool) {
         engine.AllowRightClick(ParamSwitch(block, "allow"));
         if (const std::string* file = block.FindParam("file"))
             engine.SetRightClickFile(*file);
     });
-    engine.Tags().Add("avoid", [&engine](const CScriptBlock& block, bool) {
+    engine.Tags().Add("avoid", {"file", "windowbutton"}, [&engine](const CScriptBlock& block, bool) {
         engine.SetAvoidScreen(ParamText(block, "file"), ParamInt(block, "windowbutton"));
     });
-    engine.Tags().Add("reset", [&engine](const CScriptBlock& block, bool) { RunReset(engine, block); });
-    engine.Tags().Add("debug", [&engine](const CScriptBlock& block, bool) { RunDebug(engine, block); });
-    engine.Tags().Add("debugprint", [&engine](const CScriptBlock& block, bool) {
+    engine.Tags().Add("reset", {}, [&engine](const CScriptBlock& block, bool) { RunReset(engine, block); });
+    engine.Tags().Add("debug", {"mode", "level", "server", "server_root"},
+                      [&engine](const CScriptBlock& block, bool) { RunDebug(engine, block); });
+    engine.Tags().Add("debugprint", {"level", "data"}, [&engine](const CScriptBlock& block, bool) {
         engine.Log(ParamInt(block, "level"), "%s(%d): %s", engine.Caret().m_script.c_str(), block.Line(),
                    ParamText(block, "data").c_str());
     });
-    engine.Tags().Add("debugreload", [&engine](const CScriptBlock& block, bool) {
+    engine.Tags().Add("debugreload", {"dialog"}, [&engine](const CScriptBlock& block, bool) {
         engine.ReloadScripts();
         if (ParamText(block, "dialog") != "0" && engine.Host())
             engine.Host()->ShowMessage(CVelmora::kReloadMessage, "デバッグ");
     });
-    engine.Tags().Add("caption", [&engine](const CScriptBlock& block, bool) {
+    engine.Tags().Add("caption", {"data"}, [&engine](const CScriptBlock& block, bool) {
         if (IEngineHost* host = engine.Host())
             host->SetCaption(ToUtf8(ParamText(block, "data"), GetProcessCharCode()));
         else
             engine.Error(1, block, "ウィンドウがないため、実行できません。");
     });
-    engine.Tags().Add("openbrowser", [&engine](const CScriptBlock& block, bool) {
+    engine.Tags().Add("openbrowser", {"url"}, [&engine](const CScriptBlock& block, bool) {
         IEngineHost* host = engine.Host();
         if (!host || host->OpenUrl(ToUtf8(ParamText(block, "url"), GetProcessCharCode())))
             engine.Error(1, block, "ブラウザを開けませんでした。");
     });
-    engine.Tags().Add("calllua", [&engine](const CScriptBlock& block, bool) {
+    engine.Tags().Add("calllua", CTagParameters::Any(), [&engine](const CScriptBlock& block, bool) {
         std::string error;
         if (!engine.Lua())
             engine.Error(1, block, "%s", "Lua が利用できません。");
         else if (engine.Lua()->CallFunction(ParamText(block, "function"), block, error))
             engine.Error(1, block, "%s", error.c_str());
     });
-    engine.Tags().Add("callnative", [&engine](const CScriptBlock& block, bool) { RunCallNative(engine, block); });
+    engine.Tags().Add("callnative", {"module", "method", "param", "result"},
+                      [&engine](const CScriptBlock& block, bool) { RunCallNative(engine, block); });
 }
 
 void RegisterEngineTags(CVelmora& engine) {

@@ -1,10 +1,20 @@
 // The tag registry.
 #include "script/TagRegistry.h"
 
+#include <algorithm>
+
 namespace velmora {
 
+bool CTagParameters::Takes(std::string_view name) const {
+    return m_any || std::find(m_names.begin(), m_names.end(), name) != m_names.end();
+}
+
+void CTagRegistry::Add(std::string name, CTagParameters parameters, CTagHandler handler, CCallSite where) {
+    m_tags[std::move(name)] = CTag{std::move(handler), PlaceOf(where.file, where.line), std::move(parameters)};
+}
+
 void CTagRegistry::Add(std::string name, CTagHandler handler, CCallSite where) {
-    m_tags[std::move(name)] = CTag{std::move(handler), PlaceOf(where.file, where.line), {}};
+    m_tags[std::move(name)] = CTag{std::move(handler), PlaceOf(where.file, where.line), std::nullopt};
 }
 
 void CTagRegistry::AddVarOperation(std::string name, CVarOperation operation, CCallSite where) {

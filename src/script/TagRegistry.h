@@ -5,7 +5,10 @@
 #include "file/StringHash.h"
 
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,6 +28,45 @@ struct CCallSite {
     }
 };
 
+// The parameter names a tag takes, declared with its registration so the engine and the checker read one list. A tag
+// that passes its parameters on (to a macro, a Lua function, a native library) takes any names.
+class CTagParameters {
+public:
+    CTagParameters(std::initializer_list<std::string_view> names) : m_names(names.begin(), names.end()) {}
+    // The parameters of an event-handler target; with `handler` the whole block goes on to that tag, so then any
+    // names are allowed.
+    static CTagParameters Target(std::initializer_list<std::string_view> own = {}) {
+        CTagParameters target(own);
+        for (const char* name : {"file", "label", "call", "handler"})
+            target.m_names.emplace_back(name);
+        target.m_passOn = "handler";
+        return target;
+    }
+    // A shared vocabulary and the tag's own names.
+    static CTagParameters Of(std::span<const std::string_view> shared,
+                             std::initializer_list<std::string_view> own = {}) {
+        CTagParameters parameters(own);
+        parameters.m_names.insert(parameters.m_names.end(), shared.begin(), shared.end());
+        return parameters;
+    }
+    static CTagParameters Any() {
+        CTagParameters any{};
+        any.m_any = true;
+        return any;
+    }
+
+    bool TakesAny() const { return m_any; }
+    // The parameter that, when present, passes the block on whole (empty: none).
+    const std::string& PassOn() const { return m_passOn; }
+    bool Takes(std::string_view name) const;
+    const std::vector<std::string>& Names() const { return m_names; }
+
+private:
+    std::vector<std::string> m_names;
+    std::string m_passOn;
+    bool m_any = false;
+};
+
 class CTagRegistry {
 public:
     // A tag handler receives the prepared block and whether recorded blocks are being replayed after a load.
@@ -40,8 +82,8 @@ public:
     struct CTag {
         CTagHandler handler;
         CSourcePlace place;
-        // The names of the tag's parameters, for tools that check scripts; empty until it is filled in.
-        std::vector<std::string> parameters;
+        // What the tag was declared to take; unset for a tag registered without a declaration.
+        std::optional<CTagParameters> parameters;
     };
     struct COperation {
         CVarOperation operation;
@@ -51,6 +93,8 @@ public:
 
     // Registering a name again replaces its handler. Register each handler next to its definition: the place
     // recorded is the line of this call.
+    void Add(std::string name, CTagParameters parameters, CTagHandler handler, CCallSite where = CCallSite::Here());
+    // Without a declaration the checker cannot tell a mistyped parameter; a test lists such tags.
     void Add(std::string name, CTagHandler handler, CCallSite where = CCallSite::Here());
     void AddVarOperation(std::string name, CVarOperation operation, CCallSite where = CCallSite::Here());
 

@@ -8,7 +8,7 @@
 namespace velmora {
 
 void RegisterVarTag(CVelmora& engine) {
-    engine.Tags().Add("var", [&engine](const CScriptBlock& block, bool) {
+    engine.Tags().Add("var", CTagParameters::Any(), [&engine](const CScriptBlock& block, bool) {
         // The plain assignment is by far the most frequent form.
         if (const std::string* data = block.FindParam("data")) {
             if (data->size() > kMaxVarStringBytes) {

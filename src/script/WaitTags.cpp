@@ -100,8 +100,10 @@ void RunExecTag(CVelmora& engine, const CScriptBlock& block) {
 }
 
 void RegisterWaitTags(CVelmora& engine) {
-    engine.Tags().Add("wait", [&engine](const CScriptBlock& block, bool) { RunWaitTag(engine, block); });
-    engine.Tags().Add("exec", [&engine](const CScriptBlock& block, bool) { RunExecTag(engine, block); });
+    engine.Tags().Add("wait", {"input", "se", "time", "video", "scenario"},
+                      [&engine](const CScriptBlock& block, bool) { RunWaitTag(engine, block); });
+    engine.Tags().Add("exec", {"command", "mode"},
+                      [&engine](const CScriptBlock& block, bool) { RunExecTag(engine, block); });
 }
 
 } // namespace velmora

@@ -40,28 +40,28 @@ CSoundTags::CSoundTags(const CTagContext& context, CSoundService& service, CWake
     : m_context(context), m_system(service.System()), m_state(service.SaveState()), m_wake(std::move(wake)),
       m_currentLayer(std::move(currentLayer)) {}
 
-void CSoundTags::Bind(const char* name, THandler handler, CCallSite where) {
+void CSoundTags::Bind(const char* name, CTagParameters parameters, THandler handler, CCallSite where) {
     m_context.tags.Add(
-        name, [this, handler](const CScriptBlock& block, bool replaying) { (this->*handler)(block, replaying); },
-        where);
+        name, std::move(parameters),
+        [this, handler](const CScriptBlock& block, bool replaying) { (this->*handler)(block, replaying); }, where);
 }
 
 void CSoundTags::Register() {
-    Bind("splay", &CSoundTags::PlayMusic);
-    Bind("sfadein", &CSoundTags::PlayMusic);
-    Bind("sfadeout", &CSoundTags::StopMusic);
-    Bind("sstop", &CSoundTags::StopMusic);
-    Bind("sxfade", &CSoundTags::CrossFadeMusic);
-    Bind("sfade", &CSoundTags::FadeMusic);
-    Bind("span", &CSoundTags::PanMusic);
-    Bind("seplay", &CSoundTags::PlayEffect);
-    Bind("sefadein", &CSoundTags::PlayEffect);
-    Bind("sefadeout", &CSoundTags::StopEffect);
-    Bind("sestop", &CSoundTags::StopEffect);
-    Bind("sefade", &CSoundTags::FadeEffect);
-    Bind("sepan", &CSoundTags::PanEffect);
-    Bind("voice", &CSoundTags::Voice);
-    Bind("/voice", &CSoundTags::EndVoice);
+    Bind("splay", {"file", "loop", "gain", "pan", "time"}, &CSoundTags::PlayMusic);
+    Bind("sfadein", {"file", "loop", "gain", "pan", "time"}, &CSoundTags::PlayMusic);
+    Bind("sfadeout", {"time"}, &CSoundTags::StopMusic);
+    Bind("sstop", {"time"}, &CSoundTags::StopMusic);
+    Bind("sxfade", {"file", "loop", "time", "gain", "pan"}, &CSoundTags::CrossFadeMusic);
+    Bind("sfade", {"time", "gain"}, &CSoundTags::FadeMusic);
+    Bind("span", {"time", "pan"}, &CSoundTags::PanMusic);
+    Bind("seplay", {"id", "file", "loop", "skippable", "gain", "pan", "time"}, &CSoundTags::PlayEffect);
+    Bind("sefadein", {"id", "file", "loop", "skippable", "gain", "pan", "time"}, &CSoundTags::PlayEffect);
+    Bind("sefadeout", {"id", "time"}, &CSoundTags::StopEffect);
+    Bind("sestop", {"id", "time"}, &CSoundTags::StopEffect);
+    Bind("sefade", {"id", "time", "gain"}, &CSoundTags::FadeEffect);
+    Bind("sepan", {"id", "time", "pan"}, &CSoundTags::PanEffect);
+    Bind("voice", {"id", "file", "loop", "skippable", "gain", "pan", "time"}, &CSoundTags::Voice);
+    Bind("/voice", {}, &CSoundTags::EndVoice);
     m_context.tags.AddVarOperation(
         "get_sound_info", [this](const CScriptBlock& block, const std::string& name) { WriteSoundInfo(block, name); });
 }

@@ -32,7 +32,7 @@ public:
 
 private:
     using THandler = void (CSoundTags::*)(const CScriptBlock& block, bool replaying);
-    void Bind(const char* name, THandler handler, CCallSite where = CCallSite::Here());
+    void Bind(const char* name, CTagParameters parameters, THandler handler, CCallSite where = CCallSite::Here());
 
     void PlayMusic(const CScriptBlock& block, bool replaying);
     void StopMusic(const CScriptBlock& block, bool replaying);

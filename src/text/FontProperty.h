@@ -3,6 +3,8 @@
 // text form, and serializable so that it can be stacked, copied and saved.
 #pragma once
 
+#include <string_view>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -10,6 +12,14 @@
 #include "file/Serializable.h"
 
 namespace velmora {
+
+// The parameters Apply reads, for the tags that take font properties; keep in step with Apply.
+inline constexpr std::string_view kFontParameterNames[] = {
+    "left",         "top",          "width",        "height",       "entireanchorx", "entireanchory", "anchorcenter",
+    "entirealpha",  "entirexscale", "entireyscale", "entirerotate", "layermode",     "visible",       "alpha",
+    "xscale",       "yscale",       "rotate",       "face",         "rubyface",      "size",          "rubysize",
+    "spacetop",     "spacemiddle",  "spacebottom",  "kerning",      "rubykerning",   "color",         "shadowcolor",
+    "outlinecolor", "align",        "style",        "vertical",     "hung"};
 
 class CFontProperty : public ISerializable {
 public:

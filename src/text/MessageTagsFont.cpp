@@ -69,22 +69,24 @@ void RegisterMessageFontTags(CMessageLayers& messages) {
     const CTagContext& context = messages.Context();
     CMessageLayers* m = &messages;
     // Not recorded: the default applies to layers selected later, not to the page.
-    context.tags.Add("fontdefault",
+    context.tags.Add("fontdefault", CTagParameters::Of(kFontParameterNames),
                      [m](const CScriptBlock& block, bool) { m->DefaultFont().Apply(ParameterMap(block)); });
-    context.tags.Add("fontinit", [m](const CScriptBlock& block, bool restoring) {
+    context.tags.Add("fontinit", {}, [m](const CScriptBlock& block, bool restoring) {
         CMessageLayerState& state = m->Current();
         state.layer->Property() = m->DefaultFont();
         state.fonts.assign(1, m->DefaultFont());
         m->Record(block, restoring);
     });
-    context.tags.Add("font", [m](const CScriptBlock& block, bool restoring) { Font(*m, block, restoring); });
-    context.tags.Add("/font", [m](const CScriptBlock& block, bool restoring) { EndFont(*m, block, restoring); });
-    context.tags.Add("prohibit", [m](const CScriptBlock& block, bool restoring) {
+    context.tags.Add("font", CTagParameters::Of(kFontParameterNames, {"stack", "exclude_backlog"}),
+                     [m](const CScriptBlock& block, bool restoring) { Font(*m, block, restoring); });
+    context.tags.Add("/font", {}, [m](const CScriptBlock& block, bool restoring) { EndFont(*m, block, restoring); });
+    context.tags.Add("prohibit", {"head", "foot"}, [m](const CScriptBlock& block, bool restoring) {
         m->Current().layer->SetProhibit(CharacterSet(ParamText(block, "head")), CharacterSet(ParamText(block, "foot")));
         m->Record(block, restoring);
     });
-    context.tags.Add("indent", [m](const CScriptBlock& block, bool restoring) { Indent(*m, block, restoring); });
-    context.tags.Add("wordparts", [m](const CScriptBlock& block, bool restoring) {
+    context.tags.Add("indent", {"pair", "nest", "range"},
+                     [m](const CScriptBlock& block, bool restoring) { Indent(*m, block, restoring); });
+    context.tags.Add("wordparts", {"parts"}, [m](const CScriptBlock& block, bool restoring) {
         m->Current().layer->SetWordParts(CharacterSet(ParamText(block, "parts")));
         m->Record(block, restoring);
     });

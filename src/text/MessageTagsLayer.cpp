@@ -63,9 +63,11 @@ void Glyph(CMessageLayers& messages, const CScriptBlock& block) {
 void RegisterMessageLayerTags(CMessageLayers& messages) {
     CMessageLayers* m = &messages;
     const CTagContext& context = messages.Context();
-    context.tags.Add("chgmsg", [m](const CScriptBlock& block, bool) { ChangeLayer(*m, block); });
-    context.tags.Add("/chgmsg", [m](const CScriptBlock& block, bool) { EndChangeLayer(*m, block); });
-    context.tags.Add("glyph", [m](const CScriptBlock& block, bool) { Glyph(*m, block); });
+    context.tags.Add("chgmsg", {"id", "stack", "layered"},
+                     [m](const CScriptBlock& block, bool) { ChangeLayer(*m, block); });
+    context.tags.Add("/chgmsg", {}, [m](const CScriptBlock& block, bool) { EndChangeLayer(*m, block); });
+    context.tags.Add("glyph", {"layer", "left", "top", "rplayer", "rpleft", "rptop", "homing"},
+                     [m](const CScriptBlock& block, bool) { Glyph(*m, block); });
 }
 
 } // namespace velmora

@@ -11,7 +11,7 @@ namespace velmora {
 void RegisterLinkTags(CMessageLayers& messages) {
     CMessageLayers* m = &messages;
     const CTagContext& context = messages.Context();
-    context.tags.Add("link", [m](const CScriptBlock& block, bool restoring) {
+    context.tags.Add("link", CTagParameters::Target(), [m](const CScriptBlock& block, bool restoring) {
         const CTagContext& context = m->Context();
         CScriptBlock target(block);
         if (!target.HasParam("file"))
@@ -21,13 +21,13 @@ void RegisterLinkTags(CMessageLayers& messages) {
         m->Current().layer->BeginLink([machine, target] { machine->DeliverLayerEvent(kEventClick, false, target); });
         m->Record(block, restoring);
     });
-    context.tags.Add("/link", [m](const CScriptBlock& block, bool restoring) {
+    context.tags.Add("/link", {}, [m](const CScriptBlock& block, bool restoring) {
         m->Current().layer->EndLink();
         m->Record(block, restoring);
     });
     for (const char* name : {"linkreset", "linkenable"})
-        context.tags.Add(name, [m](const CScriptBlock&, bool) { m->Current().layer->EnableLinks(); });
-    context.tags.Add("linkdisable", [m](const CScriptBlock&, bool) { m->Current().layer->DisableLinks(); });
+        context.tags.Add(name, {}, [m](const CScriptBlock&, bool) { m->Current().layer->EnableLinks(); });
+    context.tags.Add("linkdisable", {}, [m](const CScriptBlock&, bool) { m->Current().layer->DisableLinks(); });
 }
 
 } // namespace velmora

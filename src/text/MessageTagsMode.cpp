@@ -44,17 +44,18 @@ void AutoMode(CMessageLayers& messages, const CScriptBlock& block) {
 void RegisterMessageModeTags(CMessageLayers& messages) {
     CMessageLayers* m = &messages;
     CTagRegistry& tags = messages.Context().tags;
-    tags.Add("automode", [m](const CScriptBlock& block, bool) { AutoMode(*m, block); });
-    tags.Add("skip", [m](const CScriptBlock& block, bool) {
+    tags.Add("automode", {"layer", "stopbyclick", "stopbystop", "syncse", "allow"},
+             [m](const CScriptBlock& block, bool) { AutoMode(*m, block); });
+    tags.Add("skip", {"allow", "unread"}, [m](const CScriptBlock& block, bool) {
         IEngineModes& modes = m->Context().modes;
         modes.SetSkipAllowed(ParamSwitch(block, "allow"));
         if (block.HasParam("unread"))
             modes.AllowUnreadSkip(ParamSwitch(block, "unread"));
     });
-    tags.Add("alreadyread", [m](const CScriptBlock& block, bool) {
+    tags.Add("alreadyread", {"mode"}, [m](const CScriptBlock& block, bool) {
         m->Context().modes.SetAlreadyReadTracking(ParamSwitch(block, "mode"));
     });
-    tags.Add("hide", [m](const CScriptBlock& block, bool) {
+    tags.Add("hide", {"allow", "window"}, [m](const CScriptBlock& block, bool) {
         IEngineModes& modes = m->Context().modes;
         modes.AllowHide(ParamSwitch(block, "allow"));
         if (const std::string* window = block.FindParam("window"))

@@ -101,25 +101,25 @@ void ShowScene(CMessageLayers& messages, const CScriptBlock& block, bool restori
 void RegisterMessageTextTags(CMessageLayers& messages) {
     const CTagContext& context = messages.Context();
     CMessageLayers* m = &messages;
-    context.tags.Add(std::string(kPrintTag),
+    context.tags.Add(std::string(kPrintTag), {"data"},
                      [m](const CScriptBlock& block, bool restoring) { Print(*m, block, restoring); });
-    context.tags.Add("rt", [m](const CScriptBlock& block, bool restoring) {
+    context.tags.Add("rt", {"omitblankline"}, [m](const CScriptBlock& block, bool restoring) {
         m->Current().layer->NewLine(ParamFlag(block, "omitblankline"));
         m->Record(block, restoring);
     });
-    context.tags.Add("rp", [m](const CScriptBlock&, bool restoring) { EndPage(*m, restoring); });
-    context.tags.Add("@", [m](const CScriptBlock&, bool) {
+    context.tags.Add("rp", {"backlog"}, [m](const CScriptBlock&, bool restoring) { EndPage(*m, restoring); });
+    context.tags.Add("@", {}, [m](const CScriptBlock&, bool) {
         const CTagContext& context = m->Context();
         CMessageLayerState& state = m->Current();
         // While skipping the text appears at once.
         state.layer->ShowText(context.modes.IsSkipping() ? CTextLayer::CTweenList() : state.inTweens, true);
         context.machine.SetStatus(kStatusClickWait);
     });
-    context.tags.Add("scein",
+    context.tags.Add("scein", {},
                      [m](const CScriptBlock& block, bool restoring) { ShowScene(*m, block, restoring, true); });
-    context.tags.Add("sceout",
+    context.tags.Add("sceout", {},
                      [m](const CScriptBlock& block, bool restoring) { ShowScene(*m, block, restoring, false); });
-    context.tags.Add("ruby", [m](const CScriptBlock& block, bool restoring) {
+    context.tags.Add("ruby", {"text"}, [m](const CScriptBlock& block, bool restoring) {
         CRubyCapture& ruby = m->Ruby();
         if (ruby.open) {
             m->Context().report.Error(1, block, "rubyタグは二重にできません。");
@@ -130,7 +130,7 @@ void RegisterMessageTextTags(CMessageLayers& messages) {
         ruby.ruby = ParamText(block, "text");
         m->Record(block, restoring);
     });
-    context.tags.Add("/ruby", [m](const CScriptBlock& block, bool restoring) { EndRuby(*m, block, restoring); });
+    context.tags.Add("/ruby", {}, [m](const CScriptBlock& block, bool restoring) { EndRuby(*m, block, restoring); });
 }
 
 } // namespace velmora

@@ -60,17 +60,19 @@ CTextLayer::CTweenInfo MakeRecord(const CScriptBlock& block, const std::string& 
 
 void RegisterMessageTweenTag(CMessageLayers& messages) {
     CMessageLayers* m = &messages;
-    messages.Context().tags.Add("scetween", [m](const CScriptBlock& block, bool) {
-        const std::string& mode = ParamText(block, "mode");
-        const std::string& type = ParamText(block, "type");
-        CTextLayer::CTweenList* list = m->TweenList(type);
-        if (!list)
-            return;
-        if (mode == "init")
-            list->clear();
-        else if (mode == "add")
-            list->push_back(MakeRecord(block, type));
-    });
+    messages.Context().tags.Add("scetween",
+                                {"mode", "type", "param", "ease", "diff", "delay", "time", "msec", "randomdelay"},
+                                [m](const CScriptBlock& block, bool) {
+                                    const std::string& mode = ParamText(block, "mode");
+                                    const std::string& type = ParamText(block, "type");
+                                    CTextLayer::CTweenList* list = m->TweenList(type);
+                                    if (!list)
+                                        return;
+                                    if (mode == "init")
+                                        list->clear();
+                                    else if (mode == "add")
+                                        list->push_back(MakeRecord(block, type));
+                                });
 }
 
 } // namespace velmora

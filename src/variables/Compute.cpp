@@ -248,7 +248,7 @@ public:
         // An empty expression, or an operator without a right operand.
         if (values.empty() || values.size() != operators.size() + 1)
             return true;
-        return Reduce(values, operators, outValue);
+        return Reduce(values, operators, m_owner.m_syntaxOnly, outValue);
     }
 
 private:
@@ -342,7 +342,8 @@ private:
         return false;
     }
 
-    static bool Reduce(std::vector<CVariant>& values, std::vector<EOperator>& operators, CVariant& outValue) {
+    static bool Reduce(std::vector<CVariant>& values, std::vector<EOperator>& operators, bool syntaxOnly,
+                       CVariant& outValue) {
         for (int pass = 1; pass <= 6 && !operators.empty(); ++pass) {
             std::vector<CVariant> nextValues;
             std::vector<EOperator> nextOperators;
@@ -350,7 +351,7 @@ private:
             for (std::size_t i = 0; i < operators.size(); ++i) {
                 if (PassOf(operators[i]) == pass) {
                     CVariant combined;
-                    if (Apply(operators[i], current, values[i + 1], combined))
+                    if (Apply(operators[i], current, values[i + 1], combined) && !syntaxOnly)
                         return true;
                     current = std::move(combined);
                 } else {
@@ -385,6 +386,14 @@ bool CCompute::Evaluate(std::string_view text, CVariant& outValue) {
         return true;
     outValue = std::move(value);
     return false;
+}
+
+bool CCompute::CheckSyntax(std::string_view text) {
+    m_syntaxOnly = true;
+    CVariant value;
+    const bool failed = Evaluate(text, value);
+    m_syntaxOnly = false;
+    return failed;
 }
 
 std::string CCompute::Evaluate(std::string_view text) {

@@ -21,6 +21,9 @@ public:
     std::string Evaluate(std::string_view text);
     // Keeps the result's type; true on failure.
     [[nodiscard]] bool Evaluate(std::string_view text, CVariant& outValue);
+    // True when the text is not a well-formed expression; a division by zero counts as well formed, so authors'
+    // checks of variables that are still unset pass.
+    [[nodiscard]] bool CheckSyntax(std::string_view text);
     // A parameter value starting with k "$" characters: the rest evaluated k times in a row; other values as they are.
     std::string EvaluateParameter(std::string_view value);
 
@@ -29,6 +32,7 @@ private:
 
     bool m_quoteChars[256] = {};
     int m_charCode;
+    bool m_syntaxOnly = false;
 };
 
 } // namespace velmora

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -37,7 +39,15 @@ protected:
             arguments.push_back((m_dir / "input.txt").string());
         }
         arguments.insert(arguments.end(), extra.begin(), extra.end());
+        // The log's English follows the locale: these runs read it in an English one.
+        const char* previous = std::getenv("LC_ALL");
+        const std::string saved = previous ? previous : "";
+        setenv("LC_ALL", "C.UTF-8", 1);
         m_status = RunVelmora(arguments);
+        if (previous)
+            setenv("LC_ALL", saved.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
         return ScratchDir::Read(log);
     }
 
@@ -80,7 +90,10 @@ TEST_F(InputRun, ScriptedInputEndsTheClickWaitOnlyThroughTheAdvanceRole) {
 
 TEST_F(InputRun, KeyconfigRedefinesTheAdvanceKeys) {
     const std::string script = std::string("[keyconfig role=0 keys=32,66,256]\n[keyconfig keys=13]\n") + kClickWait;
-    const std::string missingRole = "main.iet(2): [keyconfig keys=\"13\"] roleパラメータが必要です。\n";
+    // The message stays as the engine writes it; an English reader gets the translation after it.
+    const std::string missingRole = "main.iet(2): [keyconfig keys=\"13\"] roleパラメータが必要です。  [en] "
+                                    "main.iet(2): [keyconfig keys=\"13\"] the "
+                                    "role parameter is required\n";
     const std::string before = "main.iet(3): before\n";
     EXPECT_EQ(Run(script, "5 click enter\n"), missingRole + before);
     EXPECT_EQ(Run(script, "5 click space\n"), missingRole + before + "main.iet(5): after\n");

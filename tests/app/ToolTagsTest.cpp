@@ -70,6 +70,18 @@ TEST(ToolTags, ListsTheEnginesTagsAndOperationsWithTheirSourceLines) {
     }
 }
 
+// The checker knows a mistyped parameter only from the tag's declaration; a tag registered without one (a later
+// family, say) must declare its parameters, or say explicitly that it takes any.
+TEST(ToolTags, EveryTagDeclaresItsParametersWhereItIsRegistered) {
+    const auto engine = CStandaloneEngine::Create(800, 600, CStageSettings{});
+    ASSERT_NE(engine, nullptr);
+    const CTagRegistry::CTags& tags = engine->Engine().Tags().Tags();
+    EXPECT_GT(tags.size(), 50u);
+    for (const auto& [name, tag] : tags)
+        EXPECT_TRUE(tag.parameters.has_value())
+            << "registered without its parameters: " << name << " at " << tag.place.file << ":" << tag.place.line;
+}
+
 TEST(ToolTags, EachFamilyIsRegisteredInTheFileOfItsHandlers) {
     const std::map<std::string, CListedTag> listed = ListedTags();
     struct CCase {

@@ -28,6 +28,7 @@ void ExpectConsistent(const CParsedScript& result, const std::string& script) {
         EXPECT_LE(index, static_cast<int>(result.m_blocks.size()));
 }
 
+// An unterminated tag or quote loses the rest of the text, so it is survived and said.
 TEST(BrokenInput, UnterminatedConstructsAreSurvived) {
     struct CCase {
         std::string script;
@@ -35,9 +36,10 @@ TEST(BrokenInput, UnterminatedConstructsAreSurvived) {
         std::string warnings;
     };
     const std::vector<CCase> cases = {
-        {"[", "", ""},
-        {"[a b=\"never closed", "", ""},
-        {"[a b=\"x\\", "", ""},
+        {"[", "", "(1): unterminated tag: the tag and the rest of the file are ignored (close it with ])"},
+        {"[a b=\"never closed", "",
+         "(1): unterminated quote: the tag and the rest of the file are ignored (close it with \")"},
+        {"[a b=\"x\\", "", "(1): unterminated quote: the tag and the rest of the file are ignored (close it with \")"},
         {"/* never closed [l]", "", ""},
         {" text /* never closed", "print(data=text )@1", ""},
         {"[lua]", "lua(script=)@1", ""},
@@ -50,8 +52,8 @@ TEST(BrokenInput, UnterminatedConstructsAreSurvived) {
          "(1): else に対応する if が見つかりません。 | (1): elseif に対応する if が見つかりません。"},
         {std::string("[a\0b]", 5), std::string("a\0b@1", 5), ""},
         {"\xe3\x81", "print(data=\xe3\x81)@1", ""},
-        {"[a v=\xe3", "", ""},
-        {"[a v=\"\xe3", "", ""},
+        {"[a v=\xe3", "", "(1): unterminated tag: the tag and the rest of the file are ignored (close it with ])"},
+        {"[a v=\"\xe3", "", "(1): unterminated quote: the tag and the rest of the file are ignored (close it with \")"},
     };
     for (const auto& c : cases) {
         const CParsedScript result = CVelmoraParser::ParseText(c.script, kCharCodeUtf8);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,19 @@ namespace {
 
 class EngineRun : public ::testing::Test {
 protected:
+    // The log's English follows the locale; these runs read it in an English one unless a test says otherwise.
+    void SetUp() override {
+        const char* previous = std::getenv("LC_ALL");
+        m_previousLocale = previous ? std::optional<std::string>(previous) : std::nullopt;
+        setenv("LC_ALL", "C.UTF-8", 1);
+    }
+    void TearDown() override {
+        if (m_previousLocale)
+            setenv("LC_ALL", m_previousLocale->c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
+
     // Runs the game in the scratch directory and returns its log.
     std::string Run(int frames, int level = 1) {
         const auto log = m_dir / "run.log";
@@ -25,6 +40,7 @@ protected:
 
     ScratchDir m_dir;
     int m_status = -1;
+    std::optional<std::string> m_previousLocale;
 };
 
 TEST_F(EngineRun, ScriptExercisingTheFlowTagsProducesTheExpectedLog) {
@@ -75,7 +91,8 @@ TEST_F(EngineRun, ScriptExercisingTheFlowTagsProducesTheExpectedLog) {
                    "main.iet(28): linux\n"
                    "main.iet(30): waited\n"
                    "main.iet(32): after exec\n"
-                   "main.iet(33): [nosuchtag x=\"1\"] 未知のタグ、または未定義のマクロです。\n"
+                   "main.iet(33): [nosuchtag x=\"1\"] 未知のタグ、または未定義のマクロです。  [en] main.iet(33): "
+                   "[nosuchtag x=\"1\"] unknown tag or undefined macro\n"
                    "main.iet(37): end\n");
 }
 
@@ -91,13 +108,23 @@ TEST_F(EngineRun, ShiftJisGameLogsItsTextAndTheEngineMessagesInUtf8) {
     m_dir.Write("main.iet", Utf8ToSjis("[debugprint data=日本語]\n[未定義]\n"));
     const std::string log = Run(3);
     EXPECT_EQ(m_status, 0);
-    EXPECT_EQ(log, "main.iet(1): 日本語\nmain.iet(2): [未定義] 未知のタグ、または未定義のマクロです。\n");
+    EXPECT_EQ(log,
+              "main.iet(1): 日本語\nmain.iet(2): [未定義] 未知のタグ、または未定義のマクロです。  [en] main.iet(2): "
+              "[未定義] unknown tag or undefined macro\n");
+}
+
+TEST_F(EngineRun, AJapaneseLocaleReadsTheMessagesAsTheyStand) {
+    setenv("LC_ALL", "ja_JP.UTF-8", 1);
+    m_dir.Write("system.ini", "[WINDOWS]\nCHARSET=UTF-8\n");
+    m_dir.Write("main.iet", "[未定義]\n");
+    EXPECT_EQ(Run(3), "main.iet(1): [未定義] 未知のタグ、または未定義のマクロです。\n");
 }
 
 TEST_F(EngineRun, TraceLevelShowsEveryTagAndDebugModeZeroShowsNothing) {
     m_dir.Write("system.ini", "[WINDOWS]\nCHARSET=UTF-8\n");
     m_dir.Write("main.iet", "[var name=a data=$1+1]\n[exit]\n");
-    EXPECT_EQ(Run(3, 3), "main.iet(1): [var data=\"$1+1\"(2) name=\"a\"]\nmain.iet(2): [exit]\n");
+    // The trace says which frame each line ran in.
+    EXPECT_EQ(Run(3, 3), "[frame 0] main.iet(1): [var data=\"$1+1\"(2) name=\"a\"]\n[frame 0] main.iet(2): [exit]\n");
     const auto log = m_dir / "quiet.log";
     EXPECT_EQ(RunVelmora({m_dir.Path().string(), "-headless", "-clock", "fixed", "-frames", "3", "-log", log.string()}),
               0);

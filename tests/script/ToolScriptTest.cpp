@@ -58,14 +58,14 @@ TEST(ToolScript, CompiledFileParsesToTheSameBlocksAndLabels) {
     EXPECT_EQ(ScratchDir::Read(dir / "s.bin").substr(0, 3), "VSB");
 }
 
-TEST(ToolScript, EvalPrintsResultsAndEmptyLinesForFailures) {
+TEST(ToolScript, EvalPrintsResultsAndFailsWhenItCannotEvaluate) {
     EXPECT_EQ(RunTool("eval --int i=3 --int a3.x=5 \"a(i).x * 2\"").out, "10\n");
     EXPECT_EQ(RunTool("eval --str s=007 --int n=7 \"s == n\"").out, "0\n");
     EXPECT_EQ(RunTool("eval --str s=007 \"s + 0\"").out, "7\n");
     EXPECT_EQ(RunTool("eval \"'a' + 1\"").out, "a1\n");
     const CRun failed = RunTool("eval \"7 % 0\"");
-    EXPECT_EQ(failed.status, 0);
-    EXPECT_EQ(failed.out, "\n");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, "");
     EXPECT_EQ(RunTool("eval --int n=x \"n\"").status, 1);
     EXPECT_EQ(RunTool("parse --charset latin1 x.iet").status, 1);
     EXPECT_EQ(RunTool("parse /nonexistent/file.iet").status, 1);

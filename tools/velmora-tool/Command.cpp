@@ -12,8 +12,10 @@ namespace velmora::tool {
 
 const std::vector<CCommand>& Commands() {
     static const std::vector<CCommand> commands = {
-        {"pack", "[--version N] [--key HEX40] OUT DIR",
-         "write every file below DIR into the archive OUT (format 0-9, default 8)", RunPack},
+        {"pack", "[--version N] [--key HEX40] [--charset sjis|utf8] OUT DIR",
+         "write every file below DIR into the archive OUT (format 0-9, default 8); entry names in the character code "
+         "of DIR/system.ini (or --charset)",
+         RunPack},
         {"list", "ARCHIVE", "print name, offset and size of every entry (patch archives applied), in name order",
          RunList},
         {"extract", "[--key HEX40] ARCHIVE NAME [OUT]",

@@ -38,7 +38,15 @@ int RunEval(const TArguments& arguments) {
             return Fail("not a 32-bit integer: " + value);
         store.SetInteger(name, static_cast<std::int32_t>(number));
     }
-    const std::string result = store.Evaluate(options.positional[0]) + "\n";
+    const std::string& expression = options.positional[0];
+    CVariant value;
+    if (store.Evaluate(expression, value)) {
+        // The evaluator answers only that it failed; a syntax check tells the author which way.
+        if (store.CheckSyntax(expression))
+            return Fail("syntax error in the expression: " + expression);
+        return Fail("the expression divides by zero: " + expression);
+    }
+    const std::string result = value.AsString() + "\n";
     std::fwrite(result.data(), 1, result.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : Fail("cannot write the result");
 }

@@ -1,7 +1,14 @@
 // The author's checker.
 #include "GameChecker.h"
 
+#include "BlockRules.h"
+#include "CharsetCheck.h"
+#include "OverflowCheck.h"
+
+#include "display/ChildOrder.h"
 #include "file/TextConvert.h"
+#include "script/TagParams.h"
+#include "script/TagRegistry.h"
 #include "script/Velmora.h"
 
 #include <algorithm>
@@ -51,10 +58,26 @@ bool SoundOpens(const CCheckFiles& files, const std::string& name) {
     return false;
 }
 
+// Tags that open a span a later tag closes, in the same file as the author writes them.
+struct CPairRule {
+    const char* open;
+    const char* close;
+    bool nests; // font and chgmsg keep a stack; a second ruby or link before the close is itself a mistake
+};
+constexpr CPairRule kPairRules[] = {
+    {"font", "/font", true},
+    {"chgmsg", "/chgmsg", true},
+    {"ruby", "/ruby", false},
+    {"link", "/link", false},
+};
+
 } // namespace
 
 CGameChecker::CGameChecker(CVelmora& engine, CCheckFiles files, int charCode)
-    : m_engine(engine), m_files(std::move(files)), m_charCode(charCode) {}
+    : m_pages(std::make_unique<COverflowCheck>(charCode)), m_engine(engine), m_files(std::move(files)),
+      m_charCode(charCode) {}
+
+CGameChecker::~CGameChecker() = default;
 
 int CGameChecker::ErrorCount() const {
     return static_cast<int>(std::count_if(m_findings.begin(), m_findings.end(),
@@ -62,7 +85,12 @@ int CGameChecker::ErrorCount() const {
 }
 
 void CGameChecker::Report(const std::string& file, int line, bool error, const std::string& engineText) {
-    m_findings.push_back({ToUtf8(file, m_charCode), line, error, ToUtf8(engineText, m_charCode)});
+    // Bytes that do not convert are shown as they are rather than lost: the author must see which file it was.
+    auto readable = [this](const std::string& text) {
+        std::string utf8 = ToUtf8(text, m_charCode);
+        return utf8.empty() ? text : utf8;
+    };
+    m_findings.push_back({readable(file), line, error, readable(engineText)});
 }
 
 const CParsedScript* CGameChecker::Script(const std::string& name, std::string* outResolved) {
@@ -85,11 +113,14 @@ void CGameChecker::CollectMacros(const std::vector<std::string>& scenarios) {
     for (const std::string& file : macroFiles)
         if (const CParsedScript* script = Script(file))
             for (const auto& [label, index] : script->m_labels)
-                m_macros.insert(label);
+                m_macros[label] = file;
 }
 
 void CGameChecker::Check(const std::vector<std::string>& scenarios) {
     CollectMacros(scenarios);
+    for (const std::string& name : scenarios)
+        if (const CParsedScript* script = Script(name))
+            m_pages->ApplyDefaults(*script);
     for (const std::string& name : scenarios) {
         std::string resolved;
         const CParsedScript* script = Script(name, &resolved);
@@ -97,7 +128,15 @@ void CGameChecker::Check(const std::vector<std::string>& scenarios) {
             Report(name, 0, true, "cannot read the scenario file");
             continue;
         }
-        CheckScript(resolved.empty() ? name : resolved, *script);
+        const std::string& file = resolved.empty() ? name : resolved;
+        std::string bytes;
+        if (!m_engine.ReadFile(file, bytes)) {
+            if (const auto finding = CheckScriptEncoding(bytes, m_charCode))
+                Report(file, finding->line, false, finding->message);
+            for (const CCharsetFinding& finding : CheckDroppedSpaces(bytes))
+                Report(file, finding.line, false, finding.message);
+        }
+        CheckScript(file, *script);
     }
 }
 
@@ -110,12 +149,99 @@ void CGameChecker::CheckScript(const std::string& name, const CParsedScript& scr
     }
     for (const CScriptBlock& block : script.m_blocks)
         CheckBlock(name, block);
+    CheckPairs(name, script);
+    CheckStacking(name, script);
+    for (const COverflowFinding& finding : m_pages->Check(script))
+        Report(name, finding.line, false, finding.message);
+}
+
+void CGameChecker::CheckStacking(const std::string& name, const CParsedScript& script) {
+    struct CMade {
+        std::string name;
+        int line;
+        bool coversScreen;
+    };
+    std::map<std::string, std::vector<CMade>> siblings; // parent path -> the layers made under it, in order
+    auto split = [](const std::string& id, std::string& outParent, std::string& outName) {
+        const std::size_t dot = id.rfind('.');
+        outParent = dot == std::string::npos ? std::string() : id.substr(0, dot);
+        outName = dot == std::string::npos ? id : id.substr(dot + 1);
+    };
+    for (const CScriptBlock& block : script.m_blocks) {
+        const std::string* id = block.FindParam("id");
+        if (!id || !IsLiteral(*id) || (block.Name() != "lyc" && block.Name() != "lydel"))
+            continue;
+        std::string parent, layer;
+        split(*id, parent, layer);
+        std::vector<CMade>& made = siblings[parent];
+        std::erase_if(made, [&](const CMade& entry) { return entry.name == layer; });
+        if (block.Name() == "lydel")
+            continue;
+        int width = ParamInt(block, "width"), height = ParamInt(block, "height");
+        const std::string file = block.GetParam("file");
+        if (!file.empty() && IsLiteral(file) && m_files.imageSize && m_files.imageSize(file, width, height))
+            width = height = 0;
+        for (const CMade& earlier : made)
+            if (earlier.coversScreen && CChildOrder()(layer, earlier.name))
+                Report(name, block.Line(), false,
+                       "layer " + layer + " is made after " + earlier.name + " (line " + std::to_string(earlier.line) +
+                           "), which covers the screen, but stacks under it: siblings stack by name, so give it a "
+                           "name that sorts after " +
+                           earlier.name);
+        const bool covers = m_files.screenWidth > 0 && width >= m_files.screenWidth && height >= m_files.screenHeight;
+        made.push_back({layer, block.Line(), covers});
+    }
+}
+
+void CGameChecker::CheckPairs(const std::string& name, const CParsedScript& script) {
+    // Branches may close a span on each of their ways, so what is unpaired is a warning, not an error.
+    for (const CPairRule& rule : kPairRules) {
+        // font and chgmsg also set things for good (a font for the rest of the page, the message layer to use): in a
+        // file that never closes them they are settings, not spans.
+        const bool closes = std::any_of(script.m_blocks.begin(), script.m_blocks.end(),
+                                        [&](const CScriptBlock& block) { return block.Name() == rule.close; });
+        if (rule.nests && !closes)
+            continue;
+        std::vector<int> open; // the lines of the spans still open
+        for (const CScriptBlock& block : script.m_blocks) {
+            if (block.Name() == rule.open) {
+                // Without stacking nothing is pushed; a font that places the window sets up a layer.
+                const std::string* stack = block.FindParam("stack");
+                if (rule.nests && ((stack && *stack == "0") || block.HasParam("left") || block.HasParam("top") ||
+                                   block.HasParam("width") || block.HasParam("height")))
+                    continue;
+                if (!rule.nests && !open.empty())
+                    Report(name, block.Line(), false,
+                           std::string(rule.open) + " opened again before [" + rule.close +
+                               "] closed the one of line " + std::to_string(open.back()));
+                else
+                    open.push_back(block.Line());
+            } else if (block.Name() == rule.close) {
+                if (open.empty())
+                    Report(name, block.Line(), false,
+                           std::string("[") + rule.close + "] without an open [" + rule.open + "] in this file");
+                else
+                    open.pop_back();
+            }
+        }
+        for (const int line : open)
+            Report(name, line, false,
+                   std::string("[") + rule.open + "] is not closed by [" + rule.close + "] in this file");
+    }
 }
 
 void CGameChecker::CheckBlock(const std::string& name, const CScriptBlock& block) {
     const std::string& tag = block.Name();
     if (!m_engine.IsRegistered(tag) && !m_macros.contains(tag))
         Report(name, block.Line(), true, "unknown tag or undefined macro: " + tag);
+    const CTagRegistry::CTag* entry = m_engine.Tags().Find(tag);
+    std::vector<CBlockFinding> findings;
+    if (entry && entry->parameters)
+        findings = CheckParameterNames(block, *entry->parameters);
+    for (const std::vector<CBlockFinding>& more : {CheckParameterValues(block), CheckExpressions(block, m_charCode)})
+        findings.insert(findings.end(), more.begin(), more.end());
+    for (const CBlockFinding& finding : findings)
+        Report(name, block.Line(), finding.error, finding.message);
     if (TakesScriptTarget(tag) &&
         (tag == "jump" || tag == "call" || block.HasParam("file") || block.HasParam("label"))) {
         const std::string file = block.GetParam("file");
@@ -124,6 +250,38 @@ void CGameChecker::CheckBlock(const std::string& name, const CScriptBlock& block
             CheckTarget(name, block, file.empty() ? name : file, label);
     }
     CheckFileParams(name, block);
+    if (!entry && m_macros.contains(tag))
+        CheckMacroFiles(name, block);
+}
+
+void CGameChecker::CheckMacroFiles(const std::string& name, const CScriptBlock& call) {
+    // The macro's parameters are its local variables: a body block naming a file by "$parameter" names the file
+    // the call passes literally.
+    const std::string& file = m_macros.at(call.Name());
+    const CParsedScript* script = Script(file);
+    const int start = script ? FindLabel(*script, call.Name()) : -1;
+    if (start < 0)
+        return;
+    for (std::size_t i = static_cast<std::size_t>(start); i < script->m_blocks.size(); ++i) {
+        const CScriptBlock& body = script->m_blocks[i];
+        if (body.Name() == "return")
+            break;
+        CScriptBlock passed = body;
+        bool substituted = false;
+        for (const auto& [param, value] : body.Params()) {
+            if (!value.starts_with('$') || value.starts_with("$$"))
+                continue;
+            const std::string* given = call.FindParam(std::string_view(value).substr(1));
+            if (given && IsLiteral(*given)) {
+                passed.SetParam(param, *given);
+                substituted = true;
+            }
+        }
+        if (!substituted)
+            continue;
+        passed.SetLine(call.Line());
+        CheckFileParams(name, passed, " (passed to the macro " + call.Name() + ")");
+    }
 }
 
 void CGameChecker::CheckTarget(const std::string& name, const CScriptBlock& block, const std::string& file,
@@ -137,7 +295,7 @@ void CGameChecker::CheckTarget(const std::string& name, const CScriptBlock& bloc
         Report(name, block.Line(), true, "label not found: " + file + " *" + label);
 }
 
-void CGameChecker::CheckFileParams(const std::string& name, const CScriptBlock& block) {
+void CGameChecker::CheckFileParams(const std::string& name, const CScriptBlock& block, const std::string& context) {
     for (const CFileParam& entry : kFileParams) {
         if (block.Name() != entry.tag)
             continue;
@@ -161,7 +319,7 @@ void CGameChecker::CheckFileParams(const std::string& name, const CScriptBlock& 
                    std::string(entry.kind == EFileKind::Image   ? "image"
                                : entry.kind == EFileKind::Sound ? "sound"
                                                                 : "scenario") +
-                       " file cannot be opened: " + *value);
+                       " file cannot be opened: " + *value + context);
     }
 }
 

@@ -1,7 +1,10 @@
 // velmora-tool pack: builds an archive from a folder tree.
 #include "Command.h"
 
+#include "ScriptCommands.h"
+
 #include "file/PackWriter.h"
+#include "file/TextConvert.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -12,13 +15,24 @@ namespace velmora::tool {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+bool IsAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+} // namespace
+
 int RunPack(const TArguments& arguments) {
     COptions options;
     std::string error;
-    if (ParseOptions(arguments, {"--version", "--key"}, options, error))
+    if (ParseOptions(arguments, {"--version", "--key", "--charset"}, options, error))
         return Fail(error);
     if (options.positional.size() != 2)
-        return Fail("usage: velmora-tool pack [--version N] [--key HEX40] OUT DIR");
+        return Fail("usage: velmora-tool pack [--version N] [--key HEX40] [--charset sjis|utf8] OUT DIR");
+    // Scripts name entries in the game's character code and archives compare names as bytes, so the names on
+    // disk (UTF-8) are stored in that code: by default the one of the system.ini at the top of DIR.
+    std::string charset = GameCharsetIn(options.positional[1]);
     int version = CPackWriter::kDefaultVersion;
     TPackKey key = kDefaultPackIndexKey;
     for (const auto& [name, value] : options.values) {
@@ -26,6 +40,10 @@ int RunPack(const TArguments& arguments) {
             if (value.size() != 1 || value[0] < '0' || value[0] > '9')
                 return Fail("version must be a digit 0-9: " + value);
             version = value[0] - '0';
+        } else if (name == "--charset") {
+            if (CharCodeOf(value) < 0)
+                return Fail("unknown charset " + value + " (sjis or utf8)");
+            charset = value;
         } else if (ParseKey(value, key)) {
             return Fail("key must be 40 hexadecimal digits: " + value);
         }
@@ -45,6 +63,12 @@ int RunPack(const TArguments& arguments) {
         // Entry names are relative paths with backslashes, as scripts spell them.
         std::string name = fs::relative(it->path(), root, ec).generic_string();
         std::replace(name.begin(), name.end(), '/', '\\');
+        if (charset == "sjis" && !IsAscii(name)) {
+            const std::string converted = Utf8ToSjis(name);
+            if (converted.empty())
+                return Fail("the name " + name + " has characters Shift_JIS cannot hold (use --charset utf8)");
+            name = converted;
+        }
         std::ifstream in(it->path(), std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!in.good() && !in.eof())

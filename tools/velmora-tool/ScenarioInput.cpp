@@ -2,6 +2,7 @@
 #include "ScriptCommands.h"
 
 #include "file/CharCode.h"
+#include "file/Ini.h"
 #include "script/ScriptLoader.h"
 
 #include <filesystem>
@@ -26,6 +27,20 @@ bool ReadFile(const std::filesystem::path& path, std::string& out) {
 }
 
 } // namespace
+
+std::string GameCharsetIn(const std::filesystem::path& dir) {
+    std::string text;
+    if (ReadFile(dir / "system.ini", text))
+        return {};
+    CIni ini;
+    ini.LoadDetected(text);
+    std::string charset = ini.GetString("WINDOWS", "CHARSET", "SHIFT_JIS");
+    for (char& c : charset)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    // As the engine reads it: only UTF-8 selects UTF-8.
+    return charset == "UTF-8" ? "utf8" : "sjis";
+}
 
 int CharCodeOf(const std::string& charset) {
     if (charset == "sjis")
@@ -65,7 +80,10 @@ bool ReadScenarioArguments(const TArguments& arguments, std::size_t positionalCo
         outError = usage;
         return true;
     }
-    outCharset = "sjis";
+    // Without --charset, the game's own setting when its system.ini is beside the file.
+    outCharset = GameCharsetIn(std::filesystem::path(outOptions.positional[0]).parent_path());
+    if (outCharset.empty())
+        outCharset = "sjis";
     for (const auto& [name, value] : outOptions.values)
         outCharset = value;
     return LoadScenario(outOptions.positional[0], outCharset, outScript, outError);

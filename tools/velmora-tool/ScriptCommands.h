@@ -5,6 +5,7 @@
 
 #include "script/ParsedScript.h"
 
+#include <filesystem>
 #include <string>
 
 namespace velmora::tool {
@@ -22,6 +23,8 @@ int RunEval(const TArguments& arguments);
 [[nodiscard]] bool ReadScenarioArguments(const TArguments& arguments, std::size_t positionalCount, const char* usage,
                                          COptions& outOptions, std::string& outCharset, CParsedScript& outScript,
                                          std::string& outError);
+// "utf8" or "sjis" as the game whose system.ini is in `dir` reads its scripts; empty without a system.ini there.
+std::string GameCharsetIn(const std::filesystem::path& dir);
 // The character code of a --charset value, or -1 for an unknown name.
 int CharCodeOf(const std::string& charset);
 

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -22,8 +24,17 @@ int main(int argc, char** argv) {
         return Fail("no command given (try velmora-tool help)");
     const std::string name = argv[1];
     if (name == "help" || name == "--help" || name == "-h") {
-        PrintUsage(stdout);
-        return 0;
+        if (argc < 3) {
+            PrintUsage(stdout);
+            return 0;
+        }
+        for (const auto& command : Commands()) {
+            if (command.name == std::string_view(argv[2])) {
+                std::printf("usage: velmora-tool %s %s\n  %s\n", command.name, command.usage, command.summary);
+                return 0;
+            }
+        }
+        return Fail(std::string("unknown command ") + argv[2] + " (try velmora-tool help)");
     }
     for (const auto& command : Commands()) {
         if (name == command.name)

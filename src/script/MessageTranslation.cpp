@@ -13,6 +13,10 @@ namespace {
 // missing here. Texts written in pieces are listed piece by piece, as the sources write them.
 constexpr CMessageTranslation kTranslations[] = {
     // Parser and preprocessor.
+    {"if に対応する /if が見つかりません。スクリプトの終わりまでを if の中とみなします。",
+     "if without a matching /if; everything up to the end of the script is taken to be inside the if"},
+    {"loop に対応する /loop が見つかりません。スクリプトの終わりまでを loop の中とみなします。",
+     "loop without a matching /loop; everything up to the end of the script is taken to be inside the loop"},
     {"/if に対応する if が見つかりません。", "/if without a matching if"},
     {"/loop に対応する loop が見つかりません。", "/loop without a matching loop"},
     {"else に対応する if が見つかりません。", "else without a matching if"},
@@ -29,6 +33,8 @@ constexpr CMessageTranslation kTranslations[] = {
     {"&scpsupport modeパラメータが不正です。", "&scpsupport: bad mode parameter"},
     {"includeで対象のファイルが見つかりません", "the file named by include cannot be found"},
     // Engine core, flow and system tags.
+    {"メモリが不足しているため、このタグを実行できませんでした。", "not enough memory to run this tag"},
+    {"パラメータが不足しているか、間違っています。", "a parameter is missing or wrong"},
     {"未知のタグ、または未定義のマクロです。", "unknown tag or undefined macro"},
     {"指定された場所は見つかりません。", "the given place (file or label) cannot be found"},
     {"パラメータが不正です。", "bad parameters"},
@@ -75,6 +81,8 @@ constexpr CMessageTranslation kTranslations[] = {
     {"動画機能がないため、待機できません。", "there is no video, so it cannot wait for it"},
     {"メッセージレイヤーがないため、待機できません。", "there is no message layer, so it cannot wait"},
     // Variables.
+    {"文字列が長すぎるため、代入しませんでした（64MiBまで）。",
+     "the text is too long, so it was not assigned (at most 64 MiB)"},
     {"変換元(source)の指定がありません。", "no source given"},
     {"変換先文字コード(to)の指定がありません。", "no target character code (to) given"},
     {"変換先文字コード(to)の指定が不正です。", "bad target character code (to)"},
@@ -83,6 +91,9 @@ constexpr CMessageTranslation kTranslations[] = {
     {"positionパラメータまたはlengthパラメータに負の値が設定されています。", "position or length is negative"},
     {"roleパラメータが必要です。", "the role parameter is required"},
     // Layers, transitions, screenshots.
+    {"画像用メモリの上限（system.ini の SURFACE_MEMORY）を超えるため、画像を用意できません。",
+     "the picture cannot be made: it would exceed the memory for pictures (SURFACE_MEMORY in system.ini)"},
+    {"レイヤーの階層が深すぎます（64階層まで）。", "the layer path is too deep (at most 64 levels)"},
     {"指定されたレイヤーが見つかりません。", "the given layer cannot be found"},
     {"指定されたレイヤーの親は子レイヤーを持てないレイヤー（画像、テキスト、アニメーション、動画）です。",
      "the given layer's parent cannot hold child layers (it is an image, text, animation or video layer)"},

@@ -219,7 +219,7 @@ TEST_F(ControlRun, ASliderFollowsTheDragClampedToItsTrack) {
 
 TEST_F(ControlRun, ASliderWithoutItsImagesOrOrientationIsReported) {
     WritePicture("track.png", 200, 20, 0x80);
-    const std::string error = "パラメータが不足しているか、間違っています。\n";
+    const std::string error = "パラメータが不足しているか、間違っています。";
     const char* const scripts[] = {
         "[slider id=1 width=200 background_path=track.png controller_path=missing.png var_min=0 var_max=9 "
         "var_name=t.v]\n",

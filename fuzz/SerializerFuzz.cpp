@@ -7,8 +7,8 @@
 #include <any>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velmora;
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     break;
                 }
                 case 2: {
-                    std::vector<std::int32_t> values;
+                    std::set<std::int32_t> values;
                     reader.Get(key, values);
                     break;
                 }

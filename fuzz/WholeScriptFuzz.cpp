@@ -21,14 +21,15 @@ constexpr int kFrames = 8;
 
 velmora::CVelmora* Engine() {
     using namespace velmora;
-    static std::unique_ptr<CStandaloneEngine> standalone;
+    // Never destroyed: the engine outlives every input, and at exit it would go after statics it still uses.
+    static CStandaloneEngine* standalone = nullptr;
     if (!standalone) {
         // Tags may write files (layer and screen saves): they land in a folder of their own.
         char folder[] = "/tmp/velmora-fuzz-script-XXXXXX";
         if (!::mkdtemp(folder) || ::chdir(folder) != 0)
             std::abort();
         SetProcessCharCode(kCharCodeUtf8);
-        standalone = CStandaloneEngine::Create(160, 120, CStageSettings{});
+        standalone = CStandaloneEngine::Create(160, 120, CStageSettings{}).release();
         if (!standalone)
             std::abort();
         CSurfaceBudget::SetLimit(std::size_t(64) << 20);

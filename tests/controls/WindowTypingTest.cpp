@@ -39,12 +39,13 @@ TEST(WindowTyping, KeysTypedIntoTheWindowBecomeTheEnteredName) {
                   std::string("[caption data=VelmoraTyping]\n[debugprint data=ready]\n[ime varname=t.name ") + c.field +
                       "]\n[debugprint data=$t.name]\n[exit]\n");
         const auto log = dir / "typing.log";
+        // From the log line to the running text entry a loaded machine may take a while: the keys wait a second.
         const std::string command =
             "rm -f " + Quote(log) + "; " + Quote(BinaryRoot() / "velmora") + " " + Quote(dir.Path()) +
             " -frames 1800 -log " + Quote(log) + " -debugmode 1 -debuglevel 1 & pid=$!; " +
             "w=$(xdotool search --sync --name VelmoraTyping | head -n 1); " +
             "xdotool windowfocus --sync $w; for i in $(seq 200); do grep -q ready " + Quote(log) +
-            " && break; sleep 0.1; done; sleep 0.3; xdotool " + c.keys + "; wait $pid";
+            " && break; sleep 0.1; done; sleep 1; xdotool " + c.keys + "; wait $pid";
         RunShellCommand(command);
         EXPECT_EQ(ScratchDir::Read(log), c.result) << c.field;
     }

@@ -176,14 +176,16 @@ void CVelmoraFrameClient::ReportFirstFrame() {
 
 void CVelmoraFrameClient::WriteFrameShots() {
     for (const CScreenshotRequest& shot : m_options.frameShots) {
-        if (shot.frame != m_frame)
-            continue;
-        std::vector<std::uint8_t> pixels;
-        int width = 0, height = 0;
-        if (!m_window || !m_window->Handle() || m_window->Handle()->Presenter().ReadBack(pixels, width, height) ||
-            WritePixelsPng(pixels, width, height, shot.file))
+        if (shot.frame == m_frame && WriteWindowPicture(shot.file))
             m_failure = "velmora: cannot write the screenshot " + shot.file;
     }
+}
+
+bool CVelmoraFrameClient::WriteWindowPicture(const std::string& file) {
+    std::vector<std::uint8_t> pixels;
+    int width = 0, height = 0;
+    return !m_window || !m_window->Handle() || m_window->Handle()->Presenter().ReadBack(pixels, width, height) ||
+           WritePixelsPng(pixels, width, height, file);
 }
 
 bool CVelmoraFrameClient::WriteScreenshot() {
@@ -192,12 +194,7 @@ bool CVelmoraFrameClient::WriteScreenshot() {
         if (shot.frame > m_frame && m_failure.empty())
             m_failure = "velmora: the run ended at frame " + std::to_string(m_frame) + " before the screenshot " +
                         shot.file + " of frame " + std::to_string(shot.frame);
-    if (m_options.screenshotFile.empty())
-        return false;
-    std::vector<std::uint8_t> pixels;
-    int width = 0, height = 0;
-    return !m_window || !m_window->Handle() || m_window->Handle()->Presenter().ReadBack(pixels, width, height) ||
-           WritePixelsPng(pixels, width, height, m_options.screenshotFile);
+    return !m_options.screenshotFile.empty() && WriteWindowPicture(m_options.screenshotFile);
 }
 
 bool CVelmoraFrameClient::ShouldExit() const {

@@ -57,6 +57,8 @@ private:
     [[nodiscard]] bool StartInput(IPlatformWindow& handle);
     // Writes the -screenshot FRAME:FILE pictures of the frame just drawn; a failure is kept for the end of the run.
     void WriteFrameShots();
+    // What the window shows, read back and written as PNG; true on failure.
+    [[nodiscard]] bool WriteWindowPicture(const std::string& file);
     // -start: from the fresh start to the chosen script and label.
     [[nodiscard]] bool GoToStart();
     void PostScriptedFrame(std::int64_t frame);

@@ -147,6 +147,8 @@ void CControls::EndEntry() {
 void CControls::DialogTag(const CScriptBlock& block) {
     if (m_context.modes.IsDebugSkipping())
         return;
+    // A window button's handler may ask again before the abandoned dialog has been seen to.
+    CancelAbandonedDialog();
     const int charCode = GetProcessCharCode();
     m_dialogVariable = ParamText(block, "varname");
     m_dialogTextVariable = ParamText(block, "textfield");
@@ -155,7 +157,8 @@ void CControls::DialogTag(const CScriptBlock& block) {
         m_services.resetInput();
     if (m_services.touchEnabled)
         m_services.touchEnabled(false);
-    if (m_context.machine.Status() != kStatusLoading)
+    m_dialogWaits = m_context.machine.Status() != kStatusLoading;
+    if (m_dialogWaits)
         m_context.machine.EnterWait(kStatusDialog);
     const bool textField = !m_dialogTextVariable.empty();
     if (m_dialog->Show(
@@ -223,12 +226,14 @@ void CControls::Slider(const CScriptBlock& block) {
 }
 
 void CControls::Frame() {
-    // A dialog the engine left without an answer (a window button took the status back) closes unanswered.
-    if (m_dialog->IsOpen() && m_context.machine.Status() != kStatusDialog) {
-        m_dialog->Close();
-        if (m_services.touchEnabled)
-            m_services.touchEnabled(true);
-    }
+    CancelAbandonedDialog();
+}
+
+// A window button can take the dialog status back while the dialog is open (its handler runs at once). Such a dialog
+// counts as cancelled, as one that could not open does: its variables are set, touch and text input end with it.
+void CControls::CancelAbandonedDialog() {
+    if (m_dialog->IsOpen() && m_dialogWaits && m_context.machine.Status() != kStatusDialog)
+        m_dialog->Cancel();
 }
 
 void CControls::PlaceCaret() {

@@ -59,6 +59,7 @@ private:
     void Slider(const CScriptBlock& block);
     void EndEntry();
     void DialogAnswered(bool ok, const std::string& utf8);
+    void CancelAbandonedDialog();
     void Frame();
     void PlaceCaret();
     TPoint<float> ToGame(int x, int y) const;
@@ -82,6 +83,7 @@ private:
     std::string m_dialogVariable;
     std::string m_dialogTextVariable;
     int m_dialogLimit = 0;
+    bool m_dialogWaits = false; // the script waits in the dialog status for the answer
 };
 
 } // namespace velmora

@@ -152,6 +152,11 @@ void CDialog::Close() {
     NoteSceneChange();
 }
 
+void CDialog::Cancel() {
+    if (m_open)
+        Decide(false);
+}
+
 bool CDialog::Ready(std::uint32_t now) const {
     return now - m_shown >= kAnswerDelay;
 }

@@ -35,6 +35,8 @@ public:
                             bool withCancel, bool textField, CResultHandler handler, std::uint32_t now);
     bool IsOpen() const { return m_open; }
     void Close();
+    // Answers as Cancel at once, however soon after Show: the engine has ended the wait for the answer.
+    void Cancel();
 
     // Keys by virtual-key code; decisions are ignored during the first 500 ms. True when the key was taken (every key
     // while open: the dialog is modal).

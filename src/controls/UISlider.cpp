@@ -7,9 +7,18 @@
 #include "render/ISurface.h"
 #include "render/ImageLoaders.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace velmora {
+
+namespace {
+
+constexpr int kVirtualEnd = 35;
+constexpr int kVirtualHome = 36;
+
+} // namespace
 
 CUISlider::CUISlider(std::shared_ptr<IGraphicsRenderer> renderer, std::shared_ptr<CImageLoaders> loaders)
     : m_renderer(std::move(renderer)), m_loaders(std::move(loaders)),
@@ -41,13 +50,50 @@ bool CUISlider::Setup(const CSetup& setup) {
     m_background->SetTop(setup.y);
     m_track =
         m_vertical ? m_background->GetHeight() - m_knob->GetHeight() : m_background->GetWidth() - m_knob->GetWidth();
+    // A value outside the range keeps its place outside the track until the player moves the knob.
+    PlaceKnob(setup.now);
+    return false;
+}
+
+void CUISlider::PlaceKnob(int value) {
+    m_value = value;
     // An empty range or track has no position for a value: the knob rests at the start.
     const float offset = m_range != 0 && m_track > 0
-                             ? static_cast<float>(setup.now - m_minimum) * m_track / static_cast<float>(m_range)
+                             ? static_cast<float>(value - m_minimum) * m_track / static_cast<float>(m_range)
                              : 0.0f;
-    m_knob->SetLeft(m_vertical ? setup.x : setup.x + offset);
-    m_knob->SetTop(m_vertical ? setup.y + offset : setup.y);
-    return false;
+    m_knob->SetLeft(m_vertical ? m_background->GetLeft() : m_background->GetLeft() + offset);
+    m_knob->SetTop(m_vertical ? m_background->GetTop() + offset : m_background->GetTop());
+}
+
+int CUISlider::KeyStep() const {
+    return std::max(1, std::abs(m_range) / 20);
+}
+
+void CUISlider::StepByKeys(const ILayerInput& input) {
+    if (!m_focused || m_range == 0)
+        return;
+    // Towards the maximum: right on a horizontal slider, down on a vertical one (its minimum is at the top).
+    const int forward = m_vertical ? kKeyDown : kKeyRight;
+    const int backward = m_vertical ? kKeyUp : kKeyLeft;
+    const int maximum = m_minimum + m_range;
+    const int direction = m_range > 0 ? 1 : -1;
+    long long value = m_value;
+    if (input.IsPressed(kVirtualHome))
+        value = m_minimum;
+    else if (input.IsPressed(kVirtualEnd))
+        value = maximum;
+    else if (input.IsPressed(forward))
+        value += static_cast<long long>(direction) * KeyStep();
+    else if (input.IsPressed(backward))
+        value -= static_cast<long long>(direction) * KeyStep();
+    else
+        return;
+    value = std::clamp<long long>(value, std::min(m_minimum, maximum), std::max(m_minimum, maximum));
+    if (value == m_value)
+        return;
+    PlaceKnob(static_cast<int>(value));
+    if (m_onSlide)
+        m_onSlide(m_value);
 }
 
 float CUISlider::KnobPosition() const {
@@ -69,8 +115,13 @@ void CUISlider::OnUpdate(const CMatrix2D& world, float alpha, int) {
     m_background->Update(world, alpha);
     m_knob->Update(world, alpha);
     const ILayerInput* input = GetLayerInput();
-    if (!input || !input->IsHeld(kKeyLeftButton)) {
+    if (!input) {
         m_dragging = false;
+        return;
+    }
+    if (!input->IsHeld(kKeyLeftButton)) {
+        m_dragging = false;
+        StepByKeys(*input);
         return;
     }
     // The pointer in the slider's own pixels: the screen point of the game point, back through this object's matrix.
@@ -84,10 +135,12 @@ void CUISlider::OnUpdate(const CMatrix2D& world, float alpha, int) {
     local.y -= m_vertical ? m_knob->GetHeight() / 2 : 0;
     const float p = m_vertical ? local.y : local.x;
     if (!m_dragging) {
-        // Only a press that begins on the background starts a drag.
-        if (input->IsPressed(kKeyLeftButton) && at.x >= m_background->GetLeft() && at.x <= m_background->GetRight() &&
-            at.y >= m_background->GetTop() && at.y <= m_background->GetBottom())
-            m_dragging = true;
+        // Only a press that begins on the background starts a drag (and gives the slider the keys).
+        if (input->IsPressed(kKeyLeftButton)) {
+            m_focused = at.x >= m_background->GetLeft() && at.x <= m_background->GetRight() &&
+                        at.y >= m_background->GetTop() && at.y <= m_background->GetBottom();
+            m_dragging = m_focused;
+        }
         return;
     }
     if (p == m_lastPointer)
@@ -107,8 +160,9 @@ void CUISlider::OnUpdate(const CMatrix2D& world, float alpha, int) {
         m_knob->SetTop(knob);
     else
         m_knob->SetLeft(knob);
+    m_value = ValueAt(knob - start);
     if (m_onSlide)
-        m_onSlide(ValueAt(knob - start));
+        m_onSlide(m_value);
 }
 
 void CUISlider::OnDraw(const CMatrix2D& world, float alpha, int) {

@@ -1,5 +1,5 @@
 // A slider drawn above the layer tree: a background image and a knob the player drags along it with the left button
-// or a finger, reporting the value between its minimum and maximum.
+// or a finger, or steps with the arrow keys once pressed, reporting the value between its minimum and maximum.
 #pragma once
 
 #include "display/DisplayObject.h"
@@ -14,6 +14,7 @@ namespace velmora {
 class CImageLayer;
 class CImageLoaders;
 class IGraphicsRenderer;
+class ILayerInput;
 
 class CUISlider : public CDisplayObject {
 public:
@@ -44,6 +45,10 @@ public:
     float Track() const { return m_track; }
     float KnobPosition() const; // along the axis, in the slider's own pixels
     bool IsDragging() const { return m_dragging; }
+    // A press on the background gives the slider the keyboard, a press anywhere else takes it away.
+    bool HasFocus() const { return m_focused; }
+    // How far one arrow key moves the value: a twentieth of the range, at least 1.
+    int KeyStep() const;
     // The value a knob position stands for (the minimum when the track or the range is empty).
     int ValueAt(float knobPosition) const;
 
@@ -52,6 +57,9 @@ public:
     void OnDraw(const CMatrix2D& world, float alpha, int flags) override;
 
 private:
+    void StepByKeys(const ILayerInput& input);
+    void PlaceKnob(int value);
+
     std::shared_ptr<IGraphicsRenderer> m_renderer;
     std::shared_ptr<CImageLoaders> m_loaders;
     bool m_vertical = false;
@@ -62,6 +70,8 @@ private:
     int m_range = 0;
     CSlideHandler m_onSlide;
     bool m_dragging = false;
+    bool m_focused = false;
+    int m_value = 0; // the last value placed or reported
     float m_lastPointer = 0;
     CMatrix2D m_screen; // the parent matrix of the last update
 };

@@ -207,6 +207,11 @@ TEST_F(ControlRun, ASliderFollowsTheDragClampedToItsTrack) {
         {"0 move 20 110\n2 down lbutton\n4 move 150 110\n6 move 300 110\n8 up lbutton\n", "15"},
         // A vertical drag along a horizontal slider moves nothing along its axis.
         {"0 move 150 110\n2 down lbutton\n4 move 150 200\n6 up lbutton\n", "15"},
+        // A finger drags as the button does, and likewise only from the track.
+        {"2 touchdown 1 150 110\n4 touchmove 1 0 110\n6 touchup 1 0 110\n", "10"},
+        {"2 touchdown 1 150 110\n4 touchmove 1 60 110\n6 touchmove 1 319 110\n8 touchup 1 319 110\n", "20"},
+        {"2 touchdown 1 60 110\n4 touchmove 1 160 110\n6 touchup 1 160 110\n", "15"},
+        {"2 touchdown 1 20 110\n4 touchmove 1 150 110\n6 touchmove 1 300 110\n8 touchup 1 300 110\n", "15"},
     };
     for (const CCase& c : cases) {
         EXPECT_EQ(Run(slider + print, c.input, 60), std::string("main.iet(4): ") + c.value + "\n") << c.input;
@@ -215,6 +220,55 @@ TEST_F(ControlRun, ASliderFollowsTheDragClampedToItsTrack) {
     // uidel takes the slider away: the same drag then changes nothing.
     EXPECT_EQ(Run(slider + "[uidel id=1]\n" + print, "0 move 150 110\n2 down lbutton\n4 move 0 110\n", 60),
               "main.iet(5): 15\n");
+}
+
+TEST_F(ControlRun, APressedSliderStepsWithItsArrowKeys) {
+    WritePicture("track.png", 200, 20, 0x80);
+    WritePicture("knob.png", 20, 20, 0xFF);
+    WritePicture("column.png", 20, 200, 0x80);
+    const std::string print = "[wait time=800]\n[debugprint data=$t.v]\n";
+    // Pressed on the track (the knob does not move: the pointer rests on its middle), the slider takes the keys.
+    const std::string press = "0 move 150 110\n2 click lbutton\n";
+    const auto slider = [](const char* range, const char* now, const char* axis, const char* picture) {
+        return std::string("[var name=t.v data=") + now + "]\n[slider id=1 x=50 y=100 " + axis +
+               "=200 background_path=" + picture + " controller_path=knob.png " + range + " var_name=t.v]\n";
+    };
+    const std::string across = slider("var_min=10 var_max=20", "15", "width", "track.png");
+    // 0 to 100 goes in steps of a twentieth; the top of a vertical slider is its minimum.
+    const std::string down = slider("var_min=0 var_max=100", "50", "height", "column.png");
+    // The right arrow heads for var_max, even when it is the smaller end.
+    const std::string reversed = slider("var_min=20 var_max=10", "15", "width", "track.png");
+    struct CCase {
+        const std::string& script;
+        std::string input;
+        const char* value;
+    };
+    const CCase cases[] = {
+        {across, press + "5 click right\n7 click right\n", "17"},
+        {across, press + "5 click left\n7 click left\n9 click left\n11 click left\n13 click left\n15 click left\n",
+         "10"},
+        {across, press + "5 click 35\n7 click right\n", "20"},
+        {across, press + "5 click 36\n", "10"},
+        // Keys along the other axis, keys before any press and keys after a press elsewhere change nothing.
+        {across, press + "5 click up\n7 click down\n", "15"},
+        {across, "5 click right\n", "15"},
+        {across, press + "4 move 10 10\n5 click lbutton\n7 click right\n", "15"},
+        {down, "0 move 60 200\n2 click lbutton\n5 click down\n", "55"},
+        {down, "0 move 60 200\n2 click lbutton\n5 click up\n7 click right\n", "45"},
+        {reversed, press + "5 click right\n", "14"},
+        {reversed, press + "5 click 35\n", "10"},
+    };
+    for (const CCase& c : cases) {
+        EXPECT_EQ(Run(c.script + print, c.input, 60), "main.iet(4): " + std::string(c.value) + "\n") << c.input;
+        EXPECT_EQ(m_status, 0) << c.input;
+    }
+    // The knob goes where the value puts it: End leaves the same picture as a drag to the far right.
+    Run(across + "[stop]\n", press + "5 click 35\n", 20, "end.png");
+    Run(across + "[stop]\n", "0 move 150 110\n2 down lbutton\n4 move 319 110\n6 up lbutton\n", 20, "dragged.png");
+    CSurface end, dragged;
+    ASSERT_FALSE(Load("end.png", end));
+    ASSERT_FALSE(Load("dragged.png", dragged));
+    EXPECT_TRUE(CompareImages(end, dragged, 0).Matches());
 }
 
 TEST_F(ControlRun, ASliderWithoutItsImagesOrOrientationIsReported) {

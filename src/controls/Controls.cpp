@@ -250,8 +250,9 @@ void CControls::PlaceCaret() {
         top = static_cast<float>(m_field->GetY());
         bottom = static_cast<float>(m_field->GetY()) + m_field->GetHeight();
     } else if (m_ime && m_ime->GetTarget()) {
-        // The end of the text before the composition: the candidate window opens beside what is being typed.
-        const TRect<float> end = TextEnd(*m_ime->GetTarget());
+        // Where the composition begins: the candidate window opens below what is being composed and stays there
+        // while the composition grows.
+        const TRect<float>& end = m_ime->CompositionStart();
         const CFontProperty& property = m_ime->GetTarget()->Property();
         x = property.left + end.GetLeft();
         top = property.top + end.GetTop();

@@ -96,6 +96,7 @@ void CIme::Redraw() {
     const int charCode = layer.GetCharacterCode();
     layer.ClearPageNow();
     (void)layer.PrintText(FromUtf8(m_text, charCode));
+    m_compositionStart = TextEnd(layer);
     CFontProperty& property = layer.Property();
     const int style = property.style;
     property.style |= CFontProperty::kStyleUnderline;

@@ -2,6 +2,8 @@
 // progress drawn underlined after it, Backspace and Enter.
 #pragma once
 
+#include "render/Geometry.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,6 +43,9 @@ public:
     const std::string& GetComposition() const { return m_composition; }
     const std::vector<std::string>& GetCandidates() const { return m_candidates; }
     const std::shared_ptr<CTextLayer>& GetTarget() const { return m_target; }
+    // Where the composition begins (the end of the committed text) as last drawn, relative to the layer's box: one
+    // pixel wide, as high as the line.
+    const TRect<float>& CompositionStart() const { return m_compositionStart; }
 
 private:
     std::shared_ptr<CTextLayer> m_target;
@@ -50,6 +55,7 @@ private:
     bool m_finished = false;
     std::string m_composition;
     std::vector<std::string> m_candidates;
+    TRect<float> m_compositionStart;
 };
 
 } // namespace velmora

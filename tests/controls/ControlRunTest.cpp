@@ -100,6 +100,14 @@ TEST_F(ControlRun, ANameTypedIntoTheMessageLayerIsCorrectedAndCommittedWithEnter
     }
 }
 
+TEST_F(ControlRun, EntriesOneAfterAnotherEachTakeTheirOwnText) {
+    // The second entry starts in the same frame in which the first ends.
+    const std::string script = std::string(kMessageFont) + "[ime varname=t.first]\n[ime varname=t.second]\n"
+                                                           "[debugprint data=$t.first]\n[debugprint data=$t.second]\n";
+    EXPECT_EQ(Run(script, "2 text ab\n4 click enter\n8 text cd\n10 click enter\n", 20),
+              "main.iet(4): ab\nmain.iet(5): cd\n");
+}
+
 TEST_F(ControlRun, TheCompositionIsDrawnUnderlinedAndReplacedByItsResult) {
     const std::string script = std::string(kMessageFont) + "[ime varname=t.name]\n";
     // A composition shown against the same text committed: only an underline below the glyphs differs.

@@ -1,7 +1,8 @@
-// Japanese typed through a real input method: IBus with Anthy in a private D-Bus session, romaji typed with xdotool
-// into the engine's window (ibus-session.sh beside this file drives it). The composition must show underlined, the
-// system's candidate window must open at the text, and the committed text must reach the script's variable.
-// Skipped, saying what is missing, without an X display, xdotool, IBus, Anthy or the D-Bus tools.
+// Japanese typed through real input methods, IBus and Fcitx 5, each with Anthy in a private D-Bus session: romaji
+// typed with xdotool into the engine's window (input-method-session.sh beside this file drives it). The composition
+// must show underlined, the input method's candidate window must open at the text, and the committed text must reach
+// the script's variable. Each is skipped, saying what is missing, without an X display, xdotool, the input method,
+// its Anthy engine or the D-Bus tools.
 #include "render/ImageCompare.h"
 #include "render/ImageLoaders.h"
 #include "render/Surface.h"
@@ -32,16 +33,34 @@ constexpr const char* kScript = "[caption data=VelmoraIbus]\n"
                                 "[debugprint data=second]\n[ime varname=t.second]\n[debugprint data=$t.second]\n"
                                 "[exit]\n";
 
+struct CInputMethod {
+    const char* name;               // as SDL_IM_MODULE names it
+    std::vector<const char*> tools; // programs it needs
+    std::vector<const char*> files; // and files
+    const char* packages;           // where they come from
+    bool reportsCaret;              // its caret rectangles can be watched on its bus
+};
+
+const CInputMethod kIbus{"ibus",
+                         {"ibus-daemon", "ibus", "gsettings", "dbus-monitor"},
+                         {"/usr/share/ibus/component/anthy.xml", "/usr/libexec/ibus-ui-gtk3"},
+                         "ibus, ibus-anthy, libglib2.0-bin, dbus-bin",
+                         true};
+const CInputMethod kFcitx{
+    "fcitx", {"fcitx5", "fcitx5-remote"}, {"/usr/share/fcitx5/inputmethod/anthy.conf"}, "fcitx5, fcitx5-anthy", false};
+
 // What is missing for a session, or empty.
-std::string MissingTools() {
+std::string MissingTools(const CInputMethod& method) {
     if (!std::getenv("DISPLAY"))
         return "no X display";
-    for (const char* tool : {"xdotool", "ibus-daemon", "ibus", "dbus-run-session", "dbus-monitor", "gsettings"})
+    std::vector<const char*> tools{"xdotool", "dbus-run-session"};
+    tools.insert(tools.end(), method.tools.begin(), method.tools.end());
+    for (const char* tool : tools)
         if (RunShellCommand(std::string("PATH=/usr/bin:/bin command -v ") + tool).out.empty())
-            return std::string(tool) + " is not installed (packages ibus, ibus-anthy, dbus, xdotool)";
-    for (const char* file : {"/usr/share/ibus/component/anthy.xml", "/usr/libexec/ibus-ui-gtk3"})
+            return std::string(tool) + " is not installed (packages " + method.packages + ", dbus-daemon, xdotool)";
+    for (const char* file : method.files)
         if (!std::filesystem::exists(file))
-            return std::string(file) + " is missing (packages ibus, ibus-anthy)";
+            return std::string(file) + " is missing (packages " + method.packages + ")";
     return {};
 }
 
@@ -67,15 +86,19 @@ std::vector<std::vector<int>> ReadRows(const std::filesystem::path& path) {
     return rows;
 }
 
-TEST(InputMethodSession, RomajiTypedThroughIbusAnthyIsComposedPlacedAndCommitted) {
-    const std::string missing = MissingTools();
+class InputMethodSession : public ::testing::TestWithParam<CInputMethod> {};
+
+TEST_P(InputMethodSession, RomajiTypedIsComposedPlacedAndCommitted) {
+    const CInputMethod& method = GetParam();
+    const std::string missing = MissingTools(method);
     if (!missing.empty())
         GTEST_SKIP() << missing;
     ScratchDir game;
     game.Write("system.ini", kGame);
     game.Write("main.iet", kScript);
     ScratchDir out;
-    RunShellCommand("dbus-run-session -- bash " + Quote(SourceRoot() / "tests" / "controls" / "ibus-session.sh") + " " +
+    RunShellCommand("timeout 240 dbus-run-session -- bash " +
+                    Quote(SourceRoot() / "tests" / "controls" / "input-method-session.sh") + " " + method.name + " " +
                     Quote(BinaryRoot() / "velmora") + " " + Quote(game.Path()) + " " + Quote(out.Path()) + " >" +
                     Quote(out / "session.txt") + " 2>&1");
     const std::string session = ScratchDir::Read(out / "session.txt");
@@ -106,33 +129,39 @@ TEST(InputMethodSession, RomajiTypedThroughIbusAnthyIsComposedPlacedAndCommitted
     EXPECT_TRUE(CompareImages(composed, window, 0).Matches());
     EXPECT_FALSE(CompareImages(committed, window, 0).Matches());
 
-    // The caret rectangles given to IBus, in screen pixels: where each composition began, then after みお (48
-    // pixels of 24-pixel characters) once it was committed.
     const std::vector<std::vector<int>> windowAt = ReadRows(out / "window.txt");
     ASSERT_EQ(windowAt.size(), 1u) << session;
     ASSERT_EQ(windowAt[0].size(), 2u);
+    // The message layer's first line in screen pixels: 32 high for 24-pixel text.
     const int left = windowAt[0][0] + 10;
     const int top = windowAt[0][1] + 10;
-    bool atStart = false, afterCommit = false;
-    int lineHeight = 0;
-    for (const std::vector<int>& rect : ReadRows(out / "cursor.txt")) {
-        ASSERT_EQ(rect.size(), 4u);
-        if (rect[0] == left && rect[1] == top && rect[3] > 0) {
-            atStart = true;
-            lineHeight = rect[3];
+    constexpr int kLineHeight = 32;
+    if (method.reportsCaret) {
+        // The caret rectangles given to the input method: where each composition began, then after みお (48 pixels
+        // of 24-pixel characters) once it was committed.
+        bool atStart = false, afterCommit = false;
+        for (const std::vector<int>& rect : ReadRows(out / "cursor.txt")) {
+            ASSERT_EQ(rect.size(), 4u);
+            atStart = atStart || (rect[0] == left && rect[1] == top && rect[3] == kLineHeight);
+            afterCommit = afterCommit || (rect[0] == left + 48 && rect[1] == top && rect[3] == kLineHeight);
         }
-        afterCommit = afterCommit || (rect[0] == left + 48 && rect[1] == top);
+        EXPECT_TRUE(atStart) << ScratchDir::Read(out / "cursor.txt");
+        EXPECT_TRUE(afterCommit) << ScratchDir::Read(out / "cursor.txt");
     }
-    EXPECT_TRUE(atStart) << ScratchDir::Read(out / "cursor.txt");
-    EXPECT_TRUE(afterCommit) << ScratchDir::Read(out / "cursor.txt");
 
-    // IBus's candidate window opened just below the start of the composition.
+    // The input method's candidate window opened just below the start of the composition.
     const std::vector<std::vector<int>> candidates = ReadRows(out / "candidates.txt");
     ASSERT_EQ(candidates.size(), 1u) << session;
+    ASSERT_EQ(candidates[0].size(), 2u);
     EXPECT_NEAR(candidates[0][0], left, 8);
-    EXPECT_GE(candidates[0][1], top + lineHeight - 4);
-    EXPECT_LE(candidates[0][1], top + lineHeight + 16);
+    EXPECT_GE(candidates[0][1], top + kLineHeight - 4);
+    EXPECT_LE(candidates[0][1], top + kLineHeight + 16);
 }
+
+INSTANTIATE_TEST_SUITE_P(Methods, InputMethodSession, ::testing::Values(kIbus, kFcitx),
+                         [](const ::testing::TestParamInfo<CInputMethod>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace velmora::test

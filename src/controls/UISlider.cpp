@@ -35,6 +35,7 @@ bool CUISlider::Setup(const CSetup& setup) {
         return true;
     m_vertical = !setup.width;
     m_minimum = setup.minimum;
+    m_maximum = setup.maximum;
     m_range = setup.maximum - setup.minimum;
     m_onSlide = setup.onSlide;
     const auto load = [this](const std::string& path, CImageLayer& layer) {
@@ -58,37 +59,36 @@ bool CUISlider::Setup(const CSetup& setup) {
 void CUISlider::PlaceKnob(int value) {
     m_value = value;
     // An empty range or track has no position for a value: the knob rests at the start.
-    const float offset = m_range != 0 && m_track > 0
-                             ? static_cast<float>(value - m_minimum) * m_track / static_cast<float>(m_range)
-                             : 0.0f;
+    const float offset = m_range != 0 && m_track > 0 ? static_cast<float>(static_cast<long long>(value) - m_minimum) *
+                                                           m_track / static_cast<float>(m_range)
+                                                     : 0.0f;
     m_knob->SetLeft(m_vertical ? m_background->GetLeft() : m_background->GetLeft() + offset);
     m_knob->SetTop(m_vertical ? m_background->GetTop() + offset : m_background->GetTop());
 }
 
 int CUISlider::KeyStep() const {
-    return std::max(1, std::abs(m_range) / 20);
+    return static_cast<int>(std::max<long long>(1, std::llabs(static_cast<long long>(m_maximum) - m_minimum) / 20));
 }
 
 void CUISlider::StepByKeys(const ILayerInput& input) {
-    if (!m_focused || m_range == 0)
+    if (!m_focused || m_maximum == m_minimum)
         return;
     // Towards the maximum: right on a horizontal slider, down on a vertical one (its minimum is at the top).
     const int forward = m_vertical ? kKeyDown : kKeyRight;
     const int backward = m_vertical ? kKeyUp : kKeyLeft;
-    const int maximum = m_minimum + m_range;
-    const int direction = m_range > 0 ? 1 : -1;
+    const int direction = m_maximum > m_minimum ? 1 : -1;
     long long value = m_value;
     if (input.IsPressed(kVirtualHome))
         value = m_minimum;
     else if (input.IsPressed(kVirtualEnd))
-        value = maximum;
+        value = m_maximum;
     else if (input.IsPressed(forward))
         value += static_cast<long long>(direction) * KeyStep();
     else if (input.IsPressed(backward))
         value -= static_cast<long long>(direction) * KeyStep();
     else
         return;
-    value = std::clamp<long long>(value, std::min(m_minimum, maximum), std::max(m_minimum, maximum));
+    value = std::clamp<long long>(value, std::min(m_minimum, m_maximum), std::max(m_minimum, m_maximum));
     if (value == m_value)
         return;
     PlaceKnob(static_cast<int>(value));

@@ -67,6 +67,7 @@ private:
     std::shared_ptr<CImageLayer> m_knob;
     float m_track = 0;
     int m_minimum = 0;
+    int m_maximum = 0;
     int m_range = 0;
     CSlideHandler m_onSlide;
     bool m_dragging = false;

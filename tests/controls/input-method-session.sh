@@ -73,15 +73,22 @@ sleep 0.5
 xdotool key space
 sleep 0.5
 xdotool key space
-sleep 1
 xdotool getwindowgeometry --shell "$window" | sed -n 's/^[XY]=//p' | paste -sd' ' >"$out/window.txt"
-for candidate in $(xdotool search --onlyvisible --name ''); do
-    # The candidate window is the one other window of some size: not the screen's root, not the game, not the
-    # input method's 1 x 1 helpers.
-    eval "$(xdotool getwindowgeometry --shell "$candidate")"
-    [ "$candidate" != "$window" ] && [ "$WIDTH" -gt 8 ] && [ "$HEIGHT" -gt 8 ] && [ "$WIDTH" -lt 1000 ] &&
-        echo "$X $Y" >>"$out/candidates.txt"
+# The candidate window is the one other window of some size: not the screen's root, not the game, not the input
+# method's 1 x 1 helpers. A loaded machine may take a while to show it; once shown it is given time to settle.
+candidates() {
+    for candidate in $(xdotool search --onlyvisible --name ''); do
+        eval "$(xdotool getwindowgeometry --shell "$candidate")"
+        [ "$candidate" != "$window" ] && [ "$WIDTH" -gt 8 ] && [ "$HEIGHT" -gt 8 ] && [ "$WIDTH" -lt 1000 ] &&
+            echo "$X $Y"
+    done
+}
+for _ in $(seq 100); do
+    [ -n "$(candidates)" ] && break
+    sleep 0.1
 done
+sleep 0.5
+candidates >"$out/candidates.txt"
 xdotool key Return
 sleep 0.5
 xdotool key Return

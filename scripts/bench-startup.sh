@@ -47,8 +47,9 @@ cpu_ns() { awk '{ print $1 }' "/proc/$1/schedstat"; }
 for ((run = 1; run <= runs; ++run)); do
     err="$work/err.$run"
     start=${EPOCHREALTIME/[.,]/}
-    # 600 frames at 60 per second: the first line is waiting for its click long before the 5 s window ends.
-    VELMORA_STARTUP_TRACE=1 /usr/bin/time -v -o "$work/time.$run" "$velmora" "$work/game" -frames 600 2>"$err" &
+    # No frame count: a run that counts frames keeps every frame, so it would not show how an idle game sleeps. The
+    # engine is closed like a window (SIGTERM) once measured.
+    VELMORA_STARTUP_TRACE=1 /usr/bin/time -v -o "$work/time.$run" "$velmora" "$work/game" 2>"$err" &
     timer=$!
     engine=""
     for ((wait = 0; wait < 500; ++wait)); do
@@ -69,6 +70,7 @@ for ((run = 1; run <= runs; ++run)); do
     sleep 5
     after=$(cpu_ns "$engine")
     awk -v ns=$((after - before)) 'BEGIN { printf "%.2f\n", ns / 5e9 * 100 }' >>"$work/idle"
+    kill -TERM "$engine" 2>/dev/null || true
     wait "$timer" || true
     awk -F': ' '/Maximum resident set size/ { printf "%.1f\n", $2 / 1024 }' "$work/time.$run" >>"$work/rss"
 done

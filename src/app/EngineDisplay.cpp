@@ -1,6 +1,7 @@
 // The engine's display service on the software renderer.
 #include "app/EngineDisplay.h"
 
+#include "display/AnimationLayer.h"
 #include "file/VelmoraPackFile.h"
 #include "render/ImageLoaders.h"
 #include "render/software/GdiRenderer.h"
@@ -55,6 +56,11 @@ void CEngineDisplay::SetLayersVisible(const std::vector<std::string>& layers, bo
     for (const std::string& path : layers)
         if (const auto node = m_tags->FindNode(path))
             node->SetVisible(visible);
+}
+
+bool CEngineDisplay::IsStill() const {
+    return m_tweens.Count() == 0 && !m_screen->IsTransitionRunning() && m_stage->IsStill() &&
+           CAnimationLayer::LiveCount() == 0;
 }
 
 } // namespace velmora

@@ -43,6 +43,8 @@ public:
     void EndTransition() override { m_screen->EndTransition(); }
     void StartResetTransition(std::uint32_t milliseconds) override { m_screen->StartResetTransition(milliseconds); }
     CScreenTags& ScreenTags() { return *m_screen; }
+    // Nothing on screen moves by itself: no tween, no clock-driven animation, and the last frame changed nothing.
+    bool IsStill() const;
     // The avoid screen and video belong to subsystems not connected yet.
     void ShowAvoidScreen(const std::string&, bool) override {}
     void SetLayersVisible(const std::vector<std::string>& layers, bool visible) override;

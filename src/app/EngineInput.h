@@ -72,6 +72,12 @@ public:
     void HideIdleCursor(std::uint32_t now) override;
     void StopCursorAutoHide() override { m_cursorHide.SetDelay(0, 0); }
 
+    // No key, button or finger is down or on its way up, so frames without new input decide nothing.
+    bool IsSettled() { return m_input.IsSettled() && m_touch.GetTouchCount() == 0; }
+    // Milliseconds until auto-hiding takes the cursor away; nothing when it is not counting down.
+    std::optional<std::uint32_t> TimeUntilCursorHides(std::uint32_t now) const {
+        return m_cursorHide.TimeUntilHide(now);
+    }
     // The mouse moved over the window: a cursor that auto-hiding took away comes back.
     void MouseMoved(std::uint32_t now);
 

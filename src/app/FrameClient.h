@@ -25,6 +25,9 @@ public:
     virtual void Step(std::uint64_t now) = 0;
     // An idle game stays cheap only by not presenting a picture that has not changed.
     virtual void Draw() = 0;
+    // Milliseconds the window may sleep waiting for input before the next frame, because until then a frame would
+    // neither change the picture nor move the game on; 0 when the next frame is due at the steady rate.
+    virtual std::uint32_t IdleWait() { return 0; }
     // The window's picture was lost (exposed, new client size): the next frame must be presented even if unchanged.
     virtual void PictureLost() {}
     // The engine has reached its end (status 14): the window closes without a final save.

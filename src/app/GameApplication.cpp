@@ -10,6 +10,10 @@ int CGameApplication::Run() {
 }
 
 PumpResult CGameApplication::RunOnce() {
+    // A frame after the sleep starts a new schedule: the sleep is neither a stall to report nor lateness to catch
+    // up, and the input that ended it is answered at once.
+    if (const std::uint32_t idle = IdleWait(); idle > 0 && !WaitForEvent(idle))
+        m_fps->Reset();
     ProcessEvents();
     if (m_quit)
         return PumpResult::Quit;

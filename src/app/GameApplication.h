@@ -3,6 +3,7 @@
 
 #include "app/Fps.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace velmora {
@@ -18,7 +19,8 @@ public:
 
     // Runs frames until the quit request; returns 0.
     virtual int Run();
-    // One turn of the pump: the waiting events, then a paced frame (update, and drawing unless it is late).
+    // One turn of the pump: the waiting events, then a paced frame (update, and drawing unless it is late). While
+    // the game stands still the turn first sleeps until input arrives or IdleWait's time has passed.
     PumpResult RunOnce();
     virtual void Update() = 0;
     virtual void Draw() = 0;
@@ -31,6 +33,13 @@ public:
 protected:
     // Takes every waiting event and dispatches it; may post the quit request.
     virtual void ProcessEvents() = 0;
+    // How long the pump may sleep waiting for input before the next frame; 0 keeps the steady frame rate.
+    virtual std::uint32_t IdleWait() { return 0; }
+    // Sleeps until an event waits or the time has passed; true when that cannot be done without spinning.
+    [[nodiscard]] virtual bool WaitForEvent(std::uint32_t milliseconds) {
+        (void)milliseconds;
+        return true;
+    }
 
 private:
     std::shared_ptr<CFps> m_fps;

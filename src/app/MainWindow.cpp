@@ -56,6 +56,15 @@ void CMainWindow::ProcessEvents() {
         OnDestroy();
 }
 
+std::uint32_t CMainWindow::IdleWait() {
+    return m_client && !m_destroyPending && !m_client->Skipping() ? m_client->IdleWait() : 0;
+}
+
+bool CMainWindow::WaitForEvent(std::uint32_t milliseconds) {
+    IPlatformWindow* window = Handle();
+    return !window || window->WaitEvent(milliseconds);
+}
+
 void CMainWindow::OnDestroy() {
     m_destroyPending = false;
     if (m_client && !m_client->ShouldExit())

@@ -43,6 +43,8 @@ public:
 
 protected:
     void ProcessEvents() override;
+    std::uint32_t IdleWait() override;
+    [[nodiscard]] bool WaitForEvent(std::uint32_t milliseconds) override;
     bool Hook(const CPlatformEvent& event) override;
 
 private:

@@ -17,7 +17,11 @@
 #include "render/Screenshot.h"
 #include "script/KeyIndex.h"
 #include "script/Velmora.h"
+#include "sound/Mixer.h"
+#include "sound/SoundService.h"
+#include "sound/SoundSystem.h"
 
+#include <algorithm>
 #include <cassert>
 #include <chrono>
 #include <cstdio>
@@ -161,6 +165,24 @@ void CVelmoraFrameClient::Draw() {
     quit.type = EventType::Quit;
     if (m_window->Handle()->PostEvent(quit))
         m_window->PostDestroy();
+}
+
+std::uint32_t CVelmoraFrameClient::IdleWait() {
+    // The longest sleep: a safety net that still gives ten frames a second to whatever might move on its own.
+    constexpr std::uint32_t kLongestIdle = 100;
+    // Runs that count frames, follow a script of input or a fixed clock, record or watch keep every frame.
+    const CInputOptions& input = m_options.input;
+    if (!m_assembly || m_drawPending || m_closing || m_options.fixedClock || m_options.frames >= 0 ||
+        !input.inputFile.empty() || input.autoClickPeriod > 0 || !m_options.frameShots.empty() ||
+        !m_options.soundOutFile.empty() || m_watch)
+        return 0;
+    CEngineInput& engineInput = m_assembly->Input();
+    if (!Engine().WaitsOnlyForInput() || !m_assembly->Display().IsStill() || !engineInput.IsSettled() ||
+        m_assembly->Sound().System().Mixer().ActiveVoices() != 0 || m_assembly->Controls().WaitsForAnswer())
+        return 0;
+    // A cursor about to hide is the one change still due; the frame that hides it comes on time.
+    const std::optional<std::uint32_t> hide = engineInput.TimeUntilCursorHides(Engine().Now());
+    return hide ? std::min(*hide, kLongestIdle) : kLongestIdle;
 }
 
 void CVelmoraFrameClient::ReportFirstFrame() {

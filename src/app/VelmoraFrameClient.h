@@ -42,6 +42,7 @@ public:
     bool Start(CMainWindow& window) override;
     void Step(std::uint64_t now) override;
     void Draw() override;
+    std::uint32_t IdleWait() override;
     bool ShouldExit() const override;
     bool Skipping() const override;
     void FinalSave() override;

@@ -2,6 +2,8 @@
 // and repeats the sequence at its end entry as often as its loop count says.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -48,8 +50,19 @@ public:
     std::shared_ptr<ILayer> GetCurrentFrame() const;
     // Chooses the current frame for the clock.
     void UpdateFrame();
+    // Animation layers alive in the process. Each follows a clock, so while any exists a frame may change with no
+    // input at all.
+    static std::size_t LiveCount() { return CLiveCount::s_live.load(std::memory_order_relaxed); }
 
 private:
+    struct CLiveCount {
+        CLiveCount() { s_live.fetch_add(1, std::memory_order_relaxed); }
+        CLiveCount(const CLiveCount&) : CLiveCount() {}
+        CLiveCount& operator=(const CLiveCount&) = default;
+        ~CLiveCount() { s_live.fetch_sub(1, std::memory_order_relaxed); }
+        static inline std::atomic<std::size_t> s_live{0};
+    };
+
     std::uint32_t Now() const;
 
     CMillisecondClock m_clock;
@@ -57,6 +70,7 @@ private:
     std::uint32_t m_startTime = 0;
     std::uint32_t m_currentKey = 0;
     int m_loop = -1;
+    CLiveCount m_liveCount;
 };
 
 } // namespace velmora

@@ -158,7 +158,8 @@ void CStage::DrawFrame() {
     if (m_fullScreenVideo)
         return;
     const std::uint64_t signature = OutsideSignature();
-    if (!NeedsCompose(signature))
+    m_lastComposed = NeedsCompose(signature);
+    if (!m_lastComposed)
         return;
     m_renderer->BeginFrame();
     if (m_initialClears > 0) {

@@ -58,6 +58,8 @@ public:
     void Invalidate() { m_composePending = true; }
     // Composes every frame; for checking that skipped frames are the ones that would look the same.
     void SetAlwaysCompose(bool always) { m_alwaysCompose = always; }
+    // The last DrawFrame found nothing to compose and no transition or full-window movie runs: the picture stands.
+    bool IsStill() const { return !m_lastComposed && !m_fullScreenVideo && m_transitionState == kTransitionNone; }
     void Flip();
     void OnResize();
     void Layout();
@@ -112,6 +114,7 @@ private:
     int m_initialClears = 2;
     bool m_composePending = true;
     bool m_alwaysCompose = false;
+    bool m_lastComposed = true;
     std::uint64_t m_composedChanges = 0;
     std::uint64_t m_composedSignature = 0;
     bool m_fullScreenVideo = false;

@@ -4,8 +4,6 @@
 #include "file/File.h"
 #include "file/Memory.h"
 
-#include <algorithm>
-#include <cstring>
 #include <memory>
 
 namespace velmora {
@@ -16,20 +14,14 @@ bool ReadToEnd(CFile& file, CMemory& out, std::int64_t limit) {
     if (claimed < 0 || here < 0 || claimed < here || claimed - here > limit)
         return true;
     const auto wanted = static_cast<std::size_t>(claimed - here);
-    constexpr std::size_t kFirstChunk = std::size_t(1) << 20;
-    std::size_t capacity = std::min(wanted, kFirstChunk);
-    // Not zero-filled (a font file is megabytes that would be touched twice): bytes are handed out only once read.
-    auto buffer = std::make_shared_for_overwrite<std::uint8_t[]>(capacity);
+    // The size is what the disk holds: a file's own size, or an archive entry that mounting kept only because it
+    // lies inside the archive. So the block is allocated once, at its full size, and filled without copies; it is
+    // not zero-filled either (a font file is megabytes that would be touched twice), as bytes are handed out only
+    // once read.
+    auto buffer = std::make_shared_for_overwrite<std::uint8_t[]>(wanted);
     std::size_t got = 0;
     while (got < wanted) {
-        if (got == capacity) {
-            const std::size_t grown = std::min(wanted, capacity * 2);
-            auto larger = std::make_shared_for_overwrite<std::uint8_t[]>(grown);
-            std::memcpy(larger.get(), buffer.get(), got);
-            buffer = std::move(larger);
-            capacity = grown;
-        }
-        const std::size_t read = file.Read(buffer.get() + got, capacity - got);
+        const std::size_t read = file.Read(buffer.get() + got, wanted - got);
         if (read == 0)
             return true;
         got += read;

@@ -20,6 +20,14 @@ bool CCursorAutoHide::OnMouseMoved(std::uint32_t now) {
     return show;
 }
 
+std::optional<std::uint32_t> CCursorAutoHide::TimeUntilHide(std::uint32_t now) const {
+    if (m_delay == 0 || !m_lastMove)
+        return std::nullopt;
+    const std::uint32_t quiet = now - *m_lastMove;
+    const auto delay = static_cast<std::uint32_t>(m_delay);
+    return quiet >= delay ? 0 : delay - quiet;
+}
+
 bool CCursorAutoHide::Update(std::uint32_t now) {
     if (m_delay == 0 || !m_lastMove || now - *m_lastMove < static_cast<std::uint32_t>(m_delay))
         return false;

@@ -15,6 +15,8 @@ public:
     [[nodiscard]] bool OnMouseMoved(std::uint32_t now);
     // True when the cursor must be hidden now (once per quiet period).
     [[nodiscard]] bool Update(std::uint32_t now);
+    // Milliseconds from now until Update hides the cursor; nothing when no hiding is due.
+    std::optional<std::uint32_t> TimeUntilHide(std::uint32_t now) const;
 
 private:
     int m_delay = 0;

@@ -49,6 +49,13 @@ int CInputBase::GetState(int key) const {
     return IsVirtualKey(key) ? m_states[key] : static_cast<int>(kStateUp);
 }
 
+bool CInputBase::IsSettled() const {
+    for (int key = 0; key < kVirtualKeyCount; ++key)
+        if (m_states[key] != kStateUp || !m_injected[key].empty())
+            return false;
+    return true;
+}
+
 bool CInputBase::HasInjectedStates(int key) const {
     return IsVirtualKey(key) && !m_injected[key].empty();
 }

@@ -54,6 +54,8 @@ public:
 
     int GetState(int key) const;
     bool HasInjectedStates(int key) const;
+    // Every key and button is up and nothing injected waits: no press, hold, repeat or release is in progress.
+    bool IsSettled() const;
     bool IsHeldByInjection(int key) const;
 
     // The first input object constructed; null when there is none.

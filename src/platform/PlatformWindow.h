@@ -5,6 +5,7 @@
 #include "platform/PlatformEvent.h"
 #include "platform/WindowTypes.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -40,6 +41,12 @@ public:
 
     // Next waiting event, or nothing when the queue is empty; never blocks.
     virtual std::optional<CPlatformEvent> PollEvent() = 0;
+    // Blocks until an event waits for PollEvent or the time has passed, whichever comes first. True when the
+    // backend cannot wait without spinning; the caller then keeps its own pace.
+    [[nodiscard]] virtual bool WaitEvent(std::uint32_t milliseconds) {
+        (void)milliseconds;
+        return true;
+    }
     // Puts an event at the end of the window's event queue, behind those the system already delivered, so that it
     // comes out of PollEvent like a real one (scripted input). True when the backend cannot queue events.
     [[nodiscard]] virtual bool PostEvent(const CPlatformEvent&) { return true; }

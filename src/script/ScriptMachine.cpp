@@ -115,6 +115,17 @@ void CVelmora::RunScriptMachine() {
     }
 }
 
+bool CVelmora::WaitsOnlyForInput() const {
+    const std::int32_t status = m_caret.m_status;
+    if ((status != kStatusClickWait && status != kStatusStopped) || m_caret.m_deadline != 0 ||
+        m_caret.HasWaitCondition() || !m_caret.m_pending.empty() || !m_deferredCalls.empty() ||
+        !m_luaHooks.onEnterFrame.empty() || m_switches.autoMode || IsSkipping() || m_debugSkipTarget != 0)
+        return false;
+    if (m_switches.rclickRequest || m_switches.hideRequest || m_switches.backlogRequest)
+        return false;
+    return !m_messages || m_messages->IsTextShown();
+}
+
 int CVelmora::ExecuteNext() {
     if (!m_caret.m_pending.empty()) {
         const CScriptBlock block = std::move(m_caret.m_pending.front());

@@ -151,6 +151,9 @@ public:
     // One frame with the engine clock's current time.
     void Step(std::uint32_t now);
     void RunScriptMachine();
+    // The script waits for a click or key and nothing else: no deadline, no text still appearing, no queued work,
+    // no skip or auto mode, no per-frame hook. Until input comes, further frames would change nothing it owns.
+    bool WaitsOnlyForInput() const;
     std::uint32_t Now() const override { return m_now; }
     void SetFrameBlockLimit(std::size_t limit) { m_frameBlockLimit = limit; }
     void SetDebugSkipTarget(std::int32_t index) { m_debugSkipTarget = index; }

@@ -160,6 +160,42 @@ TEST_F(MainWindowTest, SkippingRunsFramesWithoutPacing) {
     EXPECT_EQ(m_client->drawnAt.size(), 30u);
 }
 
+TEST_F(MainWindowTest, IdleEngineSleepsUntilInputOrItsTimeAndThenStepsAtOnce) {
+    m_client->idleWait = 100;
+    ASSERT_FALSE(Create());
+    CManualClock& clock = m_platform.ManualClock();
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_EQ(m_window.RunOnce(), PumpResult::Continue);
+    // Each turn sleeps the idle time once and steps straight after it, with no paced sleep of its own.
+    ASSERT_EQ(m_client->steps.size(), 3u);
+    EXPECT_EQ(m_client->steps[1] - m_client->steps[0], 100u);
+    EXPECT_EQ(m_client->steps[2] - m_client->steps[1], 100u);
+    EXPECT_EQ(clock.SleepCalls(), 3);
+    EXPECT_EQ(m_client->drawnAt.size(), 3u);
+
+    // Input that is already waiting is answered without sleeping.
+    Mouse(10, 10);
+    ASSERT_EQ(m_window.RunOnce(), PumpResult::Continue);
+    EXPECT_EQ(m_client->steps[3], m_client->steps[2]);
+    EXPECT_EQ(clock.SleepCalls(), 3);
+    EXPECT_EQ(m_client->mouseMoves, 1);
+
+    // Once the engine has something to move, frames come at the steady rate again.
+    m_client->idleWait = 0;
+    for (int frame = 0; frame < 2; ++frame)
+        ASSERT_EQ(m_window.RunOnce(), PumpResult::Continue);
+    EXPECT_NEAR(double(m_client->steps[5] - m_client->steps[4]), 1000.0 / 60.0, 1.0);
+}
+
+TEST_F(MainWindowTest, SkippingNeverSleepsForInput) {
+    m_client->idleWait = 100;
+    m_client->skipping = true;
+    m_client->exitAfterSteps = 10;
+    ASSERT_FALSE(Create());
+    EXPECT_EQ(m_window.Run(), 0);
+    EXPECT_EQ(m_platform.ManualClock().SleepCalls(), 0);
+}
+
 TEST_F(MainWindowTest, CloseButtonClosesWithFinalSave) {
     ASSERT_FALSE(Create());
     Inject(EventType::CloseRequest);

@@ -30,6 +30,7 @@ public:
             exited = true;
     }
     void Draw() override { drawnAt.push_back(int(steps.size())); }
+    std::uint32_t IdleWait() override { return idleWait; }
     bool ShouldExit() const override { return exited; }
     bool Skipping() const override { return skipping; }
     void FinalSave() override { ++finalSaves; }
@@ -52,6 +53,7 @@ public:
     bool skipping = false;
     bool exited = false;
     int exitAfterSteps = 0;
+    std::uint32_t idleWait = 0;            // what IdleWait answers
     std::map<int, std::uint32_t> stepCost; // step number (from 1) → milliseconds the step takes
     std::set<WindowButton> handled;        // buttons the script takes
 

@@ -19,6 +19,25 @@ TEST(CursorAutoHide, HidesOnceAfterTheDelayAndShowsOnMovement) {
     EXPECT_TRUE(autoHide.Update(6100));
 }
 
+TEST(CursorAutoHide, TellsHowLongUntilItHides) {
+    CCursorAutoHide autoHide;
+    EXPECT_FALSE(autoHide.TimeUntilHide(100).has_value()); // off
+    autoHide.SetDelay(1000, 100);
+    const struct {
+        std::uint32_t now;
+        std::uint32_t left;
+    } cases[] = {{100, 1000}, {600, 500}, {1099, 1}, {1100, 0}, {5000, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.now);
+        ASSERT_TRUE(autoHide.TimeUntilHide(c.now).has_value());
+        EXPECT_EQ(*autoHide.TimeUntilHide(c.now), c.left);
+    }
+    EXPECT_TRUE(autoHide.Update(1100));
+    EXPECT_FALSE(autoHide.TimeUntilHide(1200).has_value()); // hidden: nothing more is due
+    (void)autoHide.OnMouseMoved(1300);
+    EXPECT_EQ(autoHide.TimeUntilHide(1300), std::optional<std::uint32_t>(1000));
+}
+
 TEST(CursorAutoHide, ZeroDelayTurnsItOff) {
     CCursorAutoHide autoHide;
     autoHide.SetDelay(500, 0);

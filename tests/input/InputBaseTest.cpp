@@ -153,6 +153,26 @@ TEST_F(InputFrames, ResetClearsStatesAndInjection) {
     EXPECT_FALSE(m_input.IsHeldByInjection(kKeyTwoFingers));
 }
 
+TEST_F(InputFrames, SettledOnlyOnceEveryKeyIsUpAndNoInjectionWaits) {
+    EXPECT_TRUE(m_input.IsSettled());
+    m_input.SetKeyDown(kKeyEnter, true);
+    Frame();
+    EXPECT_FALSE(m_input.IsSettled()); // pressed
+    Frame();
+    EXPECT_FALSE(m_input.IsSettled()); // held
+    m_input.SetKeyDown(kKeyEnter, false);
+    Frame();
+    EXPECT_FALSE(m_input.IsSettled()); // released: the frame after still sees it
+    Frame();
+    EXPECT_TRUE(m_input.IsSettled());
+
+    m_input.ClickKey(kKeyFlickRight);
+    EXPECT_FALSE(m_input.IsSettled()); // the injected click has not been played yet
+    for (int frame = 0; frame < 4; ++frame)
+        Frame();
+    EXPECT_TRUE(m_input.IsSettled());
+}
+
 TEST(InputBase, FirstObjectIsTheProcessWideInput) {
     EXPECT_EQ(CInputBase::Instance(), nullptr);
     {

@@ -285,6 +285,41 @@ INSTANTIATE_TEST_SUITE_P(
         HandCase{"AlphaTargetCopyIsOpaque", 2, 0, false, 255, {50, 60, 70, 0}, {1, 2, 3, 4}, {1, 2, 3, 255}}),
     [](const ::testing::TestParamInfo<HandCase>& info) { return std::string(info.param.name); });
 
+// The alpha-target loop of a full-opacity alpha source works on four pixels at once and looks its byte quotients up;
+// every pair of alphas, each with its own colours, must still give the formula's result.
+TEST(BlendLoop, Format2NormalAlphaMatchesFormulaForEveryAlphaPair) {
+    const BlendRowFunction loop = SelectBlendLoop(2, 0, true, 255);
+    ASSERT_NE(loop, nullptr);
+    std::vector<std::uint8_t> source, destination;
+    std::mt19937 random(11);
+    for (int sa = 0; sa < 256; ++sa)
+        for (int da = 0; da < 256; ++da) {
+            source.insert(source.end(), {std::uint8_t(random()), std::uint8_t(random()),
+                                         std::uint8_t(sa == da ? 255 : 0), std::uint8_t(sa)});
+            destination.insert(destination.end(),
+                               {std::uint8_t(random()), std::uint8_t(255 - da), 255, std::uint8_t(da)});
+        }
+    const std::vector<std::uint8_t> before = destination;
+    // An odd count leaves pixels for the one-at-a-time tail as well.
+    const int count = int(source.size() / 4) - 1;
+    loop(destination.data(), source.data(), count, 255, 0);
+    int failures = 0;
+    for (int i = 0; i < count && failures < 5; ++i) {
+        Pixel d, s, got;
+        for (int k = 0; k < 4; ++k) {
+            d[k] = before[4 * i + k];
+            s[k] = source[4 * i + k];
+            got[k] = destination[4 * i + k];
+        }
+        if (got != ReferenceFormat2(0, true, 255, d, s, 0)) {
+            ++failures;
+            ADD_FAILURE() << "sa=" << s[3] << " da=" << d[3] << " pixel " << i;
+        }
+    }
+    EXPECT_EQ(std::vector<std::uint8_t>(destination.end() - 4, destination.end()),
+              std::vector<std::uint8_t>(before.end() - 4, before.end()));
+}
+
 TEST(BlendLoop, UnknownTargetFormatOrModeDrawsNothing) {
     EXPECT_EQ(SelectBlendLoop(0, 0, false, 255), nullptr);
     EXPECT_EQ(SelectBlendLoop(1, 5, false, 255), nullptr);

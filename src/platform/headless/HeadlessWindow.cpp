@@ -123,6 +123,12 @@ std::optional<CPlatformEvent> CHeadlessWindow::PollEvent() {
     return event;
 }
 
+bool CHeadlessWindow::WaitEvent(std::uint32_t milliseconds) {
+    if (m_events.empty())
+        m_platform.Clock().Sleep(milliseconds);
+    return false;
+}
+
 void CHeadlessWindow::Inject(const CPlatformEvent& event) {
     switch (event.type) {
     case EventType::WindowMoved:

@@ -40,6 +40,9 @@ public:
     bool IsVisible() const override { return m_visible; }
 
     std::optional<CPlatformEvent> PollEvent() override;
+    // Nothing can arrive while it sleeps (events are injected between frames), so it sleeps the whole time on the
+    // platform clock unless an event already waits.
+    [[nodiscard]] bool WaitEvent(std::uint32_t milliseconds) override;
     bool PostEvent(const CPlatformEvent& event) override {
         Inject(event);
         return false;

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace velmora {
@@ -72,12 +73,31 @@ void CSdlEventSource::StartPads() {
 }
 
 std::optional<CPlatformEvent> CSdlEventSource::Poll() {
+    if (!m_waited.empty()) {
+        CPlatformEvent waited = std::move(m_waited.front());
+        m_waited.pop_front();
+        return waited;
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (auto translated = Translate(event))
             return translated;
     }
     return std::nullopt;
+}
+
+bool CSdlEventSource::Wait(std::uint32_t milliseconds) {
+    if (!m_controllers.empty() || !m_joysticks.empty())
+        return true;
+    if (!m_waited.empty())
+        return false;
+    constexpr std::uint32_t kLongest = 0x7FFFFFFF;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::min(milliseconds, kLongest))) == 1) {
+        if (auto translated = Translate(event))
+            m_waited.push_back(std::move(*translated));
+    }
+    return false;
 }
 
 bool CSdlEventSource::IsController(int instance) const {

@@ -23,6 +23,9 @@ public:
 
     // Next event that has a platform form; events without one are dropped.
     std::optional<CPlatformEvent> Poll();
+    // Sleeps until SDL has an event or the time has passed. True, at once, when an open pad or joystick would make
+    // SDL poll its devices every millisecond instead of sleeping.
+    [[nodiscard]] bool Wait(std::uint32_t milliseconds);
     // The platform form of one SDL event, or nothing. Device events also open or close the device.
     std::optional<CPlatformEvent> Translate(const SDL_Event& event);
     // Queues a platform event behind the events SDL holds: an SDL user event marks its place in SDL's queue and
@@ -41,6 +44,7 @@ private:
 
     std::uint32_t m_postType = 0; // SDL's user event type of posted events, 0 until the first post
     std::deque<CPlatformEvent> m_posted;
+    std::deque<CPlatformEvent> m_waited; // taken from SDL's queue while waiting, handed out before its next events
     bool m_padsStarted = false;
 
     std::map<int, _SDL_GameController*> m_controllers; // by joystick instance id

@@ -120,6 +120,10 @@ std::optional<CPlatformEvent> CSdlWindow::PollEvent() {
     return m_events.Poll();
 }
 
+bool CSdlWindow::WaitEvent(std::uint32_t milliseconds) {
+    return m_events.Wait(milliseconds);
+}
+
 bool CSdlWindow::PostEvent(const CPlatformEvent& event) {
     return m_events.Post(event);
 }

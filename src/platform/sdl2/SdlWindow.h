@@ -41,6 +41,7 @@ public:
     bool IsVisible() const override;
 
     std::optional<CPlatformEvent> PollEvent() override;
+    [[nodiscard]] bool WaitEvent(std::uint32_t milliseconds) override;
     bool PostEvent(const CPlatformEvent& event) override;
     void SetTextInput(bool enabled) override;
     void SetTextInputRect(int x, int y, int width, int height) override;

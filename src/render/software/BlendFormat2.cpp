@@ -227,8 +227,63 @@ inline void NormalAlphaFullVector(u8* d, const u8* s) {
 }
 #endif
 
+#if VELMORA_BLEND_SSE2
+// i / 255 for every byte i, so the divisions that only depend on a byte are looked up; the same single-precision
+// quotient either way.
+struct CByteQuotients {
+    float value[256];
+    CByteQuotients() {
+        for (int i = 0; i < 256; ++i)
+            value[i] = float(i) / 255.0f;
+    }
+};
+const CByteQuotients kByteQuotients;
+
+inline __m128 LookUpQuotients(__m128i bytes) {
+    alignas(16) std::int32_t index[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(index), bytes);
+    const float* q = kByteQuotients.value;
+    return _mm_set_ps(q[index[3]], q[index[2]], q[index[1]], q[index[0]]);
+}
+
+// Four pixels, one in each single-precision lane: per pixel exactly the operations of NormalAlphaFullVector, in the
+// same order, so every lane rounds the same way.
+inline void NormalAlphaFullBlock(u8* dp, const u8* sp) {
+    const __m128i dv = Load<__m128i>(dp), sv = Load<__m128i>(sp);
+    const __m128i byteMask = _mm_set1_epi32(0xFF);
+    const __m128i saBytes = _mm_srli_epi32(sv, 24), daBytes = _mm_srli_epi32(dv, 24);
+    const __m128 sa = _mm_cvtepi32_ps(saBytes), da = _mm_cvtepi32_ps(daBytes);
+    const __m128 full = _mm_set1_ps(255.0f);
+    // (255 - sa) / 255, sa / 255 and da / 255 are quotients of bytes.
+    const __m128 k = LookUpQuotients(_mm_sub_epi32(byteMask, saBytes));
+    const __m128 na = _mm_add_ps(_mm_mul_ps(da, k), sa);
+    const __m128 sourceWeight = LookUpQuotients(saBytes);
+    const __m128 targetWeight = _mm_mul_ps(LookUpQuotients(daBytes), k);
+    const __m128 divisor = _mm_div_ps(na, full);
+    __m128i result = _mm_cvttps_epi32(na);
+    const __m128i limit = _mm_set1_epi32(255);
+    for (int c = 2; c >= 0; --c) {
+        const __m128 sc = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(sv, 8 * c), byteMask));
+        const __m128 dc = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(dv, 8 * c), byteMask));
+        __m128i value = _mm_cvttps_epi32(
+            _mm_div_ps(_mm_add_ps(_mm_mul_ps(sourceWeight, sc), _mm_mul_ps(targetWeight, dc)), divisor));
+        const __m128i over = _mm_cmpgt_epi32(value, limit);
+        value = _mm_or_si128(_mm_and_si128(over, limit), _mm_andnot_si128(over, value));
+        result = _mm_or_si128(_mm_slli_epi32(result, 8), value);
+    }
+    // Where na < 0.5 the pixel stays as it was.
+    const __m128i keep = _mm_castps_si128(_mm_cmpge_ps(na, _mm_set1_ps(0.5f)));
+    Store(dp, _mm_or_si128(_mm_and_si128(keep, result), _mm_andnot_si128(keep, dv)));
+}
+#endif
+
 void NormalAlphaFull(u8* d, const u8* s, int n, int, u32) {
-    for (int i = 0; i < n; ++i, d += 4, s += 4) {
+    int i = 0;
+#if VELMORA_BLEND_SSE2
+    for (; i + 4 <= n; i += 4, d += 16, s += 16)
+        NormalAlphaFullBlock(d, s);
+#endif
+    for (; i < n; ++i, d += 4, s += 4) {
 #if VELMORA_BLEND_SSE2
         NormalAlphaFullVector(d, s);
 #else

@@ -1,6 +1,7 @@
 // The engine's display service on the software renderer.
 #include "app/EngineDisplay.h"
 
+#include "display/VelmoraLayer.h"
 #include "file/VelmoraPackFile.h"
 #include "render/ImageLoaders.h"
 #include "render/software/GdiRenderer.h"
@@ -49,6 +50,11 @@ void CEngineDisplay::Reset() {
     std::vector<std::string> removed;
     for (const std::string& name : names)
         m_stage->RemoveLayer(name, removed);
+}
+
+bool CEngineDisplay::IsVideoPlaying(const std::string& layer) {
+    const auto node = m_tags->FindNode(layer);
+    return node && node->IsBusy();
 }
 
 void CEngineDisplay::SetLayersVisible(const std::vector<std::string>& layers, bool visible) {

@@ -43,10 +43,11 @@ public:
     void EndTransition() override { m_screen->EndTransition(); }
     void StartResetTransition(std::uint32_t milliseconds) override { m_screen->StartResetTransition(milliseconds); }
     CScreenTags& ScreenTags() { return *m_screen; }
-    // The avoid screen and video belong to subsystems not connected yet.
+    // The avoid screen belongs to a subsystem not connected yet.
     void ShowAvoidScreen(const std::string&, bool) override {}
     void SetLayersVisible(const std::vector<std::string>& layers, bool visible) override;
-    bool IsVideoPlaying(const std::string&) override { return false; }
+    // The layer exists and its video still plays.
+    bool IsVideoPlaying(const std::string& layer) override;
 
 private:
     CEngineDisplay(CVelmora& engine, std::shared_ptr<CGdiRenderer> renderer, const CStageSettings& settings);

@@ -14,6 +14,7 @@
 #include "sound/SoundService.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundTags.h"
+#include "sound/video/VideoTags.h"
 #include "text/FontVarOperation.h"
 #include "text/MessageLayers.h"
 
@@ -73,6 +74,9 @@ std::unique_ptr<CEngineAssembly> CEngineAssembly::Create(IPlatform& platform, IP
     services.writeClipboard = [&platform](const std::string& text) { (void)platform.Clipboard().SetText(text); };
     assembly->m_controls = std::make_unique<CControls>(engine.TagContext(), display.Stage(), *assembly->m_messages,
                                                        std::move(services), ControlStyle());
+    assembly->m_video = std::make_unique<CVideoTags>(
+        engine.TagContext(), CVideoServices{display.Stage(), display.LayerTags(), &display.Tweens(),
+                                            assembly->m_input.get(), assembly->m_sound->SharedMixer(), nullptr});
     assembly->RegisterTags();
     return assembly;
 }
@@ -89,6 +93,8 @@ CEngineAssembly::~CEngineAssembly() {
         m_audio->Close();
     if (m_display)
         m_display->LayerTags().SetSoundFinishSetter(nullptr);
+    // A movie's picture is on the stage and its sound on the mixer.
+    m_video.reset();
     m_soundTags.reset();
     m_soundService.reset();
     m_sound.reset();
@@ -135,6 +141,7 @@ void CEngineAssembly::RegisterTags() {
     RegisterInputTags(context, *m_input);
     m_soundTags->Register();
     m_controls->Register();
+    m_video->Register();
     RegisterPendingVarOperations(context);
 }
 

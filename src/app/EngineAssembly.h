@@ -17,6 +17,7 @@ class CMessageLayers;
 class CSoundService;
 class CSoundSystem;
 class CSoundTags;
+class CVideoTags;
 class CVelmora;
 class CWindowEngineHost;
 class IAudioOutput;
@@ -47,6 +48,7 @@ public:
     CWindowEngineHost& Host() { return *m_host; }
     CSoundService& Sound() { return *m_soundService; }
     CControls& Controls() { return *m_controls; }
+    CVideoTags& Video() { return *m_video; }
 
 private:
     CEngineAssembly() = default;
@@ -67,6 +69,7 @@ private:
     // The output pulls the sound system until the assembly goes.
     IAudioOutput* m_audio = nullptr;
     std::unique_ptr<CControls> m_controls;
+    std::unique_ptr<CVideoTags> m_video;
 };
 
 } // namespace velmora

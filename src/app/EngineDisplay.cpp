@@ -2,6 +2,7 @@
 #include "app/EngineDisplay.h"
 
 #include "display/AnimationLayer.h"
+#include "display/VelmoraLayer.h"
 #include "file/VelmoraPackFile.h"
 #include "render/ImageLoaders.h"
 #include "render/software/GdiRenderer.h"
@@ -50,6 +51,11 @@ void CEngineDisplay::Reset() {
     std::vector<std::string> removed;
     for (const std::string& name : names)
         m_stage->RemoveLayer(name, removed);
+}
+
+bool CEngineDisplay::IsVideoPlaying(const std::string& layer) {
+    const auto node = m_tags->FindNode(layer);
+    return node && node->IsBusy();
 }
 
 void CEngineDisplay::SetLayersVisible(const std::vector<std::string>& layers, bool visible) {

@@ -45,10 +45,11 @@ public:
     CScreenTags& ScreenTags() { return *m_screen; }
     // Nothing on screen moves by itself: no tween, no clock-driven animation, and the last frame changed nothing.
     bool IsStill() const;
-    // The avoid screen and video belong to subsystems not connected yet.
+    // The avoid screen belongs to a subsystem not connected yet.
     void ShowAvoidScreen(const std::string&, bool) override {}
     void SetLayersVisible(const std::vector<std::string>& layers, bool visible) override;
-    bool IsVideoPlaying(const std::string&) override { return false; }
+    // The layer exists and its video still plays.
+    bool IsVideoPlaying(const std::string& layer) override;
 
 private:
     CEngineDisplay(CVelmora& engine, std::shared_ptr<CGdiRenderer> renderer, const CStageSettings& settings);

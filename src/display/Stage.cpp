@@ -121,7 +121,17 @@ void CStage::FillSides() {
     m_sidePicture->Unlock();
 }
 
+void CStage::SetFullScreenVideo(std::shared_ptr<IDisplayObject> picture) {
+    m_fullScreenVideo = std::move(picture);
+    // What lay under the movie is composed again when it ends.
+    m_composePending = true;
+}
+
 void CStage::Update() {
+    // A movie runs on through a transition started under it.
+    // (A local reference: the movie may end inside its update.)
+    if (const std::shared_ptr<IDisplayObject> movie = m_fullScreenVideo)
+        movie->Update(m_layout.screenMatrix, 1.0f);
     if (m_transitionState != kTransitionNone)
         return; // no layer receives input during a transition
     m_root->Update(m_layout.screenMatrix, 1.0f);
@@ -155,8 +165,10 @@ bool CStage::NeedsCompose(std::uint64_t signature) const {
 }
 
 void CStage::DrawFrame() {
-    if (m_fullScreenVideo)
+    if (m_fullScreenVideo) {
+        DrawFullScreenVideo();
         return;
+    }
     const std::uint64_t signature = OutsideSignature();
     m_lastComposed = NeedsCompose(signature);
     if (!m_lastComposed)
@@ -204,6 +216,19 @@ void CStage::DrawFrame() {
     m_composePending = false;
     m_composedChanges = SceneChangeCount();
     m_composedSignature = signature;
+}
+
+void CStage::DrawFullScreenVideo() {
+    // Keep a local reference: the picture's hooks may end the movie.
+    const std::shared_ptr<IDisplayObject> picture = m_fullScreenVideo;
+    m_renderer->BeginFrame();
+    m_renderer->ClearTarget();
+    picture->Draw(m_layout.screenMatrix, 1.0f);
+    for (const auto& side : m_sideLayers)
+        if (side)
+            side->Draw(m_identity, 1.0f);
+    m_renderer->EndFrame();
+    m_composePending = true;
 }
 
 void CStage::BeginTransition(int state, std::shared_ptr<ISurface> rule, int vague, int step) {

@@ -83,7 +83,10 @@ public:
     void SetCurrentMessageLayer(std::string name) { m_currentMessageLayer = std::move(name); }
     std::map<int, std::shared_ptr<IDisplayObject>>& GetOverlays() { return m_overlays; }
     void SetTopObject(std::shared_ptr<IDisplayObject> object) { m_topObject = std::move(object); }
-    void SetFullScreenVideo(bool playing) { m_fullScreenVideo = playing; }
+    // While a full-window movie plays, its picture is updated and drawn instead of everything else (the sides
+    // stay); null ends that.
+    void SetFullScreenVideo(std::shared_ptr<IDisplayObject> picture);
+    bool IsFullScreenVideo() const { return m_fullScreenVideo != nullptr; }
     const std::shared_ptr<ILayer>& GetTransitionLayer() const { return m_transitionLayer; }
     const std::shared_ptr<ISurface>& GetTransitionSurface() const { return m_transitionSurface; }
     const std::shared_ptr<ILayer>& GetSideLayer(int index) const { return m_sideLayers[index]; }
@@ -94,6 +97,7 @@ public:
 
 private:
     void FillSides();
+    void DrawFullScreenVideo();
     // What the scene is drawn from beside the layer tree: overlays, message layers, the top object, the sides,
     // the frame size.
     std::uint64_t OutsideSignature() const;
@@ -117,7 +121,7 @@ private:
     bool m_lastComposed = true;
     std::uint64_t m_composedChanges = 0;
     std::uint64_t m_composedSignature = 0;
-    bool m_fullScreenVideo = false;
+    std::shared_ptr<IDisplayObject> m_fullScreenVideo;
     std::map<int, std::shared_ptr<IDisplayObject>> m_overlays;
     std::map<std::string, CMessageLayer> m_messageLayers;
     std::string m_currentMessageLayer;

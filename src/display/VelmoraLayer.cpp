@@ -29,6 +29,20 @@ std::shared_ptr<CLayerSet> CVelmoraLayer::MakeCopy() const {
     return copy;
 }
 
+void CVelmoraLayer::Update(const CMatrix2D& parent, float parentAlpha) {
+    if (m_video && m_video->IsPlaying())
+        NoteSceneChange();
+    CLayerSet::Update(parent, parentAlpha);
+}
+
+void CVelmoraLayer::Draw(const CMatrix2D& parent, float parentAlpha) {
+    if (m_video) {
+        m_video->Advance();
+        AddDirtyFlags(kDirtyAppearance);
+    }
+    CLayerSet::Draw(parent, parentAlpha);
+}
+
 void CVelmoraLayer::DrawEditPage(const CMatrix2D& m, float alpha) {
     if (m_video) {
         m_video->Advance();

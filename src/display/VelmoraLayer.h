@@ -41,6 +41,10 @@ public:
     CVelmoraLayer(std::shared_ptr<IGraphicsRenderer> renderer, ILayerHost* host,
                   std::shared_ptr<IDisplayObject> object);
 
+    // A playing video changes the picture every frame, so the scene is composed again.
+    void Update(const CMatrix2D& parent, float parentAlpha) override;
+    // With a video attached, either page's drawing first brings the video to the current time.
+    void Draw(const CMatrix2D& parent, float parentAlpha) override;
     void DrawEditPage(const CMatrix2D& m, float alpha) override;
     // A playing video changes the picture without any property changing.
     void UpdateEditPage(const CMatrix2D& m, float alpha) override;

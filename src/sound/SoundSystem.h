@@ -40,6 +40,8 @@ public:
     // What the audio output pulls.
     IAudioSource& Output();
     CMixer& Mixer() { return *m_mixer; }
+    // For players made outside the managers (a movie's sound).
+    const std::shared_ptr<CMixer>& SharedMixer() const { return m_mixer; }
     CSoundLoaders& Loaders() { return *m_loaders; }
     CBgmManager& Bgm() { return *m_bgm; }
     CSeManager& Se() { return *m_se; }

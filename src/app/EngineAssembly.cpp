@@ -3,6 +3,7 @@
 
 #include "app/EngineDisplay.h"
 #include "app/EngineInput.h"
+#include "app/EngineSaves.h"
 #include "app/PendingServices.h"
 #include "app/WindowEngineHost.h"
 #include "controls/ControlDrawing.h"
@@ -73,6 +74,8 @@ std::unique_ptr<CEngineAssembly> CEngineAssembly::Create(IPlatform& platform, IP
     services.writeClipboard = [&platform](const std::string& text) { (void)platform.Clipboard().SetText(text); };
     assembly->m_controls = std::make_unique<CControls>(engine.TagContext(), display.Stage(), *assembly->m_messages,
                                                        std::move(services), ControlStyle());
+    assembly->m_saves =
+        std::make_unique<CEngineSaves>(engine, *assembly->m_messages, display, input, *assembly->m_soundService);
     assembly->RegisterTags();
     return assembly;
 }
@@ -82,6 +85,7 @@ CEngineAssembly::~CEngineAssembly() {
         return;
     // The services unhook themselves as they go; the message layers and the sound are hooked here, so they are
     // unhooked here, and the audio output stops pulling the mixer before it goes.
+    m_saves.reset();
     m_engine->SetHost(nullptr);
     m_engine->SetMessages(nullptr);
     m_engine->SetSound(nullptr);
@@ -135,6 +139,7 @@ void CEngineAssembly::RegisterTags() {
     RegisterInputTags(context, *m_input);
     m_soundTags->Register();
     m_controls->Register();
+    m_saves->Register(context);
     RegisterPendingVarOperations(context);
 }
 

@@ -12,6 +12,7 @@ namespace velmora {
 class CControls;
 class CEngineDisplay;
 class CEngineInput;
+class CEngineSaves;
 class CMainWindow;
 class CMessageLayers;
 class CSoundService;
@@ -47,6 +48,8 @@ public:
     CWindowEngineHost& Host() { return *m_host; }
     CSoundService& Sound() { return *m_soundService; }
     CControls& Controls() { return *m_controls; }
+    // The save manager with its engine side (CEngineSaves::Data() is the CSaveData that reads and writes files).
+    CEngineSaves& Saves() { return *m_saves; }
 
 private:
     CEngineAssembly() = default;
@@ -67,6 +70,7 @@ private:
     // The output pulls the sound system until the assembly goes.
     IAudioOutput* m_audio = nullptr;
     std::unique_ptr<CControls> m_controls;
+    std::unique_ptr<CEngineSaves> m_saves;
 };
 
 } // namespace velmora

@@ -35,25 +35,11 @@ ELuaEvent LuaEventOf(ESaveHandler handler) {
     return ELuaEvent::DebugSkipOut;
 }
 
-std::string& HookOf(CLuaHooks& hooks, ESaveHandler handler) {
-    switch (handler) {
-    case ESaveHandler::kOnSave:
-        return hooks.onSave;
-    case ESaveHandler::kOnLoad:
-        return hooks.onLoad;
-    case ESaveHandler::kOnDebugSkipOut:
-        break;
-    }
-    return hooks.onDebugSkipOut;
-}
-
 // The save folder: the settled save directory, or the user's data folder when that one cannot be written.
 std::string SaveFolderOf(ISaveLog& log) {
     CDynamicVariables& settings = CDynamicVariables::Instance();
     const int charCode = GetProcessCharCode();
-    std::string settled = ToUtf8(settings.GetString("SaveDataPath"), charCode);
-    if (settled.empty())
-        settled = ".";
+    const std::string settled = ToUtf8(settings.GetString("SaveDataPath"), charCode);
     const std::string folder = ChooseSaveFolder(settled, ToUtf8(settings.GetString("GameDataPath"), charCode), log);
     if (folder != settled)
         settings.SetString("SaveDataPath", FromUtf8(folder, charCode));
@@ -66,14 +52,18 @@ CEngineSaves::CEngineSaves(CVelmora& engine, CMessageLayers& messages, CEngineDi
                            CSoundService& sound)
     : m_engine(engine), m_messages(messages), m_display(display), m_input(input), m_sound(sound),
       m_data(std::make_unique<CSaveData>(*this, *this)) {
-    m_data->SetFolder(SaveFolderOf(*this));
-    m_engine.SetSaves(m_data.get());
     m_backlogTags = std::make_unique<CBackLogTags>(
         messages, [this]() -> CBackLog& { return *m_backlog; },
         [&engine](bool allowed) { engine.AllowBacklog(allowed); });
     CBackLogTags* tags = m_backlogTags.get();
     m_messages.SetPageCommit(
         [tags](const std::string& layer, const CMessagePageRecorder::CPage& page) { tags->Commit(layer, page); });
+    // An engine put together without a settled save directory (a tool, a test) keeps no global data: it would
+    // land wherever the process happens to run and carry one run's state into the next.
+    if (CDynamicVariables::Instance().GetString("SaveDataPath").empty())
+        return;
+    m_data->SetFolder(SaveFolderOf(*this));
+    m_engine.SetSaves(m_data.get());
 }
 
 CEngineSaves::~CEngineSaves() {
@@ -312,9 +302,9 @@ void CEngineSaves::ApplyGame(CGameRecord& record) {
     m_loaded->hideTweens = r.hideTweens;
     m_loaded->glyphs = r.glyphs;
     m_loaded->icons = r.icons;
-    for (const auto& [name, layerState] : m_messages.Layers())
-        if (CMessageLayerState* found = m_messages.Find(name))
-            RestoreMessageLayer(*m_loaded, name, *found);
+    for (const auto& layer : m_messages.Layers())
+        if (CMessageLayerState* found = m_messages.Find(layer.first))
+            RestoreMessageLayer(*m_loaded, layer.first, *found);
 }
 
 void CEngineSaves::EnterLoadingWait() {
@@ -369,9 +359,11 @@ void CEngineSaves::FinishLoad() {
     m_display.LayerTags().GetLog() = blocks.layers;
     CMessagePageRecorder& recorder = m_messages.Recorder();
     for (const auto& [name, pageBlocks] : blocks.textReplay) {
-        if (const auto it = m_loaded ? m_loaded->fontStacks.find(name) : decltype(m_loaded->fontStacks.end()){};
-            m_loaded && it != m_loaded->fontStacks.end())
-            recorder.SetStartFonts(name, std::vector<CFontProperty>(it->second.begin(), it->second.end()));
+        if (m_loaded) {
+            const auto stack = m_loaded->fontStacks.find(name);
+            if (stack != m_loaded->fontStacks.end())
+                recorder.SetStartFonts(name, std::vector<CFontProperty>(stack->second.begin(), stack->second.end()));
+        }
         for (const CScriptBlock& block : pageBlocks)
             recorder.Record(name, block);
     }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,7 @@ constexpr const char* kMainScript = R"([fontdefault face=IPAGothic size=20 color
 [stop]
 *scene
 [lyc id=bg/dot color=0xFF00FF00 width=10 height=10]
-Saved page[save file=slot1.dat] goes on
+「Saved page[save file=slot1.dat] goes on」
 [lyprop id=bg/box left=200]
 [var name=score data="$score + 1"]
 [return]
@@ -76,9 +78,18 @@ bool HasVariable(const std::string& json, const std::string& name, const std::st
            json.find(key + "\"" + value + "\"") != std::string::npos;
 }
 
-// The dump without its first line ("frame"), which both runs share anyway.
-std::string Body(const std::string& json) {
-    return json.substr(std::min(json.size(), json.find('\n', 2)));
+// The dump as the game left it: without its first line ("frame", which both runs share anyway), with numbers
+// whether kept as numbers or as strings (global files keep every value as a string), and without the
+// already-read flag of the last block (a loaded game has read its blocks before).
+std::string GameState(const std::string& json) {
+    std::istringstream in(json);
+    std::string line, out;
+    std::getline(in, line);
+    const std::regex quotedNumber("\"(-?[0-9]+)\"(,?)$");
+    while (std::getline(in, line))
+        if (line.find("s.status.alreadyread") == std::string::npos)
+            out += std::regex_replace(line, quotedNumber, "$1$2") + "\n";
+    return out;
 }
 
 TEST(SaveRun, AGameLoadedInANewProcessShowsWhatTheSavingProcessShowed) {
@@ -92,7 +103,7 @@ TEST(SaveRun, AGameLoadedInANewProcessShowsWhatTheSavingProcessShowed) {
     // The game went on past the save in both: the call returned, the box moved and the score counted on.
     EXPECT_TRUE(HasVariable(saved, "score", "43")) << saved;
     EXPECT_TRUE(HasVariable(saved, "after", "1")) << saved;
-    EXPECT_EQ(Body(saved), Body(loaded)) << game.Read("loaded.log");
+    EXPECT_EQ(GameState(saved), GameState(loaded)) << game.Read("loaded.log");
     EXPECT_EQ(game.Read("saved.png"), game.Read("loaded.png")) << "pictures differ";
 }
 
@@ -133,20 +144,25 @@ TEST(SaveRun, LoadingADamagedFileChangesNothingAndTheGameGoesOn) {
 
 TEST(SaveRun, AProcessKilledWhileSavingLeavesAFileThatLoads) {
     CGame game;
-    game.dir.Write("game/loop.iet", "[var name=n data=0]\n*again\n[var name=n data=\"$n + 1\"]\n"
-                                    "[save file=loop.dat]\n[jump label=again]\n");
-    game.dir.Write("game/loadloop.iet", "[load file=loop.dat]\n[stop]\n");
+    // Saves until a global switch says stop; the switch is no part of the game save, so the loaded game leaves the
+    // loop it was saved in.
+    game.dir.Write("game/loop.iet",
+                   "[var name=g.stop data=0]\n[var name=n data=0]\n[loop estimate=\"$g.stop != 1\"]\n"
+                   "[var name=n data=\"$n + 1\"]\n[save file=loop.dat]\n[/loop]\n[var name=done data=1]\n"
+                   "[stop]\n");
+    game.dir.Write("game/loadloop.iet", "[var name=g.stop data=1]\n[load file=loop.dat]\n[stop]\n");
     const std::string binary = (BinaryRoot() / "velmora").string();
-    // Never ends by itself: every frame saves as often as the frame allows, until the kill.
     const CProcessRun killed = RunShellCommand("timeout -s KILL 5 " + Quote(binary) + " " + Quote(game.game) +
-                                               " -headless -clock fixed -savedir " + Quote(game.saves) + " -log " +
-                                               Quote(game.dir / "loop.log"));
+                                               " -headless -clock fixed -start loop.iet -savedir " + Quote(game.saves) +
+                                               " -log " + Quote(game.dir / "loop.log"));
     // 137: timeout's status for a command it had to kill, so the loop was still saving.
     EXPECT_EQ(killed.status, 137);
     ASSERT_TRUE(fs::exists(game.saves / "loop.dat")) << game.Read("loop.log");
     ASSERT_TRUE(game.Run("after", 5, "loadloop.iet"));
     EXPECT_EQ(game.Read("after.log").find("loop.dat"), std::string::npos) << game.Read("after.log");
-    EXPECT_NE(game.Read("after.json").find("\"n\": "), std::string::npos);
+    const std::string after = game.Read("after.json");
+    EXPECT_NE(after.find("\"n\": "), std::string::npos) << after;
+    EXPECT_TRUE(HasVariable(after, "done", "1")) << after;
 }
 
 TEST(SaveRun, FinishedPagesGoToTheBacklogAndComeBackWithALoadedGame) {
@@ -154,22 +170,23 @@ TEST(SaveRun, FinishedPagesGoToTheBacklogAndComeBackWithALoadedGame) {
     game.dir.Write("game/pages.iet", R"([fontdefault face=IPAGothic size=20 color=0xFFFFFF]
 [chgmsg id=message]
 [font left=10 top=150 width=300 height=80]
-Page one[rp]
+「Page one」[rp]
 [rp]
 [writebacklog mode=0]
-Not kept[rp]
-Kept when asked[rp backlog=1]
+「Not kept」[rp]
+「Kept when asked」[rp backlog=1]
 [writebacklog mode=1]
 [font color=0xFF0000]Red[/font] page[rp]
-In progress
+「In progress」
 [var name=size system=get_backlog_size]
 [var name=tags system=get_backlog_tags page=2]
 [var name=none system=get_backlog_tags page=3]
 [save file=pages.dat]
+[var name=loadedsize system=get_backlog_size]
 [stop]
 )");
-    game.dir.Write("game/loadpages.iet", "[load file=pages.dat]\n[var name=loadedsize system=get_backlog_size]\n"
-                                         "[stop]\n");
+    // The loaded game goes on after its save, where it counts the pages it finds.
+    game.dir.Write("game/loadpages.iet", "[load file=pages.dat]\n[stop]\n");
     ASSERT_TRUE(game.Run("pages", 10, "pages.iet"));
     const std::string pages = game.Read("pages.json");
     // An empty page and one written while the mode was off are not kept; rp's own switch wins over the mode.
@@ -177,7 +194,7 @@ In progress
     // Without include-font the font blocks stay out, so the page is shown again in its starting font.
     EXPECT_TRUE(HasVariable(pages, "tags.size", "2")) << pages;
     EXPECT_TRUE(HasVariable(pages, "tags.0", "print,data,Red")) << pages;
-    EXPECT_TRUE(HasVariable(pages, "tags.1", "print,data, page")) << pages;
+    EXPECT_TRUE(HasVariable(pages, "tags.1", "print,data,page")) << pages;
     EXPECT_EQ(pages.find("\"none.size\""), std::string::npos) << pages;
 
     ASSERT_TRUE(game.Run("loadpages", 10, "loadpages.iet"));

@@ -107,6 +107,31 @@ TEST(SaveRun, AGameLoadedInANewProcessShowsWhatTheSavingProcessShowed) {
     EXPECT_EQ(game.Read("saved.png"), game.Read("loaded.png")) << "pictures differ";
 }
 
+TEST(SaveRun, AutosaveAtAClickWaitResumesInThatWait) {
+    CGame game;
+    game.dir.Write("game/auto.iet", "[chgmsg id=message]\n[var name=before data=1]\n[autosave allow=2]\n"
+                                    "「Wait here」@\n[var name=after data=1]\n[stop]\n");
+    game.dir.Write("game/loadauto.iet", "[load file=autosave.dat]\n[stop]\n");
+    ASSERT_TRUE(game.Run("auto", 10, "auto.iet"));
+    ASSERT_TRUE(fs::exists(game.saves / "autosave.dat")) << game.Read("auto.log");
+    EXPECT_FALSE(HasVariable(game.Read("auto.json"), "after", "1"));
+
+    // Loaded, the game waits for the click it was waiting for, and goes on after it.
+    ASSERT_TRUE(game.Run("waiting", 10, "loadauto.iet"));
+    const std::string waiting = game.Read("waiting.json");
+    EXPECT_TRUE(HasVariable(waiting, "before", "1")) << waiting;
+    EXPECT_FALSE(HasVariable(waiting, "after", "1")) << waiting;
+    const std::vector<std::string> clicked{game.game.string(), "-headless",
+                                           "-clock",           "fixed",
+                                           "-frames",          "10",
+                                           "-autoclick",       "5",
+                                           "-savedir",         game.saves.string(),
+                                           "-dumpstate",       (game.dir / "clicked.json").string(),
+                                           "-start",           "loadauto.iet"};
+    ASSERT_EQ(RunVelmora(clicked), 0);
+    EXPECT_TRUE(HasVariable(game.Read("clicked.json"), "after", "1")) << game.Read("clicked.json");
+}
+
 TEST(SaveRun, GlobalAndSystemVariablesOutliveTheProcess) {
     CGame game;
     game.dir.Write("game/idle.iet", "[stop]\n");

@@ -3,6 +3,7 @@
 
 #include "app/EngineDisplay.h"
 #include "app/EngineInput.h"
+#include "app/EngineSaves.h"
 #include "app/PendingServices.h"
 #include "app/WindowEngineHost.h"
 #include "controls/ControlDrawing.h"
@@ -77,6 +78,8 @@ std::unique_ptr<CEngineAssembly> CEngineAssembly::Create(IPlatform& platform, IP
     assembly->m_video = std::make_unique<CVideoTags>(
         engine.TagContext(), CVideoServices{display.Stage(), display.LayerTags(), &display.Tweens(),
                                             assembly->m_input.get(), assembly->m_sound->SharedMixer(), nullptr});
+    assembly->m_saves =
+        std::make_unique<CEngineSaves>(engine, *assembly->m_messages, display, input, *assembly->m_soundService);
     assembly->RegisterTags();
     return assembly;
 }
@@ -86,6 +89,7 @@ CEngineAssembly::~CEngineAssembly() {
         return;
     // The services unhook themselves as they go; the message layers and the sound are hooked here, so they are
     // unhooked here, and the audio output stops pulling the mixer before it goes.
+    m_saves.reset();
     m_engine->SetHost(nullptr);
     m_engine->SetMessages(nullptr);
     m_engine->SetSound(nullptr);
@@ -142,6 +146,7 @@ void CEngineAssembly::RegisterTags() {
     m_soundTags->Register();
     m_controls->Register();
     m_video->Register();
+    m_saves->Register(context);
     RegisterPendingVarOperations(context);
 }
 

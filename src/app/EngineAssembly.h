@@ -12,6 +12,7 @@ namespace velmora {
 class CControls;
 class CEngineDisplay;
 class CEngineInput;
+class CEngineSaves;
 class CMainWindow;
 class CMessageLayers;
 class CSoundService;
@@ -49,6 +50,8 @@ public:
     CSoundService& Sound() { return *m_soundService; }
     CControls& Controls() { return *m_controls; }
     CVideoTags& Video() { return *m_video; }
+    // The save manager with its engine side (CEngineSaves::Data() is the CSaveData that reads and writes files).
+    CEngineSaves& Saves() { return *m_saves; }
 
 private:
     CEngineAssembly() = default;
@@ -70,6 +73,7 @@ private:
     IAudioOutput* m_audio = nullptr;
     std::unique_ptr<CControls> m_controls;
     std::unique_ptr<CVideoTags> m_video;
+    std::unique_ptr<CEngineSaves> m_saves;
 };
 
 } // namespace velmora

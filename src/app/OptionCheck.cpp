@@ -49,6 +49,7 @@ constexpr COption kOptions[] = {
     {"start", EValue::Start, "-start FILE[:LABEL]       play from FILE (at LABEL) after a fresh start"},
     {"watch", EValue::None, "-watch                    read the running script again when its file changes"},
     {"dumpstate", EValue::File, "-dumpstate FILE           variables and layers as JSON when the run ends"},
+    {"savedir", EValue::Text, "-savedir DIR              save files in DIR instead of the game's save folder"},
     // Screen-saver requests.
     {"s", EValue::Text, nullptr},
     {"S", EValue::Text, nullptr},

@@ -18,9 +18,6 @@ void RegisterPendingVarOperations(const CTagContext& context) {
     // The window's full-screen and minimised state.
     context.tags.AddVarOperation("fullscreen", pending("fullscreen"));
     context.tags.AddVarOperation("minimize", pending("minimize"));
-    // The backlog.
-    context.tags.AddVarOperation("get_backlog_size", pending("get_backlog_size"));
-    context.tags.AddVarOperation("get_backlog_tags", pending("get_backlog_tags"));
 }
 
 } // namespace velmora

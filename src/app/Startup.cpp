@@ -29,7 +29,7 @@ namespace {
 // Files named on the command line are meant from where the engine was started; the game folder becomes the
 // current directory later.
 void AnchorFileArguments(CommandLineMap& arguments) {
-    for (const char* key : {"input", "log", "dumpstate", "soundout"}) {
+    for (const char* key : {"input", "log", "dumpstate", "soundout", "savedir"}) {
         const auto it = arguments.find(key);
         if (it == arguments.end() || it->second.empty())
             continue;
@@ -91,6 +91,9 @@ EStartupOutcome PrepareProcess(const std::vector<std::string>& arguments, const 
         savePath = SjisToUtf8(savePath);
     }
     outState.saveDataPath = SettleSaveDirectory(base, savePath, csidl);
+    // Tests and authors keep a run's save files away from the player's.
+    if (const auto dir = outState.arguments.find("savedir"); dir != outState.arguments.end() && !dir->second.empty())
+        outState.saveDataPath = dir->second;
     if (GetProcessCharCode() == kCharCodeShiftJis)
         outState.saveDataPath = Utf8ToSjis(outState.saveDataPath);
     store.SetString("SaveDataPath", outState.saveDataPath);

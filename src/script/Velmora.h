@@ -6,6 +6,7 @@
 #include "script/AlreadyRead.h"
 #include "script/Caret.h"
 #include "script/EngineLog.h"
+#include "script/EngineSaveState.h"
 #include "script/EngineServices.h"
 #include "script/EngineSwitches.h"
 #include "script/IEngineEvents.h"
@@ -131,8 +132,11 @@ public:
 
     // What the system tags set: the right-click subroutine, the avoid screen, the requests of exec.
     void AllowRightClick(bool allowed) { m_switches.rclickAllowed = allowed; }
+    void AllowBacklog(bool allowed) { m_switches.backlogAllowed = allowed; }
     void SetRightClickFile(std::string file) { m_switches.rclickFile = std::move(file); }
     void SetAvoidScreen(std::string file, std::int32_t windowButton);
+    // 0 saves nothing at click waits but the global data, 2 also autosave.dat; 1 and 2 make the final save write it.
+    void SetAutosaveMode(std::int32_t mode) { m_switches.autosaveMode = mode; }
     enum ERequest : int { kRequestRightClick, kRequestHide, kRequestBacklog };
     // Served at the next waiting poll.
     void Request(ERequest request);
@@ -157,6 +161,15 @@ public:
     std::uint32_t Now() const override { return m_now; }
     void SetFrameBlockLimit(std::size_t limit) { m_frameBlockLimit = limit; }
     void SetDebugSkipTarget(std::int32_t index) { m_debugSkipTarget = index; }
+
+    // A saved game's part of the engine core (VelmoraSaveState.cpp). PrepareLoad resets the engine as a reset does
+    // but keeps the boot script unloaded and holds the loading wait; ApplySaveState keeps that wait, which
+    // FinishLoadedStatus leaves for the saved status.
+    CEngineSaveState CaptureSaveState() const;
+    void ApplySaveState(CEngineSaveState state);
+    void PrepareLoad();
+    void FinishLoadedStatus();
+    CAlreadyReadTable& ReadTable() { return m_alreadyRead; }
 
     // State shared with the engine core's own tags.
     CCaret& Caret() { return m_caret; }

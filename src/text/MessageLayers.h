@@ -3,6 +3,7 @@
 // service through which the engine core shows text, waits for it and shows the click-wait glyph.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,6 +49,8 @@ public:
     // The current message layer's state; it always exists.
     CMessageLayerState& Current() { return m_layers.at(m_current); }
     CMessageLayerState* Find(const std::string& name);
+    // Every message layer by name.
+    const std::map<std::string, CMessageLayerState>& Layers() const { return m_layers; }
     // Makes the layer current, creating it when new. `layered`: null leaves its tree state, else "0" takes it out
     // of the layer tree and anything else puts it in.
     void Select(const std::string& name, const std::string* layered);
@@ -56,6 +59,13 @@ public:
     CRubyCapture& Ruby() { return m_ruby; }
     bool& WriteBacklog() { return m_writeBacklog; }
     CMessagePageRecorder& Recorder() { return m_recorder; }
+    // Where a finished page goes when it is written to the backlog; pages are dropped until one is set.
+    using CPageCommit = std::function<void(const std::string& layer, const CMessagePageRecorder::CPage& page)>;
+    void SetPageCommit(CPageCommit commit) { m_pageCommit = std::move(commit); }
+    void CommitPage(const std::string& layer, const CMessagePageRecorder::CPage& page) {
+        if (m_pageCommit)
+            m_pageCommit(layer, page);
+    }
     // Appends the block to the current layer's page in progress, unless recorded blocks are being replayed.
     void Record(const CScriptBlock& block, bool restoring);
     // The tween list a scetween type names ("in", "out", "show", "hide" of the current layer, or one of the
@@ -89,6 +99,7 @@ private:
     CMessagePageRecorder m_recorder;
     std::map<std::string, CTextLayer::CTweenList> m_backlogTweens;
     CShownGlyph m_glyph;
+    CPageCommit m_pageCommit;
 };
 
 } // namespace velmora

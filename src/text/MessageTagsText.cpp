@@ -75,13 +75,14 @@ void EndRuby(CMessageLayers& messages, const CScriptBlock& block, bool restoring
     ruby = CRubyCapture();
 }
 
-void EndPage(CMessageLayers& messages, bool restoring) {
+void EndPage(CMessageLayers& messages, const CScriptBlock& block, bool restoring) {
     const CTagContext& context = messages.Context();
     CMessageLayerState& state = messages.Current();
     if (!restoring) {
-        // The finished page goes to the backlog when `backlog` (default: the write-backlog mode) is on; until the
-        // backlog exists it is dropped.
-        messages.Recorder().EndPage(messages.CurrentName(), state.fonts);
+        // The finished page goes to the backlog when `backlog` (default: the write-backlog mode) is on.
+        const CMessagePageRecorder::CPage page = messages.Recorder().EndPage(messages.CurrentName(), state.fonts);
+        if (block.HasParam("backlog") ? ParamFlag(block, "backlog") : messages.WriteBacklog())
+            messages.CommitPage(messages.CurrentName(), page);
     }
     if (context.modes.IsSkipping())
         state.layer->ClearPageNow();
@@ -107,7 +108,8 @@ void RegisterMessageTextTags(CMessageLayers& messages) {
         m->Current().layer->NewLine(ParamFlag(block, "omitblankline"));
         m->Record(block, restoring);
     });
-    context.tags.Add("rp", {"backlog"}, [m](const CScriptBlock&, bool restoring) { EndPage(*m, restoring); });
+    context.tags.Add("rp", {"backlog"},
+                     [m](const CScriptBlock& block, bool restoring) { EndPage(*m, block, restoring); });
     context.tags.Add("@", {}, [m](const CScriptBlock&, bool) {
         const CTagContext& context = m->Context();
         CMessageLayerState& state = m->Current();

@@ -3,7 +3,10 @@
 
 #include "support/TestData.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -28,6 +31,24 @@ int RunVelmora(const std::vector<std::string>& arguments) {
     const std::string binary = (BinaryRoot() / "velmora").string();
     std::vector<std::string> words{binary};
     words.insert(words.end(), arguments.begin(), arguments.end());
+    // A run that does not name its save folder gets an empty one of its own, so no run leaves save files in the
+    // source tree or sees another run's.
+    std::string scratch;
+    if (std::find(arguments.begin(), arguments.end(), "-savedir") == arguments.end()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-saves-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) {
+            scratch = pattern;
+            words.insert(words.end(), {"-savedir", scratch});
+        }
+    }
+    struct CRemove {
+        std::string dir;
+        ~CRemove() {
+            std::error_code ignored;
+            if (!dir.empty())
+                std::filesystem::remove_all(dir, ignored);
+        }
+    } remove{scratch};
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());

@@ -3,6 +3,7 @@
 
 #include "app/EngineDisplay.h"
 #include "app/EngineInput.h"
+#include "app/EngineLua.h"
 #include "app/PendingServices.h"
 #include "app/WindowEngineHost.h"
 #include "controls/ControlDrawing.h"
@@ -50,6 +51,12 @@ std::unique_ptr<CEngineAssembly> CEngineAssembly::Create(IPlatform& platform, IP
     CVelmora& engine = *assembly->m_engine;
     if (options.fixedClock)
         engine.SeedRandom(kFixedSeed);
+    // Under a fixed clock Lua's now() follows the engine's clock too, so runs repeat.
+    IClock& clock = platform.Clock();
+    assembly->m_lua = std::make_unique<CEngineLua>(
+        engine, platform.Clipboard(),
+        options.fixedClock ? std::function<std::uint64_t()>([&engine] { return std::uint64_t(engine.Now()); })
+                           : std::function<std::uint64_t()>([&clock] { return clock.Milliseconds(); }));
     assembly->m_host = std::make_unique<CWindowEngineHost>(platform, window, mainWindow);
     engine.SetHost(assembly->m_host.get());
     assembly->m_display = CEngineDisplay::Create(engine, window, options.stage);
@@ -61,6 +68,8 @@ std::unique_ptr<CEngineAssembly> CEngineAssembly::Create(IPlatform& platform, IP
     const CWindowSize client = window.ClientSize();
     assembly->m_input = std::make_unique<CEngineInput>(engine, client.width, client.height);
     assembly->m_input->SetStage(&display.Stage());
+    assembly->m_lua->Devices().SetInput(assembly->m_input.get());
+    assembly->m_lua->Devices().SetSurfaces(&display.Stage().GetSurfaces());
     assembly->CreateSound(platform);
     CControlServices services;
     services.defer = [&engine](std::function<void()> call) { engine.AddDeferredCall(std::move(call)); };
@@ -89,6 +98,10 @@ CEngineAssembly::~CEngineAssembly() {
         m_audio->Close();
     if (m_display)
         m_display->LayerTags().SetSoundFinishSetter(nullptr);
+    if (m_lua) {
+        m_lua->Devices().SetInput(nullptr);
+        m_lua->Devices().SetSurfaces(nullptr);
+    }
     m_soundTags.reset();
     m_soundService.reset();
     m_sound.reset();
@@ -97,6 +110,11 @@ CEngineAssembly::~CEngineAssembly() {
     m_messages.reset();
     m_display.reset();
     m_host.reset();
+    m_lua.reset();
+}
+
+CLua& CEngineAssembly::Lua() {
+    return m_lua->Lua();
 }
 
 void CEngineAssembly::CreateSound(IPlatform& platform) {

@@ -1,5 +1,5 @@
 // The one place the engine is put together: the engine object with its host, display, message layers, input and sound
-// (and, as they come, saves, Lua and the network), every tag and var operation registered. The main window (for a
+// and Lua (and, as they come, saves and the network), every tag and var operation registered. The main window (for a
 // windowed and for a headless run alike) and velmora-tool get their engine from here.
 #pragma once
 
@@ -10,7 +10,9 @@
 namespace velmora {
 
 class CControls;
+class CLua;
 class CEngineDisplay;
+class CEngineLua;
 class CEngineInput;
 class CMainWindow;
 class CMessageLayers;
@@ -47,6 +49,8 @@ public:
     CWindowEngineHost& Host() { return *m_host; }
     CSoundService& Sound() { return *m_soundService; }
     CControls& Controls() { return *m_controls; }
+    // The Lua host, made right after the engine object, before anything that may call into Lua.
+    CLua& Lua();
 
 private:
     CEngineAssembly() = default;
@@ -57,6 +61,7 @@ private:
 
     // In the order of construction; the services go before the engine that uses them.
     std::unique_ptr<CVelmora> m_engine;
+    std::unique_ptr<CEngineLua> m_lua;
     std::unique_ptr<CWindowEngineHost> m_host;
     std::unique_ptr<CEngineDisplay> m_display;
     std::unique_ptr<CMessageLayers> m_messages;

@@ -4,6 +4,7 @@
 #include "app/EngineDisplay.h"
 #include "app/EngineInput.h"
 #include "app/EngineLua.h"
+#include "app/LuaPersistKey.h"
 #include "app/PendingServices.h"
 #include "app/WindowEngineHost.h"
 #include "controls/ControlDrawing.h"
@@ -57,6 +58,7 @@ std::unique_ptr<CEngineAssembly> CEngineAssembly::Create(IPlatform& platform, IP
         engine, platform.Clipboard(),
         options.fixedClock ? std::function<std::uint64_t()>([&engine] { return std::uint64_t(engine.Now()); })
                            : std::function<std::uint64_t()>([&clock] { return clock.Milliseconds(); }));
+    assembly->UsePersistKey();
     assembly->m_host = std::make_unique<CWindowEngineHost>(platform, window, mainWindow);
     engine.SetHost(assembly->m_host.get());
     assembly->m_display = CEngineDisplay::Create(engine, window, options.stage);
@@ -115,6 +117,17 @@ CEngineAssembly::~CEngineAssembly() {
 
 CLua& CEngineAssembly::Lua() {
     return m_lua->Lua();
+}
+
+void CEngineAssembly::UsePersistKey() {
+    const std::string folder = CDynamicVariables::Instance().GetString("SaveDataPath");
+    if (folder.empty())
+        return;
+    std::string key, error;
+    if (LoadLuaPersistKey(folder, key, error))
+        m_engine->Log(1, "%s: %s", kLuaPersistKeyFile, error.c_str());
+    else
+        m_lua->Lua().SetPersistKey(std::move(key));
 }
 
 void CEngineAssembly::CreateSound(IPlatform& platform) {

@@ -19,6 +19,8 @@
 #include "text/FontVarOperation.h"
 #include "text/MessageLayers.h"
 
+#include <filesystem>
+
 namespace velmora {
 
 namespace {
@@ -120,12 +122,15 @@ CLua& CEngineAssembly::Lua() {
 }
 
 void CEngineAssembly::UsePersistKey() {
+    // Only a key that is there already: a run that never saves must not leave files in the game's folder. The key
+    // is made where the game first writes into its save folder.
     const std::string folder = CDynamicVariables::Instance().GetString("SaveDataPath");
-    if (folder.empty())
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_regular_file(std::filesystem::path(folder) / kLuaPersistKeyFile, error))
         return;
-    std::string key, error;
-    if (LoadLuaPersistKey(folder, key, error))
-        m_engine->Log(1, "%s: %s", kLuaPersistKeyFile, error.c_str());
+    std::string key, problem;
+    if (LoadLuaPersistKey(folder, key, problem))
+        m_engine->Log(1, "%s: %s", kLuaPersistKeyFile, problem.c_str());
     else
         m_lua->Lua().SetPersistKey(std::move(key));
 }

@@ -57,7 +57,7 @@ private:
     // The sound system on the platform's audio output, hooked into the engine and the layer tags.
     void CreateSound(IPlatform& platform);
     // Functions persisted by Lua come back in a later run only under the installation's key from the save folder
-    // (a run without a save folder keeps the host's key of this run).
+    // (a run without one keeps the host's key of this run).
     void UsePersistKey();
     // Every tag and var operation, each family by the registration function beside its handlers.
     void RegisterTags();

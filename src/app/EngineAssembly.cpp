@@ -4,6 +4,8 @@
 #include "app/EngineDisplay.h"
 #include "app/EngineInput.h"
 #include "app/EngineSaves.h"
+#include "app/EngineLua.h"
+#include "app/LuaPersistKey.h"
 #include "app/PendingServices.h"
 #include "app/WindowEngineHost.h"
 #include "controls/ControlDrawing.h"
@@ -18,6 +20,7 @@
 #include "sound/video/VideoTags.h"
 #include "text/FontVarOperation.h"
 #include "text/MessageLayers.h"
+
 
 namespace velmora {
 
@@ -52,6 +55,12 @@ std::unique_ptr<CEngineAssembly> CEngineAssembly::Create(IPlatform& platform, IP
     CVelmora& engine = *assembly->m_engine;
     if (options.fixedClock)
         engine.SeedRandom(kFixedSeed);
+    // Under a fixed clock Lua's now() follows the engine's clock too, so runs repeat.
+    IClock& clock = platform.Clock();
+    assembly->m_lua = std::make_unique<CEngineLua>(
+        engine, platform.Clipboard(),
+        options.fixedClock ? std::function<std::uint64_t()>([&engine] { return std::uint64_t(engine.Now()); })
+                           : std::function<std::uint64_t()>([&clock] { return clock.Milliseconds(); }));
     assembly->m_host = std::make_unique<CWindowEngineHost>(platform, window, mainWindow);
     engine.SetHost(assembly->m_host.get());
     assembly->m_display = CEngineDisplay::Create(engine, window, options.stage);
@@ -63,6 +72,8 @@ std::unique_ptr<CEngineAssembly> CEngineAssembly::Create(IPlatform& platform, IP
     const CWindowSize client = window.ClientSize();
     assembly->m_input = std::make_unique<CEngineInput>(engine, client.width, client.height);
     assembly->m_input->SetStage(&display.Stage());
+    assembly->m_lua->Devices().SetInput(assembly->m_input.get());
+    assembly->m_lua->Devices().SetSurfaces(&display.Stage().GetSurfaces());
     assembly->CreateSound(platform);
     CControlServices services;
     services.defer = [&engine](std::function<void()> call) { engine.AddDeferredCall(std::move(call)); };
@@ -80,6 +91,8 @@ std::unique_ptr<CEngineAssembly> CEngineAssembly::Create(IPlatform& platform, IP
                                             assembly->m_input.get(), assembly->m_sound->SharedMixer(), nullptr});
     assembly->m_saves =
         std::make_unique<CEngineSaves>(engine, *assembly->m_messages, display, input, *assembly->m_soundService);
+    assembly->m_saves->SetLua(&assembly->m_lua->Lua());
+    assembly->UsePersistKey();
     assembly->RegisterTags();
     return assembly;
 }
@@ -99,6 +112,10 @@ CEngineAssembly::~CEngineAssembly() {
         m_display->LayerTags().SetSoundFinishSetter(nullptr);
     // A movie's picture is on the stage and its sound on the mixer.
     m_video.reset();
+    if (m_lua) {
+        m_lua->Devices().SetInput(nullptr);
+        m_lua->Devices().SetSurfaces(nullptr);
+    }
     m_soundTags.reset();
     m_soundService.reset();
     m_sound.reset();
@@ -107,6 +124,24 @@ CEngineAssembly::~CEngineAssembly() {
     m_messages.reset();
     m_display.reset();
     m_host.reset();
+    m_lua.reset();
+}
+
+CLua& CEngineAssembly::Lua() {
+    return m_lua->Lua();
+}
+
+void CEngineAssembly::UsePersistKey() {
+    // The key lives beside the saves that carry persisted functions; an engine without a save folder (a tool, a
+    // test) keeps the host's key of this run and leaves no file behind.
+    const std::string folder = CDynamicVariables::Instance().GetString("SaveDataPath");
+    if (folder.empty())
+        return;
+    std::string key, problem;
+    if (LoadLuaPersistKey(folder, key, problem))
+        m_engine->Log(1, "%s: %s", kLuaPersistKeyFile, problem.c_str());
+    else
+        m_lua->Lua().SetPersistKey(std::move(key));
 }
 
 void CEngineAssembly::CreateSound(IPlatform& platform) {

@@ -1,5 +1,5 @@
 // The one place the engine is put together: the engine object with its host, display, message layers, input and sound
-// (and, as they come, saves, Lua and the network), every tag and var operation registered. The main window (for a
+// and Lua (and, as they come, saves and the network), every tag and var operation registered. The main window (for a
 // windowed and for a headless run alike) and velmora-tool get their engine from here.
 #pragma once
 
@@ -10,7 +10,9 @@
 namespace velmora {
 
 class CControls;
+class CLua;
 class CEngineDisplay;
+class CEngineLua;
 class CEngineInput;
 class CEngineSaves;
 class CMainWindow;
@@ -52,16 +54,21 @@ public:
     CVideoTags& Video() { return *m_video; }
     // The save manager with its engine side (CEngineSaves::Data() is the CSaveData that reads and writes files).
     CEngineSaves& Saves() { return *m_saves; }
+    // The Lua host, made right after the engine object, before anything that may call into Lua.
+    CLua& Lua();
 
 private:
     CEngineAssembly() = default;
     // The sound system on the platform's audio output, hooked into the engine and the layer tags.
     void CreateSound(IPlatform& platform);
+    // Functions persisted by Lua come back in a later run only under the installation's key from the save folder.
+    void UsePersistKey();
     // Every tag and var operation, each family by the registration function beside its handlers.
     void RegisterTags();
 
     // In the order of construction; the services go before the engine that uses them.
     std::unique_ptr<CVelmora> m_engine;
+    std::unique_ptr<CEngineLua> m_lua;
     std::unique_ptr<CWindowEngineHost> m_host;
     std::unique_ptr<CEngineDisplay> m_display;
     std::unique_ptr<CMessageLayers> m_messages;

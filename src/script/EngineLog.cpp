@@ -36,16 +36,8 @@ void CEngineLog::Write(int level, std::size_t depth, std::string_view text) {
     if (depth > kMaxIndentedDepth)
         line += "(" + std::to_string(depth) + ") ";
     line.append(text);
-    if (m_filter) {
-        std::string error;
-        const bool suppress = m_filter(line, error);
-        if (!error.empty()) {
-            m_filter = nullptr;
-            Write(1, 0, Format(EngineText("[Lua] LogFilter: %s").c_str(), error.c_str()));
-        } else if (suppress) {
-            return;
-        }
-    }
+    if (m_filter && m_filter(line))
+        return;
     Output(line);
 }
 

@@ -34,9 +34,9 @@ public:
     // Console output goes to this file (UTF-8) instead of the standard error stream; true on failure.
     [[nodiscard]] bool OpenFile(const std::string& path);
 
-    // A filter receives every line and answers true to suppress it; it reports its own failure through outError
-    // (the filter is then removed and the line is written anyway).
-    using CFilter = std::function<bool(const std::string& line, std::string& outError)>;
+    // A filter receives every line and answers true to suppress it (the Lua host's log filter, which deals with its
+    // own failures).
+    using CFilter = std::function<bool(const std::string& line)>;
     void SetFilter(CFilter filter) { m_filter = std::move(filter); }
     bool HasFilter() const { return static_cast<bool>(m_filter); }
 
@@ -50,6 +50,10 @@ public:
     // Whether lines written out carry the English of the engine's messages after them (by default when the
     // process's locale is not Japanese); the line itself, and what filters and the debugger link see, stay as is.
     void SetEnglish(bool english) { m_english = english; }
+
+    // A finished line straight to the output of the debug mode (the console, or the debugger link's buffer), past
+    // the level and the filter: debug output that its caller gated already.
+    void WriteConsole(std::string_view line) { Output(std::string(line)); }
 
     // Text collected for the debugger link in mode 2 since the last call.
     std::string TakeLinkBuffer();

@@ -111,17 +111,25 @@ public:
     virtual void ClearReplay() = 0;
 };
 
-// The Lua host.
+// The Lua host. It reports the failures of hooks and filters itself, through the engine's log.
 class ILuaService {
 public:
+    // The handlers the engine core calls; a failing one is reported once and forgotten.
+    enum EHook : int { kHookEnterFrame, kHookClickWaitIn, kHookClickWaitOut, kHookDebugSkipOut };
+
     virtual ~ILuaService() = default;
-    // Each returns true on failure with the error text.
-    [[nodiscard]] virtual bool CallHook(const std::string& function, std::string& outError) = 0;
-    [[nodiscard]] virtual bool Compile(const std::string& script, std::string& outError) = 0;
+    virtual void RunHook(EHook hook) = 0;
+    // Forgets every handler name (a reset).
+    virtual void ClearHooks() = 0;
+    // An embedded chunk, run when its script loads, and a function called by name with the block's parameters;
+    // each returns true on failure with the error text.
+    [[nodiscard]] virtual bool RunChunk(const std::string& script, std::string& outError) = 0;
     [[nodiscard]] virtual bool CallFunction(const std::string& function, const CScriptBlock& block,
                                             std::string& outError) = 0;
-    // outDrop: the filter asks to drop the block.
-    [[nodiscard]] virtual bool FilterTag(const CScriptBlock& block, bool& outDrop, std::string& outError) = 0;
+    // Whether the tag filter drops a block that came from a script.
+    virtual bool FilterTag(const CScriptBlock& block) = 0;
+    // Whether the log filter suppresses a log line.
+    virtual bool FilterLog(const std::string& line) = 0;
 };
 
 } // namespace velmora

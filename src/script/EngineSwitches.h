@@ -1,5 +1,5 @@
 // The engine switches that tags and keys change (auto mode, skipping, hiding, the right-click subroutine, avoid),
-// kept by the engine object, which changes them through named operations; and the names of the Lua hooks.
+// kept by the engine object, which changes them through named operations.
 #pragma once
 
 #include <cstdint>
@@ -40,16 +40,6 @@ struct CEngineSwitches {
     bool avoidShown = false;
 
     std::int32_t autosaveMode = 0;
-};
-
-// Names of the Lua hooks.
-struct CLuaHooks {
-    std::string onEnterFrame;
-    std::string onClickWaitIn;
-    std::string onClickWaitOut;
-    std::string onSave;
-    std::string onLoad;
-    std::string onDebugSkipOut;
 };
 
 } // namespace velmora

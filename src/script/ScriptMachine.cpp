@@ -29,7 +29,7 @@ void CVelmora::Step(std::uint32_t now) {
     for (const auto& call : calls)
         call();
 
-    CallLuaHook(m_luaHooks.onEnterFrame, "onEnterFrame");
+    RunLuaHook(ILuaService::kHookEnterFrame);
     if (m_sound)
         m_sound->ApplyVolumeVariables(m_variables);
     if (m_input)
@@ -308,7 +308,7 @@ int CVelmora::PollWaitKeys() {
 
 bool CVelmora::EndDebugSkip() {
     m_debugSkipTarget = 0;
-    CallLuaHook(m_luaHooks.onDebugSkipOut, "luaOnDebugSkipOut");
+    RunLuaHook(ILuaService::kHookDebugSkipOut);
     return true;
 }
 

@@ -64,14 +64,8 @@ void CVelmora::Trace(const CScriptBlock& block, const CScriptBlock* prepared) {
 }
 
 void CVelmora::Dispatch(const CScriptBlock& block, bool restoring) {
-    if (m_lua && block.Line() >= 0) {
-        bool drop = false;
-        std::string error;
-        if (m_lua->FilterTag(block, drop, error))
-            Log(1, "[Lua] TagFilter %s: %s", block.Name().c_str(), error.c_str());
-        else if (drop)
-            return;
-    }
+    if (m_lua && block.Line() >= 0 && m_lua->FilterTag(block))
+        return;
     if (const CTagRegistry::CTag* tag = m_tags.Find(block.Name())) {
         tag->handler(block, restoring);
         return;
@@ -92,6 +86,14 @@ void CVelmora::UnknownTag(const CScriptBlock& block) {
         return;
     }
     Error(1, block, "未知のタグ、または未定義のマクロです。");
+}
+
+void CVelmora::SetLua(ILuaService* lua) {
+    m_lua = lua;
+    if (lua)
+        m_log.SetFilter([lua](const std::string& line) { return lua->FilterLog(line); });
+    else
+        m_log.SetFilter(nullptr);
 }
 
 void CVelmora::LogText(int level, std::string_view text) {

@@ -68,6 +68,8 @@ public:
     // True when the call stack was empty (nothing was restored).
     bool Return();
     std::size_t CallDepth() const { return m_callStack.size(); }
+    // The callers' positions, the bottom one first.
+    const std::deque<CCaret>& CallStack() const { return m_callStack; }
     CScriptCache& Scripts() { return m_scripts; }
     // The script the caret is in, or null.
     std::shared_ptr<const CCachedScript> CurrentScript() const;
@@ -193,7 +195,8 @@ public:
     void SetSound(ISoundService* sound) { m_sound = sound; }
     void SetDisplay(IDisplayService* display) { m_display = display; }
     void SetSaves(ISaveService* saves) { m_saves = saves; }
-    void SetLua(ILuaService* lua) { m_lua = lua; }
+    // The Lua host also becomes the log's filter.
+    void SetLua(ILuaService* lua);
 
 private:
     void InstallScriptLoader();
@@ -206,7 +209,7 @@ private:
     // Loads the boot script and puts the caret at its start; true on failure.
     [[nodiscard]] bool Boot();
     void SetLongPress(std::int32_t status);
-    void CallLuaHook(std::string& hook, const char* what);
+    void RunLuaHook(ILuaService::EHook hook);
     void AutosaveStep();
     void WriteGlobal(bool forced);
     void RunDeferredEvents();
@@ -240,7 +243,6 @@ private:
     std::vector<std::function<void()>> m_deferredCalls;
     bool m_clickTaken = false;
     bool m_rolloverTaken = false;
-    CLuaHooks m_luaHooks;
     CEngineLog m_log;
     std::int32_t m_debugSkipTarget = 0;
     std::uint32_t m_now = 0;

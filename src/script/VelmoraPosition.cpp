@@ -21,7 +21,7 @@ bool CVelmora::LoadScript(const std::string& name) {
             std::string error;
             if (!m_lua)
                 error = "Lua が利用できません。";
-            else if (!m_lua->Compile(block.GetParam("script"), error))
+            else if (!m_lua->RunChunk(block.GetParam("script"), error))
                 error.clear();
             if (!error.empty())
                 Log(1, "%s(%d): [Lua] %s", resolved.c_str(), block.Line(), error.c_str());

@@ -75,7 +75,8 @@ void CVelmora::ResetState(bool firstStart) {
     }
     if (m_sound)
         m_sound->Recreate();
-    m_luaHooks = CLuaHooks();
+    if (m_lua)
+        m_lua->ClearHooks();
     if (m_display)
         m_display->Reset();
 

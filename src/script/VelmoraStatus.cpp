@@ -10,16 +10,9 @@ void CVelmora::SetLongPress(std::int32_t status) {
         m_input->SetLongPressDetection(m_switches.autoModeAllowed && status == kStatusClickWait);
 }
 
-void CVelmora::CallLuaHook(std::string& hook, const char* what) {
-    if (hook.empty())
-        return;
-    std::string error;
-    if (!m_lua)
-        error = "Lua が利用できません。";
-    else if (!m_lua->CallHook(hook, error))
-        return;
-    Log(1, "[Lua] %s %s: %s", what, hook.c_str(), error.c_str());
-    hook.clear();
+void CVelmora::RunLuaHook(ILuaService::EHook hook) {
+    if (m_lua)
+        m_lua->RunHook(hook);
 }
 
 void CVelmora::WriteGlobal(bool forced) {
@@ -47,13 +40,13 @@ void CVelmora::SetStatus(std::int32_t status) {
     switch (status) {
     case kStatusRunning:
         if (previous == kStatusClickWait)
-            CallLuaHook(m_luaHooks.onClickWaitOut, "onClickWaitOut");
+            RunLuaHook(ILuaService::kHookClickWaitOut);
         m_caret.ClearWaitConditions();
         if (m_messages)
             m_messages->ShowClickWaitGlyph(false);
         break;
     case kStatusClickWait:
-        CallLuaHook(m_luaHooks.onClickWaitIn, "onClickWaitIn");
+        RunLuaHook(ILuaService::kHookClickWaitIn);
         AutosaveStep();
         break;
     case kStatusStopped:

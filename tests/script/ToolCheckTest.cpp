@@ -56,6 +56,28 @@ TEST(ToolCheck, ReportsEachProblemWithItsFileAndLine) {
                        "3 scenario files, 4 errors, 1 warnings\n");
 }
 
+TEST(ToolCheck, LuaChunksAndTheFilesTheyIncludeAreCompiled) {
+    ScratchDir dir;
+    dir.Write("game/system.ini", kIni);
+    dir.Write("game/lib/good.lua", "function twice(x) return 2 * x end\n");
+    dir.Write("game/bad.lua", "x = 1\nif x then\n");
+    dir.Write("game/main.iet", "[var name=a data=1]\n"          // 1
+                               "[lua]\n"                        // 2: the chunk starts here
+                               "local e = ...\n"                // 3
+                               "e:include('lib/good.lua')\n"    // 4
+                               "e:include(\"bad.lua\")\n"       // 5
+                               "e:include 'gone.lua'\n"         // 6
+                               "local x = = 1\n"                // 7
+                               "[/lua]\n"                       // 8
+                               "[lua]return twice(1)[/lua]\n"); // 9: compiles
+    const CProcessRun run = RunTool("check " + Quote(dir / "game"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "main.iet(7): error: Lua: unexpected symbol near '='\n"
+                       "bad.lua(3): error: Lua: 'end' expected (to close 'if' at line 2) near '<eof>'\n"
+                       "main.iet(6): error: Lua file not found: gone.lua\n"
+                       "1 scenario files, 3 errors, 0 warnings\n");
+}
+
 TEST(ToolCheck, ScenariosInsideFolderArchivesAreChecked) {
     ScratchDir dir;
     dir.Write("game/system.ini", kIni);

@@ -19,7 +19,7 @@ void CaptureLog(CVelmora& engine, std::vector<std::string>& lines, int level) {
     CEngineLog& log = engine.EngineLog();
     log.SetMode(CEngineLog::kModeConsole);
     log.SetLevel(level);
-    log.SetFilter([&lines](const std::string& line, std::string&) {
+    log.SetFilter([&lines](const std::string& line) {
         lines.push_back(line);
         return true;
     });

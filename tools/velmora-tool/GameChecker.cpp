@@ -3,6 +3,7 @@
 
 #include "BlockRules.h"
 #include "CharsetCheck.h"
+#include "LuaCheck.h"
 #include "OverflowCheck.h"
 
 #include "display/ChildOrder.h"
@@ -250,8 +251,29 @@ void CGameChecker::CheckBlock(const std::string& name, const CScriptBlock& block
             CheckTarget(name, block, file.empty() ? name : file, label);
     }
     CheckFileParams(name, block);
+    if (tag == "lua")
+        CheckLuaChunk(name, block.GetParam("script"), block.Line());
     if (!entry && m_macros.contains(tag))
         CheckMacroFiles(name, block);
+}
+
+void CGameChecker::CheckLuaChunk(const std::string& file, const std::string& source, int firstLine) {
+    if (const std::optional<CLuaSyntaxError> error = CheckLuaSyntax(source, firstLine))
+        Report(file, error->line, true, "Lua: " + error->message);
+    CheckLuaIncludes(file, source, firstLine);
+}
+
+void CGameChecker::CheckLuaIncludes(const std::string& file, const std::string& source, int firstLine) {
+    for (const CLuaInclude& included : LuaIncludes(source)) {
+        if (!m_luaFiles.insert(included.name).second)
+            continue;
+        std::string bytes;
+        if (m_engine.ReadFile(included.name, bytes)) {
+            Report(file, firstLine + included.line - 1, true, "Lua file not found: " + included.name);
+            continue;
+        }
+        CheckLuaChunk(included.name, bytes, 1);
+    }
 }
 
 void CGameChecker::CheckMacroFiles(const std::string& name, const CScriptBlock& call) {

@@ -62,6 +62,10 @@ private:
     void CheckStacking(const std::string& name, const CParsedScript& script);
     // Files a macro's body names through the parameters the call passes literally, reported at the call.
     void CheckMacroFiles(const std::string& name, const CScriptBlock& call);
+    // Lua chunks: an embedded one (its block's line is the line it starts on) and the files they include, each
+    // compiled once.
+    void CheckLuaChunk(const std::string& file, const std::string& source, int firstLine);
+    void CheckLuaIncludes(const std::string& file, const std::string& source, int firstLine);
     // The cached script (loading it on first use), or null when it cannot be loaded.
     const CParsedScript* Script(const std::string& name, std::string* outResolved = nullptr);
     void Report(const std::string& file, int line, bool error, const std::string& engineText);
@@ -72,6 +76,7 @@ private:
     int m_charCode;
     std::map<std::string, std::string> m_macros; // macro name -> the macro file defining it
     std::vector<CCheckFinding> m_findings;
+    std::set<std::string> m_luaFiles; // included Lua files already checked
 };
 
 } // namespace tool

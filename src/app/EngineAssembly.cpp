@@ -8,6 +8,9 @@
 #include "controls/ControlDrawing.h"
 #include "controls/Controls.h"
 #include "file/DynamicVariables.h"
+#include "net/Nat64.h"
+#include "net/NetService.h"
+#include "platform/NetworkInfo.h"
 #include "platform/Platform.h"
 #include "script/TagRegistration.h"
 #include "script/Velmora.h"
@@ -73,6 +76,14 @@ std::unique_ptr<CEngineAssembly> CEngineAssembly::Create(IPlatform& platform, IP
     services.writeClipboard = [&platform](const std::string& text) { (void)platform.Clipboard().SetText(text); };
     assembly->m_controls = std::make_unique<CControls>(engine.TagContext(), display.Stage(), *assembly->m_messages,
                                                        std::move(services), ControlStyle());
+    CNetService::CSetup net;
+    net.stage = &display.Stage();
+    net.serverAddress = CDynamicVariables::Instance().GetString("ini.DebugServerAddress");
+    if (net.serverAddress.empty())
+        net.serverAddress = "127.0.0.1";
+    net.offline = IsOfflineAddress(LocalIPv4Address());
+    assembly->m_net = std::make_unique<CNetService>(engine, std::move(net));
+    engine.SetNet(assembly->m_net.get());
     assembly->RegisterTags();
     return assembly;
 }
@@ -85,6 +96,9 @@ CEngineAssembly::~CEngineAssembly() {
     m_engine->SetHost(nullptr);
     m_engine->SetMessages(nullptr);
     m_engine->SetSound(nullptr);
+    // The debugger hears "EXIT" before anything else goes.
+    m_engine->SetNet(nullptr);
+    m_net.reset();
     if (m_audio)
         m_audio->Close();
     if (m_display)
@@ -135,6 +149,7 @@ void CEngineAssembly::RegisterTags() {
     RegisterInputTags(context, *m_input);
     m_soundTags->Register();
     m_controls->Register();
+    m_net->Register();
     RegisterPendingVarOperations(context);
 }
 

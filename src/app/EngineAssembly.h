@@ -14,6 +14,7 @@ class CEngineDisplay;
 class CEngineInput;
 class CMainWindow;
 class CMessageLayers;
+class CNetService;
 class CSoundService;
 class CSoundSystem;
 class CSoundTags;
@@ -47,6 +48,9 @@ public:
     CWindowEngineHost& Host() { return *m_host; }
     CSoundService& Sound() { return *m_soundService; }
     CControls& Controls() { return *m_controls; }
+    // HTTP, the debug server, the debugger link and the save exchange. The Lua host is handed in with SetLua and
+    // the save data with SetSaves once they exist.
+    CNetService& Net() { return *m_net; }
 
 private:
     CEngineAssembly() = default;
@@ -67,6 +71,7 @@ private:
     // The output pulls the sound system until the assembly goes.
     IAudioOutput* m_audio = nullptr;
     std::unique_ptr<CControls> m_controls;
+    std::unique_ptr<CNetService> m_net;
 };
 
 } // namespace velmora

@@ -124,4 +124,18 @@ public:
     [[nodiscard]] virtual bool FilterTag(const CScriptBlock& block, bool& outDrop, std::string& outError) = 0;
 };
 
+// HTTP requests, the debug server and the debugger link.
+class INetService {
+public:
+    virtual ~INetService() = default;
+    // Once per frame, before the deferred calls: the log gathered for the debugger goes out, the debug server serves.
+    virtual void Frame() = 0;
+    // The HTTP wait, once per frame: true when the request ended or was cancelled, so the wait is over.
+    virtual bool PollHttp() = 0;
+    // Debug mode 2 was entered: the link to the debugger is opened (once).
+    virtual void OpenDebuggerLink() = 0;
+    // Starts the debug server on the port (replacing a running one), serving static files from `root`.
+    virtual void StartDebugServer(std::uint16_t port, const std::string& root) = 0;
+};
+
 } // namespace velmora

@@ -21,7 +21,9 @@ void CVelmora::Step(std::uint32_t now) {
     m_rolloverTaken = false;
     if (m_sound)
         m_sound->Update();
-    if (m_log.Mode() == CEngineLog::kModeLink)
+    if (m_net)
+        m_net->Frame();
+    else if (m_log.Mode() == CEngineLog::kModeLink)
         (void)m_log.TakeLinkBuffer(); // no debugger link exists to receive it
 
     std::vector<std::function<void()>> calls;
@@ -106,8 +108,14 @@ void CVelmora::RunScriptMachine() {
         case kStatusHidden:
             PollHidden();
             return;
+        case kStatusHttp:
+            if (m_debugSkipTarget != 0)
+                EndDebugSkip();
+            else if (m_net && m_net->PollHttp())
+                RestoreStatus();
+            return;
         default:
-            // Statuses 6 to 9 are served by the backlog, video, HTTP and dialog subsystems; 13 and 14 are frozen.
+            // Statuses 6, 7 and 9 are served by the backlog, video and dialog subsystems; 13 and 14 are frozen.
             if (m_debugSkipTarget != 0 && m_caret.m_status != kStatusExit)
                 EndDebugSkip();
             return;

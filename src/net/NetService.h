@@ -1,0 +1,79 @@
+// CNetService: the engine's network and debugging services: the HTTP tags and their wait, the debug server, the
+// debugger link and the save exchange (the unison tag).
+#pragma once
+
+#include "net/EngineDebugHost.h"
+#include "net/HttpTags.h"
+#include "net/NetLog.h"
+#include "platform/headless/SteadyClock.h"
+#include "script/EngineServices.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace velmora {
+
+class CLua;
+class CProcessCommunication;
+class CSaveData;
+class CServerSocket;
+class CStage;
+class CVelmora;
+
+class CNetService : public INetService, public INetLog {
+public:
+    struct CSetup {
+        // Time-outs measure the peer, so they run on real time, not on a game clock that may be fixed; null: the
+        // process's steady clock.
+        IClock* clock = nullptr;
+        CStage* stage = nullptr;    // layers and image memory for the debug server
+        CLua* lua = nullptr;        // POST /lua; null: no Lua, the answer is empty
+        CSaveData* saves = nullptr; // the unison tag; null: saves are not available and the tag says so
+        // Where the debug server listens; loopback unless the game's settings choose another address.
+        std::string serverAddress = "127.0.0.1";
+        // The debugger link's object names (tests choose their own).
+        std::string linkName;
+        // Whether the machine has no usable IPv4 address (IPv4 literals then go through NAT64).
+        bool offline = false;
+    };
+
+    CNetService(CVelmora& engine, CSetup setup);
+    // Sends the debugger "EXIT" when a link exists.
+    ~CNetService() override;
+    CNetService(const CNetService&) = delete;
+    CNetService& operator=(const CNetService&) = delete;
+
+    // httpget, httppost and unison.
+    void Register();
+    void SetLua(CLua* lua) { m_debugHost.SetLua(lua); }
+    void SetSaves(CSaveData* saves) { m_saves = saves; }
+
+    // INetService.
+    void Frame() override;
+    bool PollHttp() override { return m_http.PollWait(); }
+    void OpenDebuggerLink() override;
+    void StartDebugServer(std::uint16_t port, const std::string& root) override;
+
+    // INetLog.
+    void Log(int level, const std::string& text) override;
+
+    CHttpTags& Http() { return m_http; }
+    CServerSocket* Server() { return m_server.get(); }
+    CProcessCommunication* Link() { return m_link.get(); }
+
+private:
+    void RunUnison(const CScriptBlock& block);
+
+    CVelmora& m_engine;
+    CSetup m_setup;
+    CSteadyClock m_steadyClock;
+    IClock& m_clock;
+    CSaveData* m_saves;
+    CHttpTags m_http;
+    CEngineDebugHost m_debugHost;
+    std::unique_ptr<CServerSocket> m_server;
+    std::unique_ptr<CProcessCommunication> m_link;
+};
+
+} // namespace velmora

@@ -49,7 +49,8 @@ public:
     CSoundService& Sound() { return *m_soundService; }
     CControls& Controls() { return *m_controls; }
     // HTTP, the debug server, the debugger link and the save exchange. The Lua host is handed in with SetLua and
-    // the save data with SetSaves once they exist.
+    // the save files (the save-data folder) with SetSaveFiles
+    // once the save data exists.
     CNetService& Net() { return *m_net; }
 
 private:

@@ -1,7 +1,6 @@
 // The engine's network and debugging services.
 #include "net/NetService.h"
 
-#include "file/DynamicVariables.h"
 #include "net/DebugActorFactory.h"
 #include "net/ProcessCommunication.h"
 #include "net/SaveExchange.h"
@@ -14,7 +13,7 @@ namespace velmora {
 
 CNetService::CNetService(CVelmora& engine, CSetup setup)
     : m_engine(engine), m_setup(std::move(setup)), m_clock(m_setup.clock ? *m_setup.clock : m_steadyClock),
-      m_saves(m_setup.saves), m_http(engine.TagContext(), m_clock, m_setup.offline),
+      m_saveFiles(m_setup.saveFiles), m_http(engine.TagContext(), m_clock, m_setup.offline),
       m_debugHost(engine, m_setup.stage, m_setup.lua) {}
 
 CNetService::~CNetService() {
@@ -72,12 +71,11 @@ void CNetService::Log(int level, const std::string& text) {
 }
 
 void CNetService::RunUnison(const CScriptBlock& block) {
-    if (!m_saves) {
+    if (!m_saveFiles) {
         m_engine.Error(1, block, "セーブデータが利用できないため、実行できません。");
         return;
     }
-    CSaveFolderFiles files(CDynamicVariables::Instance().GetString("SaveDataPath"));
-    CSaveExchange exchange(files, m_clock, this);
+    CSaveExchange exchange(*m_saveFiles, m_clock, this);
     std::string message;
     if (exchange.Run(block.Params(), message)) {
         m_engine.Error(1, block, "%s", message.c_str());

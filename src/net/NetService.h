@@ -5,6 +5,7 @@
 #include "net/EngineDebugHost.h"
 #include "net/HttpTags.h"
 #include "net/NetLog.h"
+#include "net/SaveExchangeFiles.h"
 #include "platform/headless/SteadyClock.h"
 #include "script/EngineServices.h"
 
@@ -16,7 +17,6 @@ namespace velmora {
 
 class CLua;
 class CProcessCommunication;
-class CSaveData;
 class CServerSocket;
 class CStage;
 class CVelmora;
@@ -27,9 +27,11 @@ public:
         // Time-outs measure the peer, so they run on real time, not on a game clock that may be fixed; null: the
         // process's steady clock.
         IClock* clock = nullptr;
-        CStage* stage = nullptr;    // layers and image memory for the debug server
-        CLua* lua = nullptr;        // POST /lua; null: no Lua, the answer is empty
-        CSaveData* saves = nullptr; // the unison tag; null: saves are not available and the tag says so
+        CStage* stage = nullptr; // layers and image memory for the debug server
+        CLua* lua = nullptr;     // POST /lua; null: no Lua, the answer is empty
+        // The save files the unison tag exchanges (the save-data folder); null: saves are not available and the
+        // tag says so.
+        ISaveExchangeFiles* saveFiles = nullptr;
         // Where the debug server listens; loopback unless the game's settings choose another address.
         std::string serverAddress = "127.0.0.1";
         // The debugger link's object names (tests choose their own).
@@ -47,7 +49,7 @@ public:
     // httpget, httppost and unison.
     void Register();
     void SetLua(CLua* lua) { m_debugHost.SetLua(lua); }
-    void SetSaves(CSaveData* saves) { m_saves = saves; }
+    void SetSaveFiles(ISaveExchangeFiles* files) { m_saveFiles = files; }
 
     // INetService.
     void Frame() override;
@@ -69,7 +71,7 @@ private:
     CSetup m_setup;
     CSteadyClock m_steadyClock;
     IClock& m_clock;
-    CSaveData* m_saves;
+    ISaveExchangeFiles* m_saveFiles;
     CHttpTags m_http;
     CEngineDebugHost m_debugHost;
     std::unique_ptr<CServerSocket> m_server;

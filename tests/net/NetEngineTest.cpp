@@ -205,44 +205,12 @@ TEST_F(NetEngine, TheScriptGoesOnOnlyAfterTheRequestEnded) {
     EXPECT_EQ(Var("t.code2"), "404");
 }
 
-// One HTTP exchange with a blocking client: the status line, the headers and the body (by Content-Length); empty when
-// the server closed or did not answer in time.
-std::string Fetch(int port, const std::string& request, const char* address = "127.0.0.1") {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    timeval limit{5, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(static_cast<std::uint16_t>(port));
-    ::inet_pton(AF_INET, address, &target.sin_addr);
-    std::string got;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0 &&
-        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
-        char buffer[65536];
-        for (;;) {
-            const std::size_t head = got.find("\r\n\r\n");
-            if (head != std::string::npos) {
-                const std::size_t at = got.find("Content-Length: ");
-                const std::size_t length = at == std::string::npos ? 0 : std::stoul(got.substr(at + 16));
-                if (got.size() >= head + 4 + length)
-                    break;
-            }
-            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                break;
-            got.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
-    return got;
-}
-
 std::string Get(const std::string& path) {
     return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 }
 
 TEST_F(NetEngine, DebugTagStartsTheServerThatServesTheRunningGame) {
-    const int port = test::UnusedPort();
+    const int port = test::UnusedDebugPort();
     CVelmora& engine = Start("[debug server=" + std::to_string(port) + "]\n*loop\n[wait time=10]\n[jump label=loop]\n");
     engine.Variables().SetString("t.greeting", "hello\nthere");
     ASSERT_TRUE(StepUntil([&] { return m_engine->Assembly().Net().Server() != nullptr; }));
@@ -250,7 +218,7 @@ TEST_F(NetEngine, DebugTagStartsTheServerThatServesTheRunningGame) {
     EXPECT_EQ(m_engine->Assembly().Net().Server()->BoundAddress(), "127.0.0.1");
 
     const auto fetch = [&](const std::string& request) {
-        auto answer = std::async(std::launch::async, [&] { return Fetch(port, request); });
+        auto answer = std::async(std::launch::async, [&] { return test::Fetch(port, request); });
         // The game goes on while the client waits.
         EXPECT_TRUE(StepUntil([&] { return answer.wait_for(0ms) == std::future_status::ready; }));
         return answer.get();
@@ -328,14 +296,14 @@ TEST_F(NetEngine, UnisonDownloadsUploadsOrLeavesTheSaveFileAsTheServerTimeSays) 
     m_dir.Write("save/slot.dat", "local save");
     EXPECT_EQ(run("secret"), "kept");
     const std::string state =
-        Fetch(s_server->Port(), Get("/unison-state?appname=" + appname + "&id=player&filename=slot.dat"));
+        test::Fetch(s_server->Port(), Get("/unison-state?appname=" + appname + "&id=player&filename=slot.dat"));
     EXPECT_TRUE(state.ends_with(",local save")) << state;
     // The server's copy is newer after the local file is made old: it comes down over the local one.
     std::filesystem::last_write_time(local, std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
     const std::string body = "server save";
-    (void)Fetch(s_server->Port(), "POST /unison-state?appname=" + appname + "&id=player&filename=slot.dat&time=" +
-                                      std::to_string(std::time(nullptr)) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-                                      "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    (void)test::Fetch(s_server->Port(), "POST /unison-state?appname=" + appname + "&id=player&filename=slot.dat&time=" +
+                                            std::to_string(std::time(nullptr)) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                                            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
     EXPECT_EQ(run("secret"), "kept");
     EXPECT_EQ(test::ScratchDir::Read(local), "server save");
     // The server refuses: its message is the result.

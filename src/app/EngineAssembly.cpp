@@ -12,6 +12,7 @@
 #include "net/NetService.h"
 #include "platform/NetworkInfo.h"
 #include "platform/Platform.h"
+#include "platform/headless/SteadyClock.h"
 #include "script/TagRegistration.h"
 #include "script/Velmora.h"
 #include "sound/SoundService.h"
@@ -82,7 +83,8 @@ std::unique_ptr<CEngineAssembly> CEngineAssembly::Create(IPlatform& platform, IP
     if (net.serverAddress.empty())
         net.serverAddress = "127.0.0.1";
     net.offline = IsOfflineAddress(LocalIPv4Address());
-    assembly->m_net = std::make_unique<CNetService>(engine, std::move(net));
+    assembly->m_netClock = std::make_unique<CSteadyClock>();
+    assembly->m_net = std::make_unique<CNetService>(engine, *assembly->m_netClock, std::move(net));
     engine.SetNet(assembly->m_net.get());
     assembly->RegisterTags();
     return assembly;

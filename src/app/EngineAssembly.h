@@ -15,6 +15,7 @@ class CEngineInput;
 class CMainWindow;
 class CMessageLayers;
 class CNetService;
+class CSteadyClock;
 class CSoundService;
 class CSoundSystem;
 class CSoundTags;
@@ -72,6 +73,8 @@ private:
     // The output pulls the sound system until the assembly goes.
     IAudioOutput* m_audio = nullptr;
     std::unique_ptr<CControls> m_controls;
+    // Network time-outs run on real time whatever clock the frames run on.
+    std::unique_ptr<CSteadyClock> m_netClock;
     std::unique_ptr<CNetService> m_net;
 };
 

@@ -5,22 +5,31 @@
 #include "net/ProcessCommunication.h"
 #include "net/SaveExchange.h"
 #include "net/ServerSocket.h"
+#include "platform/Clock.h"
 #include "platform/TcpSocket.h"
 #include "script/TagParams.h"
 #include "script/Velmora.h"
 
 namespace velmora {
 
-CNetService::CNetService(CVelmora& engine, CSetup setup)
-    : m_engine(engine), m_setup(std::move(setup)), m_clock(m_setup.clock ? *m_setup.clock : m_steadyClock),
-      m_saveFiles(m_setup.saveFiles), m_http(engine.TagContext(), m_clock, m_setup.offline),
-      m_debugHost(engine, m_setup.stage, m_setup.lua) {}
+CNetService::CNetService(CVelmora& engine, IClock& clock, CSetup setup)
+    : m_engine(engine), m_clock(clock), m_setup(std::move(setup)), m_saveFiles(m_setup.saveFiles),
+      m_http(engine.TagContext(), m_clock, m_setup.offline), m_debugHost(engine, m_setup.stage, m_setup.lua) {}
 
 CNetService::~CNetService() {
     if (m_link) {
         // The debugger is told the engine has gone, with the ending zero byte.
         static constexpr char kExit[] = "EXIT";
-        (void)m_link->Send(kExit, sizeof kExit);
+        if (m_link->Send(kExit, sizeof kExit))
+            return;
+        // What still waits for the debugger's answers would be lost with the link: a listening debugger gets a
+        // moment to take it, a silent one cannot hold the exit for long.
+        const std::uint64_t deadline = m_clock.Milliseconds() + kExitFlushMs;
+        while (m_link->QueuedMessages() > 0 && m_clock.Milliseconds() < deadline) {
+            if (m_link->Poll())
+                break;
+            m_clock.Sleep(1);
+        }
     }
 }
 

@@ -6,7 +6,6 @@
 #include "net/HttpTags.h"
 #include "net/NetLog.h"
 #include "net/SaveExchangeFiles.h"
-#include "platform/headless/SteadyClock.h"
 #include "script/EngineServices.h"
 
 #include <cstdint>
@@ -19,14 +18,15 @@ class CLua;
 class CProcessCommunication;
 class CServerSocket;
 class CStage;
+class IClock;
 class CVelmora;
 
 class CNetService : public INetService, public INetLog {
 public:
+    // How long the end of the engine waits for the debugger to take the messages still queued and "EXIT".
+    static constexpr std::uint64_t kExitFlushMs = 500;
+
     struct CSetup {
-        // Time-outs measure the peer, so they run on real time, not on a game clock that may be fixed; null: the
-        // process's steady clock.
-        IClock* clock = nullptr;
         CStage* stage = nullptr; // layers and image memory for the debug server
         CLua* lua = nullptr;     // POST /lua; null: no Lua, the answer is empty
         // The save files the unison tag exchanges (the save-data folder); null: saves are not available and the
@@ -40,8 +40,9 @@ public:
         bool offline = false;
     };
 
-    CNetService(CVelmora& engine, CSetup setup);
-    // Sends the debugger "EXIT" when a link exists.
+    // Time-outs measure the peer, so `clock` is real time, not a game clock that may be fixed.
+    CNetService(CVelmora& engine, IClock& clock, CSetup setup);
+    // Sends the debugger "EXIT" when a link exists, after what is still queued for it.
     ~CNetService() override;
     CNetService(const CNetService&) = delete;
     CNetService& operator=(const CNetService&) = delete;
@@ -68,9 +69,8 @@ private:
     void RunUnison(const CScriptBlock& block);
 
     CVelmora& m_engine;
-    CSetup m_setup;
-    CSteadyClock m_steadyClock;
     IClock& m_clock;
+    CSetup m_setup;
     ISaveExchangeFiles* m_saveFiles;
     CHttpTags m_http;
     CEngineDebugHost m_debugHost;

@@ -319,6 +319,7 @@ protected:
         m_engine.EngineLog().SetLevel(1);
     }
     std::string m_base = "VelmoraTest_engine_link_" + std::to_string(::getpid());
+    test::CSteadyClock m_clock;
     CVelmora m_engine;
 };
 
@@ -331,7 +332,7 @@ TEST_F(NetLink, DebugModeTwoSendsEachFramesLogAndExitWhenTheEngineGoes) {
     {
         CNetService::CSetup setup;
         setup.linkName = m_base;
-        CNetService net(m_engine, setup);
+        CNetService net(m_engine, m_clock, setup);
         m_engine.SetNet(&net);
         m_engine.Execute(CScriptBlock("debug", {{"mode", "2"}}, 1), false);
         ASSERT_NE(net.Link(), nullptr);
@@ -340,11 +341,8 @@ TEST_F(NetLink, DebugModeTwoSendsEachFramesLogAndExitWhenTheEngineGoes) {
         m_engine.Step(1);
         m_engine.Log(1, "second frame");
         m_engine.Step(2);
-        // The debugger answers each message before the next goes; the engine does not wait for it.
-        ASSERT_TRUE(test::PollUntil([&] {
-            net.Frame();
-            return net.Link()->QueuedMessages() == 0 && !net.Link()->AwaitingReply();
-        }));
+        // The debugger answers each message before the next goes and the frame does not wait for it, so the second
+        // frame's text may still be queued when the engine ends: it goes out before "EXIT".
         m_engine.SetNet(nullptr);
     }
     bool exited = false;
@@ -360,7 +358,7 @@ TEST_F(NetLink, DebugModeTwoSendsEachFramesLogAndExitWhenTheEngineGoes) {
 TEST_F(NetLink, WithoutADebuggerTheLogIsDroppedAndNothingWaits) {
     CNetService::CSetup setup;
     setup.linkName = m_base + "_absent";
-    CNetService net(m_engine, setup);
+    CNetService net(m_engine, m_clock, setup);
     m_engine.SetNet(&net);
     m_engine.EngineLog().SetMode(CEngineLog::kModeLink);
     for (int frame = 1; frame <= 3; ++frame) {

@@ -3,15 +3,20 @@
 
 #include "app/EngineDisplay.h"
 #include "app/EngineInput.h"
-#include "app/EngineSaves.h"
 #include "app/EngineLua.h"
+#include "app/EngineSaves.h"
 #include "app/LuaPersistKey.h"
 #include "app/PendingServices.h"
 #include "app/WindowEngineHost.h"
 #include "controls/ControlDrawing.h"
 #include "controls/Controls.h"
 #include "file/DynamicVariables.h"
+#include "net/Nat64.h"
+#include "net/NetService.h"
+#include "net/SaveExchangeFiles.h"
+#include "platform/NetworkInfo.h"
 #include "platform/Platform.h"
+#include "platform/headless/SteadyClock.h"
 #include "script/TagRegistration.h"
 #include "script/Velmora.h"
 #include "sound/SoundService.h"
@@ -20,7 +25,6 @@
 #include "sound/video/VideoTags.h"
 #include "text/FontVarOperation.h"
 #include "text/MessageLayers.h"
-
 
 namespace velmora {
 
@@ -93,6 +97,21 @@ std::unique_ptr<CEngineAssembly> CEngineAssembly::Create(IPlatform& platform, IP
         std::make_unique<CEngineSaves>(engine, *assembly->m_messages, display, input, *assembly->m_soundService);
     assembly->m_saves->SetLua(&assembly->m_lua->Lua());
     assembly->UsePersistKey();
+    CNetService::CSetup net;
+    net.stage = &display.Stage();
+    net.serverAddress = CDynamicVariables::Instance().GetString("ini.DebugServerAddress");
+    if (net.serverAddress.empty())
+        net.serverAddress = "127.0.0.1";
+    net.offline = IsOfflineAddress(LocalIPv4Address());
+    assembly->m_netClock = std::make_unique<CSteadyClock>();
+    assembly->m_net = std::make_unique<CNetService>(engine, *assembly->m_netClock, std::move(net));
+    engine.SetNet(assembly->m_net.get());
+    assembly->m_net->SetLua(&assembly->m_lua->Lua());
+    // `unison` exchanges the files of the save folder, so it has none when the engine keeps no saves.
+    if (const std::string& folder = assembly->m_saves->Data().Folder(); !folder.empty()) {
+        assembly->m_saveFiles = std::make_unique<CSaveFolderFiles>(folder);
+        assembly->m_net->SetSaveFiles(assembly->m_saveFiles.get());
+    }
     assembly->RegisterTags();
     return assembly;
 }
@@ -106,6 +125,9 @@ CEngineAssembly::~CEngineAssembly() {
     m_engine->SetHost(nullptr);
     m_engine->SetMessages(nullptr);
     m_engine->SetSound(nullptr);
+    // The debugger hears "EXIT" before anything else goes.
+    m_engine->SetNet(nullptr);
+    m_net.reset();
     if (m_audio)
         m_audio->Close();
     if (m_display)
@@ -182,6 +204,7 @@ void CEngineAssembly::RegisterTags() {
     m_controls->Register();
     m_video->Register();
     m_saves->Register(context);
+    m_net->Register();
     RegisterPendingVarOperations(context);
 }
 

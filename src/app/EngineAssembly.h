@@ -17,6 +17,9 @@ class CEngineInput;
 class CEngineSaves;
 class CMainWindow;
 class CMessageLayers;
+class CNetService;
+class CSaveFolderFiles;
+class CSteadyClock;
 class CSoundService;
 class CSoundSystem;
 class CSoundTags;
@@ -56,6 +59,8 @@ public:
     CEngineSaves& Saves() { return *m_saves; }
     // The Lua host, made right after the engine object, before anything that may call into Lua.
     CLua& Lua();
+    // HTTP, the debug server, the debugger link and the save exchange (over the save folder's files).
+    CNetService& Net() { return *m_net; }
 
 private:
     CEngineAssembly() = default;
@@ -81,6 +86,10 @@ private:
     std::unique_ptr<CControls> m_controls;
     std::unique_ptr<CVideoTags> m_video;
     std::unique_ptr<CEngineSaves> m_saves;
+    // Network time-outs run on real time whatever clock the frames run on.
+    std::unique_ptr<CSteadyClock> m_netClock;
+    std::unique_ptr<CSaveFolderFiles> m_saveFiles;
+    std::unique_ptr<CNetService> m_net;
 };
 
 } // namespace velmora

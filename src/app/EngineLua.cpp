@@ -5,6 +5,24 @@
 
 namespace velmora {
 
+namespace {
+
+ELuaEvent EventOf(ILuaService::EHook hook) {
+    switch (hook) {
+    case ILuaService::kHookEnterFrame:
+        return ELuaEvent::EnterFrame;
+    case ILuaService::kHookClickWaitIn:
+        return ELuaEvent::ClickWaitIn;
+    case ILuaService::kHookClickWaitOut:
+        return ELuaEvent::ClickWaitOut;
+    case ILuaService::kHookDebugSkipOut:
+        break;
+    }
+    return ELuaEvent::DebugSkipOut;
+}
+
+} // namespace
+
 CEngineLua::CEngineLua(CVelmora& engine, IClipboard& clipboard, std::function<std::uint64_t()> now)
     : m_engine(engine), m_engineAdapter(engine), m_devices(std::move(now)) {
     CLuaServices services;
@@ -25,20 +43,11 @@ CEngineLua::~CEngineLua() {
 }
 
 void CEngineLua::RunHook(EHook hook) {
-    switch (hook) {
-    case kHookEnterFrame:
-        m_lua->RunEventHandler(ELuaEvent::EnterFrame);
-        break;
-    case kHookClickWaitIn:
-        m_lua->RunEventHandler(ELuaEvent::ClickWaitIn);
-        break;
-    case kHookClickWaitOut:
-        m_lua->RunEventHandler(ELuaEvent::ClickWaitOut);
-        break;
-    case kHookDebugSkipOut:
-        m_lua->RunEventHandler(ELuaEvent::DebugSkipOut);
-        break;
-    }
+    m_lua->RunEventHandler(EventOf(hook));
+}
+
+bool CEngineLua::HasHook(EHook hook) const {
+    return !m_lua->EventHandlers()[EventOf(hook)].empty();
 }
 
 bool CEngineLua::RunChunk(const std::string& script, std::string& outError) {

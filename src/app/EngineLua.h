@@ -31,6 +31,7 @@ public:
 
     // ILuaService.
     void RunHook(EHook hook) override;
+    bool HasHook(EHook hook) const override;
     void ClearHooks() override { m_lua->EventHandlers().Clear(); }
     [[nodiscard]] bool RunChunk(const std::string& script, std::string& outError) override;
     [[nodiscard]] bool CallFunction(const std::string& function, const CScriptBlock& block,

@@ -174,18 +174,15 @@ void CEngineSaves::CaptureGame(CGameRecord& outRecord) {
         r.eventHandlers[static_cast<std::size_t>(i)] = state.eventHandlers[static_cast<std::size_t>(i)];
     r.windowButtonHandler = state.eventHandlers[kEventWindowButton];
     r.dirChgHandler = state.eventHandlers[kEventDirChg];
-    CLuaHooks& hooks = state.luaHooks;
     if (m_lua) {
         const CLuaEventHandlers& handlers = m_lua->EventHandlers();
-        hooks = {handlers[ELuaEvent::EnterFrame], handlers[ELuaEvent::ClickWaitIn], handlers[ELuaEvent::ClickWaitOut],
-                 handlers[ELuaEvent::Save],       handlers[ELuaEvent::Load],        handlers[ELuaEvent::DebugSkipOut]};
+        r.luaOnEnterFrame = handlers[ELuaEvent::EnterFrame];
+        r.luaOnClickWaitIn = handlers[ELuaEvent::ClickWaitIn];
+        r.luaOnClickWaitOut = handlers[ELuaEvent::ClickWaitOut];
+        r.luaOnSave = handlers[ELuaEvent::Save];
+        r.luaOnLoad = handlers[ELuaEvent::Load];
+        r.luaOnDebugSkipOut = handlers[ELuaEvent::DebugSkipOut];
     }
-    r.luaOnEnterFrame = hooks.onEnterFrame;
-    r.luaOnClickWaitIn = hooks.onClickWaitIn;
-    r.luaOnClickWaitOut = hooks.onClickWaitOut;
-    r.luaOnSave = hooks.onSave;
-    r.luaOnLoad = hooks.onLoad;
-    r.luaOnDebugSkipOut = hooks.onDebugSkipOut;
     r.keyConfig = m_input.KeyConfig();
     r.displayTree = m_display.Stage().GetRoot().get();
     r.variables = m_engine.Variables();
@@ -265,8 +262,6 @@ void CEngineSaves::ApplyGame(CGameRecord& record) {
         state.eventHandlers[static_cast<std::size_t>(i)] = r.eventHandlers[static_cast<std::size_t>(i)];
     state.eventHandlers[kEventWindowButton] = r.windowButtonHandler;
     state.eventHandlers[kEventDirChg] = r.dirChgHandler;
-    state.luaHooks = {r.luaOnEnterFrame, r.luaOnClickWaitIn, r.luaOnClickWaitOut,
-                      r.luaOnSave,       r.luaOnLoad,        r.luaOnDebugSkipOut};
     if (m_lua) {
         CLuaEventHandlers& handlers = m_lua->EventHandlers();
         handlers[ELuaEvent::EnterFrame] = r.luaOnEnterFrame;

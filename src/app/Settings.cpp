@@ -27,6 +27,7 @@ const std::vector<CSettingKey>& SettingKeys() {
         {"ini.Charset", "CHARSET", ESettingType::String, "SHIFT_JIS"},
         {"ini.DebugMode", "DEBUG_MODE", ESettingType::Int, "0"},
         {"ini.DebugLevel", "DEBUG_LEVEL", ESettingType::Int, "0"},
+        {"ini.DebugServerAddress", "DEBUG_SERVER_ADDRESS", ESettingType::String, "127.0.0.1"},
         {"ini.ScreenSaver", "SCREEN_SAVER", ESettingType::Bool, "0"},
         {"ini.ScreenSaverTitle", "SCREEN_SAVER_TITLE", ESettingType::String, ""},
         {"ini.SavePath", "SAVEPATH", ESettingType::String, ""},

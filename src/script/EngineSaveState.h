@@ -1,5 +1,5 @@
-// What a saved game keeps of the engine core: its switches, position and call stack, macro files, handlers, Lua
-// hook names and log settings, taken and put back whole.
+// What a saved game keeps of the engine core: its switches, position and call stack, macro files, handlers and
+// log settings, taken and put back whole.
 #pragma once
 
 #include "script/Caret.h"
@@ -24,7 +24,6 @@ struct CEngineSaveState {
     std::array<CScriptBlock, kEngineEventCount> eventHandlers;
     std::map<std::int32_t, CScriptBlock> keyHandlers;
     std::map<std::int32_t, CScriptBlock> repeatKeyHandlers;
-    CLuaHooks luaHooks;
     int debugMode = 0;
     int debugLevel = 0;
 };

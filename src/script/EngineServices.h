@@ -119,6 +119,7 @@ public:
 
     virtual ~ILuaService() = default;
     virtual void RunHook(EHook hook) = 0;
+    virtual bool HasHook(EHook hook) const = 0;
     // Forgets every handler name (a reset).
     virtual void ClearHooks() = 0;
     // An embedded chunk, run when its script loads, and a function called by name with the block's parameters;
@@ -130,6 +131,20 @@ public:
     virtual bool FilterTag(const CScriptBlock& block) = 0;
     // Whether the log filter suppresses a log line.
     virtual bool FilterLog(const std::string& line) = 0;
+};
+
+// HTTP requests, the debug server and the debugger link.
+class INetService {
+public:
+    virtual ~INetService() = default;
+    // Once per frame, before the deferred calls: the log gathered for the debugger goes out, the debug server serves.
+    virtual void Frame() = 0;
+    // The HTTP wait, once per frame: true when the request ended or was cancelled, so the wait is over.
+    virtual bool PollHttp() = 0;
+    // Debug mode 2 was entered: the link to the debugger is opened (once).
+    virtual void OpenDebuggerLink() = 0;
+    // Starts the debug server on the port (replacing a running one), serving static files from `root`.
+    virtual void StartDebugServer(std::uint16_t port, const std::string& root) = 0;
 };
 
 } // namespace velmora

@@ -55,6 +55,8 @@ constexpr CMessageTranslation kTranslations[] = {
     {"ブラウザを開けませんでした。", "cannot open the browser"},
     {"デバッガとの接続機能がないため、ログは送られません。", "there is no debugger link, so the log is not sent"},
     {"デバッグサーバー機能がないため、起動できません。", "there is no debug server, so it cannot be started"},
+    {"デバッグサーバーを %s のポート %u で起動できませんでした。", "the debug server could not start on %s port %u"},
+    {"セーブデータが利用できないため、実行できません。", "save data is not available, so this cannot run"},
     {"デバッグ", "Debug"},
     {"debugSkipのターゲットを見つけられませんでした。lineパラメータまたはlabelパラメータを確認してください",
      "the debugSkip target cannot be found: check the line or label parameter"},

@@ -21,7 +21,9 @@ void CVelmora::Step(std::uint32_t now) {
     m_rolloverTaken = false;
     if (m_sound)
         m_sound->Update();
-    if (m_log.Mode() == CEngineLog::kModeLink)
+    if (m_net)
+        m_net->Frame();
+    else if (m_log.Mode() == CEngineLog::kModeLink)
         (void)m_log.TakeLinkBuffer(); // no debugger link exists to receive it
 
     std::vector<std::function<void()>> calls;
@@ -106,8 +108,14 @@ void CVelmora::RunScriptMachine() {
         case kStatusHidden:
             PollHidden();
             return;
+        case kStatusHttp:
+            if (m_debugSkipTarget != 0)
+                EndDebugSkip();
+            else if (m_net && m_net->PollHttp())
+                RestoreStatus();
+            return;
         default:
-            // Statuses 6 to 9 are served by the backlog, video, HTTP and dialog subsystems; 13 and 14 are frozen.
+            // Statuses 6, 7 and 9 are served by the backlog, video and dialog subsystems; 13 and 14 are frozen.
             if (m_debugSkipTarget != 0 && m_caret.m_status != kStatusExit)
                 EndDebugSkip();
             return;
@@ -119,7 +127,8 @@ bool CVelmora::WaitsOnlyForInput() const {
     const std::int32_t status = m_caret.m_status;
     if ((status != kStatusClickWait && status != kStatusStopped) || m_caret.m_deadline != 0 ||
         m_caret.HasWaitCondition() || !m_caret.m_pending.empty() || !m_deferredCalls.empty() ||
-        !m_luaHooks.onEnterFrame.empty() || m_switches.autoMode || IsSkipping() || m_debugSkipTarget != 0)
+        (m_lua && m_lua->HasHook(ILuaService::kHookEnterFrame)) || m_switches.autoMode || IsSkipping() ||
+        m_debugSkipTarget != 0)
         return false;
     if (m_switches.rclickRequest || m_switches.hideRequest || m_switches.backlogRequest)
         return false;

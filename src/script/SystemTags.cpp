@@ -28,15 +28,21 @@ void RunDebug(CVelmora& engine, const CScriptBlock& block) {
     CEngineLog& log = engine.EngineLog();
     if (block.HasParam("mode")) {
         log.SetMode(ParamInt(block, "mode"));
-        if (log.Mode() == CEngineLog::kModeLink)
+        if (log.Mode() == CEngineLog::kModeLink && !engine.Net())
             engine.Error(1, block, "デバッガとの接続機能がないため、ログは送られません。");
     }
     if (block.HasParam("level"))
         log.SetLevel(ParamInt(block, "level"));
+    if (log.Mode() == CEngineLog::kModeLink && engine.Net())
+        engine.Net()->OpenDebuggerLink();
     if (block.HasParam("server")) {
         const std::int32_t port = ParamInt(block, "server");
-        if (port >= 1024 && port <= 49151)
-            engine.Error(1, block, "デバッグサーバー機能がないため、起動できません。");
+        if (port >= 1024 && port <= 49151) {
+            if (INetService* net = engine.Net())
+                net->StartDebugServer(static_cast<std::uint16_t>(port), ParamText(block, "server_root"));
+            else
+                engine.Error(1, block, "デバッグサーバー機能がないため、起動できません。");
+        }
     }
 }
 

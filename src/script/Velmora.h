@@ -68,7 +68,7 @@ public:
     // True when the call stack was empty (nothing was restored).
     bool Return();
     std::size_t CallDepth() const { return m_callStack.size(); }
-    // The callers' positions, the bottom one first.
+    // The callers' positions, the oldest first.
     const std::deque<CCaret>& CallStack() const { return m_callStack; }
     CScriptCache& Scripts() { return m_scripts; }
     // The script the caret is in, or null.
@@ -189,6 +189,7 @@ public:
     IDisplayService* Display() const { return m_display; }
     ISaveService* Saves() const { return m_saves; }
     ILuaService* Lua() const { return m_lua; }
+    INetService* Net() const { return m_net; }
     void SetHost(IEngineHost* host) { m_host = host; }
     void SetMessages(IMessageService* messages) { m_messages = messages; }
     void SetInput(IInputService* input) { m_input = input; }
@@ -197,6 +198,7 @@ public:
     void SetSaves(ISaveService* saves) { m_saves = saves; }
     // The Lua host also becomes the log's filter.
     void SetLua(ILuaService* lua);
+    void SetNet(INetService* net) { m_net = net; }
 
 private:
     void InstallScriptLoader();
@@ -262,6 +264,7 @@ private:
     IDisplayService* m_display = nullptr;
     ISaveService* m_saves = nullptr;
     ILuaService* m_lua = nullptr;
+    INetService* m_net = nullptr;
 };
 
 } // namespace velmora

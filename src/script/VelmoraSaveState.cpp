@@ -12,7 +12,6 @@ CEngineSaveState CVelmora::CaptureSaveState() const {
     state.eventHandlers = m_eventHandlers;
     state.keyHandlers = m_keyHandlers;
     state.repeatKeyHandlers = m_repeatKeyHandlers;
-    state.luaHooks = m_luaHooks;
     state.debugMode = m_log.Mode();
     state.debugLevel = m_log.Level();
     return state;
@@ -36,7 +35,6 @@ void CVelmora::ApplySaveState(CEngineSaveState state) {
     m_eventHandlers = std::move(state.eventHandlers);
     m_keyHandlers = std::move(state.keyHandlers);
     m_repeatKeyHandlers = std::move(state.repeatKeyHandlers);
-    m_luaHooks = std::move(state.luaHooks);
     m_log.SetMode(state.debugMode);
     m_log.SetLevel(state.debugLevel);
     m_current.reset();

@@ -139,6 +139,23 @@ bool PollUntil(const std::function<bool()>& step, int timeoutMs) {
     return false;
 }
 
+int UnusedDebugPort() {
+    // Ports the system hands out lie above the debug tag's range; try ports in it until one is free.
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int port = 20000 + (::getpid() * 7919 + attempt * 131) % 20000;
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        if (free)
+            return port;
+    }
+    return 0;
+}
+
 int UnusedPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -151,6 +168,36 @@ int UnusedPort() {
         port = ntohs(address.sin_port);
     ::close(fd);
     return port;
+}
+
+std::string Fetch(int port, const std::string& request, const char* address) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    timeval limit{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(static_cast<std::uint16_t>(port));
+    ::inet_pton(AF_INET, address, &target.sin_addr);
+    std::string got;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) == 0 &&
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        char buffer[65536];
+        for (;;) {
+            const std::size_t head = got.find("\r\n\r\n");
+            if (head != std::string::npos) {
+                const std::size_t at = got.find("Content-Length: ");
+                const std::size_t length = at == std::string::npos ? 0 : std::stoul(got.substr(at + 16));
+                if (got.size() >= head + 4 + length)
+                    break;
+            }
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return got;
 }
 
 } // namespace velmora::test

@@ -57,5 +57,11 @@ bool PollUntil(const std::function<bool()>& step, int timeoutMs = 10000);
 
 // A port on 127.0.0.1 that nothing listens on (bound once and released).
 int UnusedPort();
+// A free port on 127.0.0.1 that the debug tag takes (1024 to 49151).
+int UnusedDebugPort();
+
+// One HTTP exchange with a blocking client: the status line, the headers and the body (by Content-Length); empty when
+// the server closed or did not answer within 5 s.
+std::string Fetch(int port, const std::string& request, const char* address = "127.0.0.1");
 
 } // namespace velmora::test

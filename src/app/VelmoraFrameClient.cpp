@@ -50,13 +50,15 @@ bool CVelmoraFrameClient::Start(CMainWindow& window) {
     if (!handle)
         return true;
     CAssemblyOptions assembly;
-    assembly.stage = CStageSettings::FromVariables(CDynamicVariables::Instance(), m_options.forceSoftware);
+    assembly.stage =
+        CStageSettings::FromVariables(CDynamicVariables::Instance(), m_options.forceSoftware, m_options.renderer);
     assembly.fixedClock = m_options.fixedClock;
     m_assembly = CEngineAssembly::Create(m_platform, *handle, &window, assembly);
     if (!m_assembly)
         return true;
     if (!m_options.logFile.empty() && Engine().EngineLog().OpenFile(m_options.logFile))
         return Fail("velmora: cannot write the log file " + m_options.logFile);
+    Engine().EngineLog().Write(1, 0, m_assembly->Display().RendererLine());
     std::string error;
     // Recording starts before the first frame, so the file covers the whole run.
     if (!m_options.soundOutFile.empty() && m_platform.AudioOutput().Record(m_options.soundOutFile, error))
@@ -182,6 +184,10 @@ void CVelmoraFrameClient::WriteFrameShots() {
 }
 
 bool CVelmoraFrameClient::WriteWindowPicture(const std::string& file) {
+    // The GPU renderer's frame is read back from its frame texture, once; the window itself holds no copy of it
+    // that could be read.
+    if (m_assembly && !m_assembly->Display().IsSoftware())
+        return WriteFrameScreenshot(m_assembly->Display().Renderer(), file);
     std::vector<std::uint8_t> pixels;
     int width = 0, height = 0;
     return !m_window || !m_window->Handle() || m_window->Handle()->Presenter().ReadBack(pixels, width, height) ||

@@ -395,8 +395,10 @@ void CGpuRenderer::DrawImage(const CImageDraw& image, std::unique_ptr<IDrawCache
 
     const bool replace = m_clearPending;
     const bool opaqueTarget = target->GetFormat() == kFormatOpaque;
+    const bool keyed = image.mode == kModeColorKey;
     TPassVariant variant;
-    variant.mask = mask ? (image.maskVague < 0 ? 1 : 2) : 0;
+    // A colour key decides presence alone: the source's alpha, and so its mask, play no part.
+    variant.mask = mask && !keyed ? (image.maskVague < 0 ? 1 : 2) : 0;
     variant.negative = image.negative;
     variant.grayscale = image.grayscale;
     variant.multiply = image.colorMultiply != 0;
@@ -457,7 +459,6 @@ void CGpuRenderer::DrawImage(const CImageDraw& image, std::unique_ptr<IDrawCache
     float channels[3];
     StoredChannels(image.colorMultiply, 1.0f / 255.0f, channels);
     gl.Uniform3f(pass->colorMultiply, channels[0], channels[1], channels[2]);
-    const bool keyed = image.mode == kModeColorKey;
     gl.Uniform1i(pass->colorKeyOn, keyed ? 1 : 0);
     StoredChannels(image.colorKey, 1.0f, channels);
     gl.Uniform3f(pass->colorKey, channels[0], channels[1], channels[2]);

@@ -62,9 +62,7 @@ CRunOptions ReadRunOptions(const std::map<std::string, std::string>& arguments,
         options.debugLevel = ParseDecimal(*level);
     if (const std::string* renderer = Find(arguments, "renderer"))
         options.renderer = *renderer;
-    else if (arguments.count("fsr") != 0)
-        options.renderer = "software";
-    options.forceSoftware = options.renderer == "software";
+    options.forceSoftware = arguments.count("fsr") != 0 || options.renderer == "software";
     std::vector<std::string> shots = screenshots;
     if (const std::string* screenshot = Find(arguments, "screenshot"); shots.empty() && screenshot)
         shots.push_back(*screenshot);

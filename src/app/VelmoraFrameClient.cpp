@@ -58,7 +58,6 @@ bool CVelmoraFrameClient::Start(CMainWindow& window) {
         return true;
     if (!m_options.logFile.empty() && Engine().EngineLog().OpenFile(m_options.logFile))
         return Fail("velmora: cannot write the log file " + m_options.logFile);
-    Engine().EngineLog().Write(1, 0, m_assembly->Display().RendererLine());
     std::string error;
     // Recording starts before the first frame, so the file covers the whole run.
     if (!m_options.soundOutFile.empty() && m_platform.AudioOutput().Record(m_options.soundOutFile, error))
@@ -67,7 +66,11 @@ bool CVelmoraFrameClient::Start(CMainWindow& window) {
         return true;
     if (m_options.watch)
         m_watch = std::make_unique<CScriptWatch>(Engine());
-    return Engine().Start() || GoToStart();
+    if (Engine().Start())
+        return true;
+    // The game's debug mode and level are in force once the engine has started.
+    Engine().EngineLog().Write(1, 0, m_assembly->Display().RendererLine());
+    return GoToStart();
 }
 
 bool CVelmoraFrameClient::GoToStart() {

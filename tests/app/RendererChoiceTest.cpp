@@ -51,7 +51,7 @@ struct CRun {
     fs::path shot;
 };
 
-CRun Run(ScratchDir& dir, const std::string& name, std::vector<std::string> options) {
+CRun RunGame(ScratchDir& dir, const std::string& name, std::vector<std::string> options) {
     CRun run;
     run.shot = dir / (name + ".png");
     const fs::path log = dir / (name + ".log");
@@ -76,7 +76,7 @@ TEST(RendererChoice, WithoutOpenGlTheGameRunsInSoftwareAndSaysSoOnce) {
     ScratchDir dir;
     dir.Write("system.ini", kGame);
     dir.Write("main.iet", kScene);
-    const CRun software = Run(dir, "software", {"-headless", "-renderer", "software"});
+    const CRun software = RunGame(dir, "software", {"-headless", "-renderer", "software"});
     ASSERT_EQ(software.status, 0);
     ASSERT_EQ(software.lines.size(), 1u);
     EXPECT_NE(software.lines[0].find("renderer: software (asked for by -renderer software)"), std::string::npos)
@@ -84,7 +84,7 @@ TEST(RendererChoice, WithoutOpenGlTheGameRunsInSoftwareAndSaysSoOnce) {
 
     // Asked for OpenGL where no context can be made (the headless backend has none): the one line says why, and
     // the picture is the software renderer's.
-    const CRun forced = Run(dir, "forced", {"-headless", "-renderer", "gl"});
+    const CRun forced = RunGame(dir, "forced", {"-headless", "-renderer", "gl"});
     ASSERT_EQ(forced.status, 0);
     ASSERT_EQ(forced.lines.size(), 1u);
     EXPECT_NE(forced.lines[0].find("renderer: software (no OpenGL context: this backend has no OpenGL; OpenGL was "
@@ -93,7 +93,7 @@ TEST(RendererChoice, WithoutOpenGlTheGameRunsInSoftwareAndSaysSoOnce) {
         << forced.lines[0];
     ExpectSamePicture(software.shot, forced.shot, 0);
 
-    const CRun chosen = Run(dir, "chosen", {"-headless"});
+    const CRun chosen = RunGame(dir, "chosen", {"-headless"});
     ASSERT_EQ(chosen.lines.size(), 1u);
     EXPECT_NE(chosen.lines[0].find("renderer: software (no OpenGL context: this backend has no OpenGL)"),
               std::string::npos)
@@ -119,7 +119,7 @@ TEST(RendererChoice, SettingsAndOptionsNameTheirSource) {
         dir.Write("main.iet", kScene);
         std::vector<std::string> options = {"-headless"};
         options.insert(options.end(), c.options.begin(), c.options.end());
-        const CRun run = Run(dir, "run", options);
+        const CRun run = RunGame(dir, "run", options);
         EXPECT_EQ(run.status, 0) << c.line;
         ASSERT_EQ(run.lines.size(), 1u) << c.line;
         EXPECT_NE(run.lines[0].find(c.line), std::string::npos) << run.lines[0];
@@ -134,7 +134,7 @@ TEST(RendererChoice, InAWindowOpenGlDrawsWhatSoftwareDraws) {
     ScratchDir dir;
     dir.Write("system.ini", kGame);
     dir.Write("main.iet", kScene);
-    const CRun chosen = Run(dir, "chosen", {});
+    const CRun chosen = RunGame(dir, "chosen", {});
     ASSERT_EQ(chosen.status, 0);
     ASSERT_EQ(chosen.lines.size(), 1u);
     const std::string& line = chosen.lines[0];
@@ -144,14 +144,14 @@ TEST(RendererChoice, InAWindowOpenGlDrawsWhatSoftwareDraws) {
         GTEST_SKIP() << "no OpenGL on this display: " << line;
     EXPECT_TRUE(softwareRasteriser || line.find("renderer: OpenGL (") != std::string::npos) << line;
 
-    const CRun gl = Run(dir, "gl", {"-renderer", "gl"});
+    const CRun gl = RunGame(dir, "gl", {"-renderer", "gl"});
     ASSERT_EQ(gl.status, 0);
     ASSERT_EQ(gl.lines.size(), 1u);
     if (gl.lines[0].find("renderer: software (") != std::string::npos)
         GTEST_SKIP() << "OpenGL cannot start here: " << gl.lines[0];
     EXPECT_NE(gl.lines[0].find("renderer: OpenGL ("), std::string::npos) << gl.lines[0];
     EXPECT_NE(gl.lines[0].find("asked for by -renderer gl)"), std::string::npos) << gl.lines[0];
-    const CRun software = Run(dir, "software", {"-headless", "-renderer", "software"});
+    const CRun software = RunGame(dir, "software", {"-headless", "-renderer", "software"});
     ExpectSamePicture(software.shot, gl.shot, 1);
 }
 

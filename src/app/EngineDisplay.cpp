@@ -1,31 +1,33 @@
-// The engine's display service on the software renderer.
+// The engine's display service on the chosen renderer.
 #include "app/EngineDisplay.h"
 
+#include "app/RendererChoice.h"
 #include "display/AnimationLayer.h"
 #include "display/VelmoraLayer.h"
 #include "file/VelmoraPackFile.h"
 #include "render/ImageLoaders.h"
-#include "render/software/GdiRenderer.h"
 #include "script/Velmora.h"
 
 namespace velmora {
 
 std::unique_ptr<CEngineDisplay> CEngineDisplay::Create(CVelmora& engine, IPlatformWindow& window,
                                                        const CStageSettings& settings) {
-    // The software renderer is the only one so far, so settings.forceSoftware (-fsr, ini.ForceSoftwareRender) has
-    // nothing to choose between yet.
-    auto renderer = std::make_shared<CGdiRenderer>();
-    if (renderer->Init(&window))
+    CRendererChoice choice = ChooseRenderer(window, settings);
+    if (!choice.renderer)
         return nullptr;
-    return std::unique_ptr<CEngineDisplay>(new CEngineDisplay(engine, std::move(renderer), settings));
+    auto display = std::unique_ptr<CEngineDisplay>(
+        new CEngineDisplay(engine, std::move(choice.renderer), choice.software, settings));
+    display->m_rendererLine = std::move(choice.logLine);
+    return display;
 }
 
-CEngineDisplay::CEngineDisplay(CVelmora& engine, std::shared_ptr<CGdiRenderer> renderer, const CStageSettings& settings)
-    : m_engine(engine), m_renderer(std::move(renderer)) {
+CEngineDisplay::CEngineDisplay(CVelmora& engine, std::shared_ptr<IGraphicsRenderer> renderer, bool software,
+                               const CStageSettings& settings)
+    : m_engine(engine), m_renderer(std::move(renderer)), m_software(software) {
     const auto readImage = [](const std::string& name, CMemory& outData) {
         return ReadWholeFile(name, outData, kMaxImageFileBytes);
     };
-    m_stage = std::make_unique<CStage>(m_renderer, true, settings, readImage, &m_tweens);
+    m_stage = std::make_unique<CStage>(m_renderer, m_software, settings, readImage, &m_tweens);
     const CTagContext context = engine.TagContext();
     m_tags = std::make_unique<CLayerTags>(context, *m_stage, m_tweens);
     m_screen = std::make_unique<CScreenTags>(context, *m_stage, m_tweens);

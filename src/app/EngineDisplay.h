@@ -1,5 +1,5 @@
-// The engine's display service: the software renderer, the screen, the tweens and the layer and screen tags (which
-// the engine assembly registers), driven by the frame step and drawn by the main window's frame pump.
+// The engine's display service: the renderer (OpenGL or software), the screen, the tweens and the layer and screen tags
+// (which the engine assembly registers), driven by the frame step and drawn by the main window's frame pump.
 #pragma once
 
 #include <memory>
@@ -14,7 +14,7 @@
 
 namespace velmora {
 
-class CGdiRenderer;
+class IGraphicsRenderer;
 class CVelmora;
 class IPlatformWindow;
 
@@ -31,7 +31,10 @@ public:
     // Composes the layer tree into the frame buffer and hands it to the output.
     void Draw() { m_stage->DrawFrame(); }
 
-    CGdiRenderer& Renderer() { return *m_renderer; }
+    IGraphicsRenderer& Renderer() { return *m_renderer; }
+    bool IsSoftware() const { return m_software; }
+    // Which renderer was chosen and why, for the log.
+    const std::string& RendererLine() const { return m_rendererLine; }
     CStage& Stage() { return *m_stage; }
     CTweenManager& Tweens() { return m_tweens; }
     CLayerTags& LayerTags() { return *m_tags; }
@@ -52,10 +55,13 @@ public:
     bool IsVideoPlaying(const std::string& layer) override;
 
 private:
-    CEngineDisplay(CVelmora& engine, std::shared_ptr<CGdiRenderer> renderer, const CStageSettings& settings);
+    CEngineDisplay(CVelmora& engine, std::shared_ptr<IGraphicsRenderer> renderer, bool software,
+                   const CStageSettings& settings);
 
     CVelmora& m_engine;
-    std::shared_ptr<CGdiRenderer> m_renderer;
+    std::shared_ptr<IGraphicsRenderer> m_renderer;
+    bool m_software = true;
+    std::string m_rendererLine;
     CTweenManager m_tweens;
     std::unique_ptr<CStage> m_stage;
     std::unique_ptr<CLayerTags> m_tags;

@@ -3,9 +3,11 @@
 
 #include "app/BootReport.h"
 #include "app/MainWindow.h"
+#include "app/RendererChoice.h"
 #include "app/VelmoraFrameClient.h"
 #include "app/WindowMessages.h"
 #include "app/WindowStyle.h"
+#include "display/Stage.h"
 #include "file/CharCode.h"
 #include "file/DynamicVariables.h"
 #include "file/FileSystem.h"
@@ -48,6 +50,8 @@ void CGame::ReportBootFailure() {
 int CGame::Run() {
     m_client = std::make_shared<CVelmoraFrameClient>(m_platform, m_options);
     m_window = std::make_unique<CMainWindow>(m_platform, [this](CMainWindow&) { return m_client; });
+    const CStageSettings stage = CStageSettings::FromVariables(m_store, m_options.forceSoftware, m_options.renderer);
+    m_window->SetOpenGl(WantsOpenGlWindow(stage, m_platform.IsHeadless()));
     const std::uint32_t style = MainWindowStyle(m_store.GetBool("ini.Frameless"), m_store.GetBool("ini.Resizable"));
     if (m_window->Create(kWindowCentred, kWindowCentred, m_store.GetInt("ini.Width"), m_store.GetInt("ini.Height"),
                          "Velmora", "", style, kShowNormal)) {

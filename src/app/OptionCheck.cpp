@@ -25,6 +25,7 @@ enum class EValue {
     Screenshot, // FILE or FRAME:FILE
     AutoClick,  // N or N@X,Y
     Start,      // FILE or FILE:LABEL
+    Renderer,   // "gl" or "software"
 };
 
 struct COption {
@@ -42,6 +43,7 @@ constexpr COption kOptions[] = {
     {"debugmode", EValue::Integer, "-debugmode M              override DEBUG_MODE"},
     {"debuglevel", EValue::Integer, "-debuglevel L             override DEBUG_LEVEL"},
     {"fsr", EValue::None, "-fsr                      the software renderer"},
+    {"renderer", EValue::Renderer, "-renderer gl|software     OpenGL or the software renderer"},
     {"screenshot", EValue::Screenshot, "-screenshot [FRAME:]FILE  a frame as PNG (the last one without FRAME)"},
     {"soundout", EValue::Text, "-soundout FILE            the run's sound as a WAVE file"},
     {"input", EValue::File, "-input FILE               scripted input events"},
@@ -101,6 +103,9 @@ std::string CheckValue(const COption& option, const std::string& value) {
         return IsNumber(value, false) ? std::string() : flag + " takes a whole number, not '" + value + "'";
     case EValue::Clock:
         return value == "fixed" ? std::string() : flag + " takes 'fixed', not '" + value + "'";
+    case EValue::Renderer:
+        return value == "gl" || value == "software" ? std::string()
+                                                    : flag + " takes 'gl' or 'software', not '" + value + "'";
     case EValue::File:
         if (value.empty())
             return flag + " needs a file name";

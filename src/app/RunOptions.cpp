@@ -60,7 +60,9 @@ CRunOptions ReadRunOptions(const std::map<std::string, std::string>& arguments,
         options.debugMode = ParseDecimal(*mode);
     if (const std::string* level = Find(arguments, "debuglevel"))
         options.debugLevel = ParseDecimal(*level);
-    options.forceSoftware = arguments.count("fsr") != 0;
+    if (const std::string* renderer = Find(arguments, "renderer"))
+        options.renderer = *renderer;
+    options.forceSoftware = arguments.count("fsr") != 0 || options.renderer == "software";
     std::vector<std::string> shots = screenshots;
     if (const std::string* screenshot = Find(arguments, "screenshot"); shots.empty() && screenshot)
         shots.push_back(*screenshot);

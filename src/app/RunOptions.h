@@ -34,7 +34,8 @@ struct CRunOptions {
     std::string logFile;
     std::optional<int> debugMode;
     std::optional<int> debugLevel;
-    bool forceSoftware = false;                 // -fsr: the software renderer, the only one so far
+    bool forceSoftware = false;                 // -fsr or -renderer software
+    std::string renderer;                       // -renderer gl|software; empty: not given (it comes before -fsr)
     std::string screenshotFile;                 // the last drawn frame as PNG when the run ends
     std::vector<CScreenshotRequest> frameShots; // pictures of chosen frames, as they are drawn
     std::string soundOutFile;                   // everything the mixer produced during the run, as WAVE

@@ -36,6 +36,7 @@ const std::vector<CSettingKey>& SettingKeys() {
         {"ini.Resizable", "RESIZABLE", ESettingType::Bool, "0"},
         {"ini.FixedAspectRatio", "FIXED_ASPECT_RATIO", ESettingType::Bool, "0"},
         {"ini.ForceSoftwareRender", "FORCE_SOFTWARE_RENDER", ESettingType::Bool, "0"},
+        {"ini.Renderer", "RENDERER", ESettingType::String, ""},
         {"ini.DialogFace", "DIALOG_FACE", ESettingType::String, ""},
         {"ini.DialogFontSize", "DIALOG_FONT_SIZE", ESettingType::Int, "20"},
         {"ini.DialogTitleSize", "DIALOG_TITLE_SIZE", ESettingType::Int, "22"},

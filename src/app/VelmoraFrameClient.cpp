@@ -54,7 +54,8 @@ bool CVelmoraFrameClient::Start(CMainWindow& window) {
     if (!handle)
         return true;
     CAssemblyOptions assembly;
-    assembly.stage = CStageSettings::FromVariables(CDynamicVariables::Instance(), m_options.forceSoftware);
+    assembly.stage =
+        CStageSettings::FromVariables(CDynamicVariables::Instance(), m_options.forceSoftware, m_options.renderer);
     assembly.fixedClock = m_options.fixedClock;
     m_assembly = CEngineAssembly::Create(m_platform, *handle, &window, assembly);
     if (!m_assembly)
@@ -69,7 +70,11 @@ bool CVelmoraFrameClient::Start(CMainWindow& window) {
         return true;
     if (m_options.watch)
         m_watch = std::make_unique<CScriptWatch>(Engine());
-    return Engine().Start() || GoToStart();
+    if (Engine().Start())
+        return true;
+    // The game's debug mode and level are in force once the engine has started.
+    Engine().EngineLog().Write(1, 0, m_assembly->Display().RendererLine());
+    return GoToStart();
 }
 
 bool CVelmoraFrameClient::GoToStart() {
@@ -204,6 +209,10 @@ void CVelmoraFrameClient::WriteFrameShots() {
 }
 
 bool CVelmoraFrameClient::WriteWindowPicture(const std::string& file) {
+    // The GPU renderer's frame is read back from its frame texture, once; the window itself holds no copy of it
+    // that could be read.
+    if (m_assembly && !m_assembly->Display().IsSoftware())
+        return WriteFrameScreenshot(m_assembly->Display().Renderer(), file);
     std::vector<std::uint8_t> pixels;
     int width = 0, height = 0;
     return !m_window || !m_window->Handle() || m_window->Handle()->Presenter().ReadBack(pixels, width, height) ||

@@ -63,6 +63,7 @@ bool CWindow::Create(int x, int y, int width, int height, const std::string& cla
     desc.clientSize = {width, height};
     desc.style = platformStyle;
     desc.visible = showCommand != kShowHide;
+    desc.openGl = m_openGl;
     std::string error;
     m_handle = m_platform.CreateWindow(desc, error);
     if (!m_handle) {

@@ -29,6 +29,8 @@ public:
     // Sets the style and the client size and places the window; kWindowCentred centres a coordinate.
     virtual void Reposition(int x, int y, int width, int height, std::uint32_t style);
     virtual void Destroy();
+    // The next Create makes a window that OpenGL can draw into.
+    void SetOpenGl(bool openGl) { m_openGl = openGl; }
 
     virtual int WindowX() const { return m_x; }
     virtual int WindowY() const { return m_y; }
@@ -88,6 +90,7 @@ private:
     int m_frameWidth = 0;
     int m_frameHeight = 0;
     bool m_desktopTooSmall = false;
+    bool m_openGl = false;
     std::unique_ptr<IPlatformWindow> m_handle;
     std::map<int, MessageHandler> m_handlers;
 };

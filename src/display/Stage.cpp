@@ -30,7 +30,8 @@ T Setting(const CDynamicVariables& variables, const std::string& key, T fallback
 }
 } // namespace
 
-CStageSettings CStageSettings::FromVariables(const CDynamicVariables& variables, bool fsrOption) {
+CStageSettings CStageSettings::FromVariables(const CDynamicVariables& variables, bool fsrOption,
+                                             const std::string& rendererOption) {
     CStageSettings settings;
     settings.width = Setting(variables, "ini.Width", 0, &CDynamicVariables::GetInt);
     settings.height = Setting(variables, "ini.Height", 0, &CDynamicVariables::GetInt);
@@ -40,8 +41,21 @@ CStageSettings CStageSettings::FromVariables(const CDynamicVariables& variables,
     settings.surfaceMemory =
         std::size_t(std::max(0, Setting(variables, "ini.SurfaceMemory", 0, &CDynamicVariables::GetInt)));
     settings.sidePicture = Setting(variables, "ini.SidePicture", std::string(), &CDynamicVariables::GetString);
-    settings.forceSoftware =
-        fsrOption || Setting(variables, "ini.ForceSoftwareRender", false, &CDynamicVariables::GetBool);
+    const std::string iniRenderer = Setting(variables, "ini.Renderer", std::string(), &CDynamicVariables::GetString);
+    if (!rendererOption.empty()) {
+        settings.renderer = rendererOption;
+        settings.rendererSource = "-renderer " + rendererOption;
+    } else if (fsrOption) {
+        settings.renderer = "software";
+        settings.rendererSource = "-fsr";
+    } else if (iniRenderer == "gl" || iniRenderer == "software") {
+        settings.renderer = iniRenderer;
+        settings.rendererSource = "RENDERER=" + iniRenderer + " in system.ini";
+    } else if (Setting(variables, "ini.ForceSoftwareRender", false, &CDynamicVariables::GetBool)) {
+        settings.renderer = "software";
+        settings.rendererSource = "FORCE_SOFTWARE_RENDER in system.ini";
+    }
+    settings.forceSoftware = settings.renderer == "software";
     return settings;
 }
 

@@ -30,10 +30,14 @@ struct CStageSettings {
     std::size_t surfaceMemory = 0;
     std::string sidePicture;
     bool forceSoftware = false;
+    // "gl", "software", or empty to use OpenGL only where it is hardware-accelerated; and what asked for it.
+    std::string renderer;
+    std::string rendererSource;
 
-    // ini.Width, ini.Height, ini.SideCut, ini.SurfaceCacheSize, ini.SurfaceMemory, ini.SidePicture,
-    // ini.ForceSoftwareRender; the command-line option "fsr" also forces software rendering.
-    static CStageSettings FromVariables(const CDynamicVariables& variables, bool fsrOption);
+    // ini.Width, ini.Height, ini.SideCut, ini.SurfaceCacheSize, ini.SurfaceMemory, ini.SidePicture, ini.Renderer,
+    // ini.ForceSoftwareRender. The command line's -renderer (or "fsr", software) comes before both settings.
+    static CStageSettings FromVariables(const CDynamicVariables& variables, bool fsrOption,
+                                        const std::string& rendererOption = {});
 };
 
 enum ETransitionState : int { kTransitionNone = 0, kTransitionCrossFade = 1, kTransitionRule = 2 };

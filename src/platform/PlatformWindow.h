@@ -2,10 +2,12 @@
 #pragma once
 
 #include "platform/FramePresenter.h"
+#include "platform/GlContext.h"
 #include "platform/PlatformEvent.h"
 #include "platform/WindowTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -56,6 +58,12 @@ public:
     virtual void SetTextInputRect(int x, int y, int width, int height) { (void)x, (void)y, (void)width, (void)height; }
 
     virtual IFramePresenter& Presenter() = 0;
+    // An OpenGL context for a window created with openGl, or null with the reason in outError (the backend has no
+    // OpenGL, the window was not made for it, or the driver refused). The context must go before the window.
+    virtual std::unique_ptr<IGlContext> CreateGlContext(std::string& outError) {
+        outError = "this backend has no OpenGL";
+        return nullptr;
+    }
 };
 
 } // namespace velmora

@@ -34,6 +34,8 @@ struct CWindowDesc {
     CWindowSize clientSize{800, 600};
     CWindowStyle style;
     bool visible = true;
+    // The window will be drawn with OpenGL (a context can be made for it); others never load an OpenGL driver.
+    bool openGl = false;
 };
 
 } // namespace velmora

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +131,33 @@ TEST(DemoPlaythrough, RealWindowShowsWhatTheHeadlessRunDraws) {
     const CImageDifference d = CompareImages(expected, actual, 1);
     EXPECT_TRUE(d.Matches()) << d.differingPixels << " pixels differ, by up to " << d.largest << " at (" << d.largestX
                              << ", " << d.largestY << ")";
+}
+
+// The OpenGL renderer in a real window shows the five moments as the software renderer drew them. Its blends round
+// once where the software loops truncate after each product, which moves a channel by up to three steps here (the
+// largest measured on Mesa llvmpipe), never a pixel's place.
+TEST(DemoPlaythrough, OpenGlWindowShowsTheReferenceMoments) {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    ScratchDir dir;
+    for (const CMoment& moment : kMoments) {
+        const fs::path shot = dir / (std::string(moment.name) + ".png");
+        const fs::path log = dir / (std::string(moment.name) + ".log");
+        ASSERT_EQ(RunVelmora({SourceDemo().string(), "-renderer", "gl", "-clock", "fixed", "-frames",
+                              std::to_string(moment.frame), "-input", (ReferenceDir() / "demo_play.txt").string(),
+                              "-log", log.string(), "-screenshot", shot.string()}),
+                  0);
+        if (ScratchDir::Read(log).find("renderer: OpenGL (") == std::string::npos)
+            GTEST_SKIP() << "OpenGL cannot start here: " << ScratchDir::Read(log);
+        CSurface expected, actual;
+        ASSERT_FALSE(LoadPicture(ReferenceDir() / (std::string(moment.name) + ".png"), expected));
+        ASSERT_FALSE(LoadPicture(shot, actual));
+        const CImageDifference d = CompareImages(expected, actual, 3);
+        const CImageDifference any = CompareImages(expected, actual, 0);
+        std::printf("[ parity ] %s largest difference %d\n", moment.name, any.largest);
+        EXPECT_TRUE(d.Matches()) << moment.name << ": " << d.differingPixels << " pixels differ, by up to " << d.largest
+                                 << " at (" << d.largestX << ", " << d.largestY << ")";
+    }
 }
 
 } // namespace

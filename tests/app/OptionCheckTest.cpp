@@ -44,6 +44,8 @@ TEST(OptionCheck, RefusesWhatTheEngineWouldMisread) {
         {{game, "-autoclick", "10@5"}, "-autoclick takes N or N@X,Y"},
         {{game, "-debuglevel", "high"}, "-debuglevel takes a whole number, not 'high'"},
         {{game, "-clock", "real"}, "-clock takes 'fixed', not 'real'"},
+        {{game, "-renderer", "vulkan"}, "-renderer takes 'gl' or 'software', not 'vulkan'"},
+        {{game, "-renderer"}, "-renderer needs a value"},
         {{game, "-input", (dir / "empty").string()}, "-input names a folder, not a file"},
         {{game, "-screenshot", "5:"}, "-screenshot needs a file name after the frame"},
         {{game, "-start", ":label"}, "-start needs a script file"},

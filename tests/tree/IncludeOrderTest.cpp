@@ -33,6 +33,7 @@ const std::vector<CBackendRule> kBackendRules = {
     {"platform/sdl2/", {"platform", "app"}},
     {"platform/headless/", {"platform", "app"}},
     {"render/software/", {"render", "app"}},
+    {"render/gl/", {"render", "app"}},
 };
 
 std::optional<std::size_t> Rank(const std::string& folder) {

@@ -57,6 +57,8 @@ std::unique_ptr<IPlatformWindow> CSdlPlatform::CreateWindow(const CWindowDesc& d
         flags |= SDL_WINDOW_BORDERLESS;
     if (desc.style.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
+    if (desc.openGl)
+        flags |= SDL_WINDOW_OPENGL;
     const auto coordinate = [](int value) { return value == kWindowCentred ? int(SDL_WINDOWPOS_CENTERED) : value; };
     SDL_Window* handle = SDL_CreateWindow(desc.title.c_str(), coordinate(desc.position.x), coordinate(desc.position.y),
                                           desc.clientSize.width, desc.clientSize.height, flags);

@@ -2,6 +2,7 @@
 #include "platform/sdl2/SdlWindow.h"
 
 #include "platform/sdl2/SdlEventSource.h"
+#include "platform/sdl2/SdlGlContext.h"
 
 #include <SDL.h>
 
@@ -21,6 +22,10 @@ CSdlWindow::CSdlWindow(SDL_Window* window, CSdlEventSource& events)
 CSdlWindow::~CSdlWindow() {
     m_presenter.reset();
     SDL_DestroyWindow(m_window);
+}
+
+std::unique_ptr<IGlContext> CSdlWindow::CreateGlContext(std::string& outError) {
+    return CSdlGlContext::Create(m_window, outError);
 }
 
 void CSdlWindow::Show() {

@@ -47,6 +47,7 @@ public:
     void SetTextInputRect(int x, int y, int width, int height) override;
 
     IFramePresenter& Presenter() override { return *m_presenter; }
+    std::unique_ptr<IGlContext> CreateGlContext(std::string& outError) override;
     SDL_Window* Handle() const { return m_window; }
 
 private:

@@ -1,0 +1,89 @@
+// The GPU renderer: composes frames on OpenGL (3.3 core or ES 3.0) into a frame texture and shows it through the
+// window's context. Each image is one textured quad drawn by one of the generated passes.
+#pragma once
+
+#include "render/IGraphicsRenderer.h"
+#include "render/gl/PassSource.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+class CGpuSurface;
+class IGlContext;
+struct CGlState;
+
+// True for renderer names of OpenGL drivers that rasterise on the CPU (Mesa's llvmpipe and softpipe, and the like):
+// there the software renderer is faster and lighter.
+bool IsSoftwareRasteriser(std::string_view rendererName);
+
+class CGpuRenderer : public IGraphicsRenderer {
+public:
+    explicit CGpuRenderer(std::unique_ptr<IGlContext> context);
+    ~CGpuRenderer() override;
+    CGpuRenderer(const CGpuRenderer&) = delete;
+    CGpuRenderer& operator=(const CGpuRenderer&) = delete;
+
+    // Binds the context, looks the functions up, builds the first pass and a frame texture of the window's client
+    // size; true on failure, with the reason in Error().
+    [[nodiscard]] bool Init(IPlatformWindow* window) override;
+    void BeginFrame() override;
+    // Shows the frame texture in the window.
+    void EndFrame() override;
+    // Always the frame, whatever the current target.
+    void ClearTarget() override;
+    int GetWidth() const override;
+    int GetHeight() const override;
+    // The frame surface while the window is the target.
+    std::shared_ptr<ISurface> GetRenderTarget() const override;
+    void SetRenderTarget(const std::shared_ptr<ISurface>& surface) override;
+    // One read-back of the frame.
+    void CaptureScreen(ISurface& surface) override;
+    bool GetClearPending() const override { return m_clearPending; }
+    void SetClearPending(bool pending) override { m_clearPending = pending; }
+    void DrawImage(const CImageDraw& image, std::unique_ptr<IDrawCache>& cache) override;
+    std::shared_ptr<ISurface> CreateSurface() override;
+
+    // The driver's renderer and version strings, once Init read them.
+    const std::string& RendererName() const { return m_rendererName; }
+    const std::string& Version() const { return m_version; }
+    // Why Init or a pass failed; empty otherwise.
+    const std::string& Error() const { return m_error; }
+    // Builds every pass now rather than at first use; true when one does not compile.
+    [[nodiscard]] bool BuildAllPasses();
+
+private:
+    struct CPass {
+        unsigned program = 0;
+        bool failed = false;
+        int alpha = -1, colorMultiply = -1, vague = -1, step = -1, colorKeyOn = -1, colorKey = -1, targetSize = -1;
+    };
+    // The pass's program, built at its first use; null when it does not build.
+    CPass* Pass(int index);
+    // Compiles and links the vertex shader with the pixel shader text; 0 on failure (the reason in m_error).
+    unsigned Link(const std::string& pixelSource);
+    bool Fail(std::string reason);
+    CGpuSurface* Target();
+    // Copies the target into the back texture, which the passes onto targets with alpha read.
+    void CopyBack(int width, int height);
+    void DrawQuad(const float (&vertices)[16]);
+
+    std::unique_ptr<IGlContext> m_context;
+    std::shared_ptr<CGlState> m_state;
+    std::string m_versionLine;
+    std::array<CPass, kPassCount> m_passes;
+    CPass m_present;
+    unsigned m_vertexArray = 0, m_vertexBuffer = 0;
+    unsigned m_linearSampler = 0, m_nearestSampler = 0;
+    unsigned m_backTexture = 0;
+    int m_backWidth = 0, m_backHeight = 0;
+    std::shared_ptr<CGpuSurface> m_frame;
+    std::shared_ptr<ISurface> m_target; // empty: the frame
+    bool m_clearPending = false;
+    std::string m_rendererName, m_version, m_error;
+};
+
+} // namespace velmora

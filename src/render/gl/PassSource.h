@@ -1,0 +1,51 @@
+// The GPU renderer's 168 drawing passes: each is named by five numbers (blend B, mask M, negative N, grayscale G,
+// colour multiply X) and its GLSL is generated from them, for OpenGL 3.3 core or OpenGL ES 3.0 alike.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// Blend B: 0 normal or add (fixed-function blending decides), 2 screen, 3 multiply (both onto an opaque target);
+// 4 over, 5 add, 6 screen, 7 multiply onto a copy of a target with alpha (the back copy, no fixed blending).
+enum EPassBlend : int {
+    kPassBlendPlain = 0,
+    kPassBlendScreen = 2,
+    kPassBlendMultiply = 3,
+    kPassBlendOver = 4,
+    kPassBlendBackAdd = 5,
+    kPassBlendBackScreen = 6,
+    kPassBlendBackMultiply = 7,
+};
+
+// Mask M: 0 none, 1 coverage mask, 2 rule mask at a step with a vague edge.
+struct TPassVariant {
+    int blend = kPassBlendPlain;
+    int mask = 0;
+    bool negative = false;
+    bool grayscale = false;
+    bool multiply = false;
+    bool operator==(const TPassVariant&) const = default;
+};
+
+inline constexpr int kPassCount = 168;
+
+// base(B) + 8·M + 4·N + 2·G + X, base 0 for B 0 and 24·(B − 1) for the others; -1 for numbers out of range.
+int PassIndex(const TPassVariant& variant);
+TPassVariant PassVariant(int index);
+// Whether the pass reads the back copy of the target.
+inline bool ReadsBack(int blend) {
+    return blend >= kPassBlendOver;
+}
+
+// "#version 330 core" or "#version 300 es" with float precision: the rest of every shader is the same text.
+std::string ShaderVersionLine(bool embedded);
+// Maps target pixels (origin top left, y down) to clip space; passes the image coordinate on.
+std::string VertexShaderSource(std::string_view versionLine);
+std::string PixelShaderSource(std::string_view versionLine, const TPassVariant& variant);
+// Shows the frame texture in the window: rows flipped (the window's origin is its bottom left) and the stored bytes
+// B, G, R put back in their channels.
+std::string PresentShaderSource(std::string_view versionLine);
+
+} // namespace velmora

@@ -1,0 +1,100 @@
+// The GPU renderer's pass numbering and generated shader text, and its recognition of software rasterisers; none
+// of this needs OpenGL (the passes are compiled by the renderer's own test under a display).
+#include "render/gl/GpuRenderer.h"
+#include "render/gl/PassSource.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace velmora {
+namespace {
+
+TEST(GpuPassSource, PassIndexIsBasePlusMaskNegativeGrayAndMultiply) {
+    struct CCase {
+        TPassVariant variant;
+        int index;
+    };
+    const CCase cases[] = {
+        {{kPassBlendPlain, 0, false, false, false}, 0},
+        {{kPassBlendPlain, 0, false, false, true}, 1},
+        {{kPassBlendPlain, 1, false, false, false}, 8},
+        {{kPassBlendPlain, 2, true, true, true}, 23},
+        {{kPassBlendScreen, 0, false, false, false}, 24},
+        {{kPassBlendMultiply, 0, false, false, false}, 48},
+        {{kPassBlendOver, 0, false, false, false}, 72},
+        {{kPassBlendBackAdd, 0, false, false, false}, 96},
+        {{kPassBlendBackScreen, 0, false, false, false}, 120},
+        {{kPassBlendBackMultiply, 2, true, true, true}, 167},
+        {{1, 0, false, false, false}, -1}, // there is no blend 1
+        {{8, 0, false, false, false}, -1},
+        {{kPassBlendPlain, 3, false, false, false}, -1},
+    };
+    for (const CCase& c : cases)
+        EXPECT_EQ(PassIndex(c.variant), c.index) << c.variant.blend << "/" << c.variant.mask;
+}
+
+TEST(GpuPassSource, EveryIndexNamesOneVariantAndBack) {
+    std::set<int> seen;
+    for (int index = 0; index < kPassCount; ++index) {
+        const TPassVariant variant = PassVariant(index);
+        EXPECT_EQ(PassIndex(variant), index);
+        seen.insert(index);
+    }
+    EXPECT_EQ(seen.size(), std::size_t(kPassCount));
+}
+
+TEST(GpuPassSource, ShaderTextFollowsTheVariantNumbers) {
+    const std::string version = ShaderVersionLine(false);
+    for (int index = 0; index < kPassCount; ++index) {
+        const TPassVariant v = PassVariant(index);
+        const std::string text = PixelShaderSource(version, v);
+        EXPECT_EQ(text.rfind("#version 330 core\n", 0), 0u);
+        EXPECT_EQ(text.find("texelFetch(textureBack") != std::string::npos, ReadsBack(v.blend)) << index;
+        EXPECT_EQ(text.find("texture(textureMask") != std::string::npos, v.mask != 0) << index;
+        EXPECT_EQ(text.find("maskTransitionStep * 255.0") != std::string::npos, v.mask == 2) << index;
+        EXPECT_EQ(text.find("1.0 - fore.rgb;") != std::string::npos, v.negative) << index;
+        EXPECT_EQ(text.find("0.298912") != std::string::npos, v.grayscale) << index;
+        EXPECT_EQ(text.find("*= colorMultiply") != std::string::npos, v.multiply) << index;
+    }
+    // The effects come in a fixed order: mask, opacity, negative, grayscale, multiply, then the output.
+    const std::string all = PixelShaderSource(version, {kPassBlendOver, 1, true, true, true});
+    const std::size_t mask = all.find("texture(textureMask"), alpha = all.find("fore.a *= alpha"),
+                      negative = all.find("1.0 - fore.rgb;"), gray = all.find("0.298912"),
+                      multiply = all.find("*= colorMultiply"), back = all.find("texelFetch(textureBack");
+    EXPECT_LT(mask, alpha);
+    EXPECT_LT(alpha, negative);
+    EXPECT_LT(negative, gray);
+    EXPECT_LT(gray, multiply);
+    EXPECT_LT(multiply, back);
+}
+
+TEST(GpuPassSource, EmbeddedShadersDeclareTheirPrecision) {
+    const std::string version = ShaderVersionLine(true);
+    EXPECT_EQ(version.rfind("#version 300 es\nprecision highp float;", 0), 0u);
+    EXPECT_EQ(VertexShaderSource(version).rfind(version, 0), 0u);
+    EXPECT_EQ(PresentShaderSource(version).rfind(version, 0), 0u);
+}
+
+TEST(GpuPassSource, SoftwareRasterisersAreRecognisedByName) {
+    struct CCase {
+        const char* name;
+        bool software;
+    };
+    const CCase cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Google SwiftShader", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+        {"", false},
+    };
+    for (const CCase& c : cases)
+        EXPECT_EQ(IsSoftwareRasteriser(c.name), c.software) << c.name;
+}
+
+} // namespace
+} // namespace velmora

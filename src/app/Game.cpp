@@ -50,8 +50,9 @@ void CGame::ReportBootFailure() {
 int CGame::Run() {
     m_client = std::make_shared<CVelmoraFrameClient>(m_platform, m_options);
     m_window = std::make_unique<CMainWindow>(m_platform, [this](CMainWindow&) { return m_client; });
-    const CStageSettings stage = CStageSettings::FromVariables(m_store, m_options.forceSoftware, m_options.renderer);
-    m_window->SetOpenGl(WantsOpenGlWindow(stage, m_platform.IsHeadless()));
+    CStageSettings stage = CStageSettings::FromVariables(m_store, m_options.forceSoftware, m_options.renderer);
+    stage.headless = m_platform.IsHeadless();
+    m_window->SetOpenGl(WantsOpenGlWindow(stage));
     const std::uint32_t style = MainWindowStyle(m_store.GetBool("ini.Frameless"), m_store.GetBool("ini.Resizable"));
     if (m_window->Create(kWindowCentred, kWindowCentred, m_store.GetInt("ini.Width"), m_store.GetInt("ini.Height"),
                          "Velmora", "", style, kShowNormal)) {

@@ -27,20 +27,25 @@ namespace {
 // Probing OpenGL loads its libraries (with a software rasteriser, tens of megabytes and a good part of the start), so
 // the automatic choice probes only where a graphics device could make it worth it.
 bool AutomaticWithoutGpu(const CStageSettings& settings) {
-    return settings.renderer != "gl" && !MayHaveGpu();
+    return settings.renderer != "gl" && (settings.headless || !MayHaveGpu());
 }
 
 } // namespace
 
-bool WantsOpenGlWindow(const CStageSettings& settings, bool headless) {
-    return !headless && settings.renderer != "software" && !AutomaticWithoutGpu(settings);
+bool WantsOpenGlWindow(const CStageSettings& settings) {
+    return settings.renderer != "software" && !AutomaticWithoutGpu(settings);
 }
 
 CRendererChoice ChooseRenderer(IPlatformWindow& window, const CStageSettings& settings) {
     if (settings.renderer == "software")
         return Software(window, "asked for by " + settings.rendererSource);
-    if (AutomaticWithoutGpu(settings))
-        return Software(window, "no graphics device for hardware OpenGL");
+    if (AutomaticWithoutGpu(settings)) {
+        if (!settings.headless)
+            return Software(window, "no graphics device for hardware OpenGL");
+        CRendererChoice choice = Software(window, {});
+        choice.logLine.clear();
+        return choice;
+    }
     const bool asked = settings.renderer == "gl";
     const std::string fallback = asked ? "; OpenGL was asked for by " + settings.rendererSource : std::string();
     std::string error;

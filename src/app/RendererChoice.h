@@ -17,9 +17,11 @@ struct CRendererChoice {
     std::string logLine; // "renderer: OpenGL (...)" or "renderer: software (...)"
 };
 
-// Whether the window should be made for OpenGL: unless software rendering is asked for, or there is no desktop.
-bool WantsOpenGlWindow(const CStageSettings& settings, bool headless);
+// Whether the window should be made for OpenGL: unless software rendering is asked for, or the automatic choice
+// could only end in software (no display, no graphics device).
+bool WantsOpenGlWindow(const CStageSettings& settings);
 
+// The log line is empty for a headless run that did not ask for OpenGL: it had nothing to choose.
 CRendererChoice ChooseRenderer(IPlatformWindow& window, const CStageSettings& settings);
 
 } // namespace velmora

@@ -56,6 +56,7 @@ bool CVelmoraFrameClient::Start(CMainWindow& window) {
     CAssemblyOptions assembly;
     assembly.stage =
         CStageSettings::FromVariables(CDynamicVariables::Instance(), m_options.forceSoftware, m_options.renderer);
+    assembly.stage.headless = m_platform.IsHeadless();
     assembly.fixedClock = m_options.fixedClock;
     m_assembly = CEngineAssembly::Create(m_platform, *handle, &window, assembly);
     if (!m_assembly)
@@ -73,7 +74,8 @@ bool CVelmoraFrameClient::Start(CMainWindow& window) {
     if (Engine().Start())
         return true;
     // The game's debug mode and level are in force once the engine has started.
-    Engine().EngineLog().Write(1, 0, m_assembly->Display().RendererLine());
+    if (const std::string& line = m_assembly->Display().RendererLine(); !line.empty())
+        Engine().EngineLog().Write(1, 0, line);
     return GoToStart();
 }
 

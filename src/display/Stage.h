@@ -33,6 +33,8 @@ struct CStageSettings {
     // "gl", "software", or empty to use OpenGL only where it is hardware-accelerated; and what asked for it.
     std::string renderer;
     std::string rendererSource;
+    // A run without a display: there is nothing to choose, so OpenGL is tried only when asked for.
+    bool headless = false;
 
     // ini.Width, ini.Height, ini.SideCut, ini.SurfaceCacheSize, ini.SurfaceMemory, ini.SidePicture, ini.Renderer,
     // ini.ForceSoftwareRender. The command line's -renderer (or "fsr", software) comes before both settings.

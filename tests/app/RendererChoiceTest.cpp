@@ -93,11 +93,11 @@ TEST(RendererChoice, WithoutOpenGlTheGameRunsInSoftwareAndSaysSoOnce) {
         << forced.lines[0];
     ExpectSamePicture(software.shot, forced.shot, 0);
 
+    // Asked for nothing, a run without a display has nothing to choose and keeps its log to the game's own lines.
     const CRun chosen = RunGame(dir, "chosen", {"-headless"});
-    ASSERT_EQ(chosen.lines.size(), 1u);
-    EXPECT_NE(chosen.lines[0].find("renderer: software (no OpenGL context: this backend has no OpenGL)"),
-              std::string::npos)
-        << chosen.lines[0];
+    ASSERT_EQ(chosen.status, 0);
+    EXPECT_TRUE(chosen.lines.empty()) << chosen.lines[0];
+    ExpectSamePicture(software.shot, chosen.shot, 0);
 }
 
 TEST(RendererChoice, SettingsAndOptionsNameTheirSource) {

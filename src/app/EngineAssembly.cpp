@@ -108,8 +108,8 @@ std::unique_ptr<CEngineAssembly> CEngineAssembly::Create(IPlatform& platform, IP
     engine.SetNet(assembly->m_net.get());
     assembly->m_net->SetLua(&assembly->m_lua->Lua());
     // `unison` exchanges the files of the save folder, so it has none when the engine keeps no saves.
-    if (const std::string& folder = assembly->m_saves->Data().Folder(); !folder.empty()) {
-        assembly->m_saveFiles = std::make_unique<CSaveFolderFiles>(folder);
+    if (engine.Saves()) {
+        assembly->m_saveFiles = std::make_unique<CSaveFolderFiles>(assembly->m_saves->Data().Folder());
         assembly->m_net->SetSaveFiles(assembly->m_saveFiles.get());
     }
     assembly->RegisterTags();

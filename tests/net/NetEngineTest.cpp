@@ -245,8 +245,14 @@ TEST_F(NetEngine, DebugTagStartsTheServerThatServesTheRunningGame) {
         for (const std::string& part : c.contains)
             EXPECT_NE(answer.find(part), std::string::npos) << c.request << " lacks " << part << "\n" << answer;
     }
-    // Without a Lua host the Lua route runs nothing and answers nothing.
-    EXPECT_TRUE(fetch("POST /lua/f HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 3\r\n\r\nx=1").ends_with("\r\n\r\n"));
+    // The Lua route runs the posted chunk in the game's Lua and answers what it set; a function that is not there
+    // is said so.
+    const auto post = [&](const std::string& path, const std::string& body) {
+        return fetch("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(body.size()) +
+                     "\r\n\r\n" + body);
+    };
+    EXPECT_TRUE(post("/lua", "local e = ...; e:setHttpResponse('from the chunk')").ends_with("\r\n\r\nfrom the chunk"));
+    EXPECT_TRUE(post("/lua/nosuch", "").ends_with("\r\n\r\n指定されたfunctionが見つかりません"));
     EXPECT_EQ(engine.Status(), kStatusOwnWait);
 }
 
@@ -261,6 +267,8 @@ std::string ReadLog(const std::filesystem::path& file) {
 }
 
 TEST_F(NetEngine, UnisonWithoutSaveDataSaysSoAndSendsNothing) {
+    // An engine without a save folder keeps no saves.
+    CDynamicVariables::Instance().SetString("SaveDataPath", "");
     CVelmora& engine =
         Start("[var name=s.result data=kept]\n[unison server=\"" + s_server->Url("/unison") +
               "\" appname=a id=b pass=c file=save1.dat]\n[var name=t.done data=1]\n[wait time=100000]\n");
@@ -270,7 +278,8 @@ TEST_F(NetEngine, UnisonWithoutSaveDataSaysSoAndSendsNothing) {
     ASSERT_TRUE(StepUntil([&] { return Var("t.done") == "1"; }));
     EXPECT_EQ(Var("s.result"), "kept");
     m_engine.reset();
-    EXPECT_NE(ReadLog(m_dir / "log.txt").find("セーブデータが利用できないため、実行できません。"), std::string::npos);
+    EXPECT_NE(ReadLog(m_dir / "log.txt").find("セーブデータが利用できないため、実行できません。"), std::string::npos)
+        << ReadLog(m_dir / "log.txt");
 }
 
 TEST_F(NetEngine, UnisonDownloadsUploadsOrLeavesTheSaveFileAsTheServerTimeSays) {

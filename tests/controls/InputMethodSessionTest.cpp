@@ -104,7 +104,7 @@ TEST_P(InputMethodSession, RomajiTypedIsComposedPlacedAndCommitted) {
     const std::string session = ScratchDir::Read(out / "session.txt");
 
     // The composition committed as it stood, then a conversion: a word of kanji (whichever Anthy ranks second).
-    const std::string log = ScratchDir::Read(out / "run.log");
+    const std::string log = ReadGameLog(out / "run.log");
     const std::string start = "main.iet(3): first\nmain.iet(5): みお\nmain.iet(6): second\nmain.iet(8): ";
     ASSERT_EQ(log.substr(0, start.size()), start) << log << session;
     const std::string converted = log.substr(start.size());

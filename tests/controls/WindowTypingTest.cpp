@@ -47,7 +47,7 @@ TEST(WindowTyping, KeysTypedIntoTheWindowBecomeTheEnteredName) {
             "xdotool windowfocus --sync $w; for i in $(seq 200); do grep -q ready " + Quote(log) +
             " && break; sleep 0.1; done; sleep 1; xdotool " + c.keys + "; wait $pid";
         RunShellCommand(command);
-        EXPECT_EQ(ScratchDir::Read(log), c.result) << c.field;
+        EXPECT_EQ(ReadGameLog(log), c.result) << c.field;
     }
 }
 

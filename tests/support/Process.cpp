@@ -1,6 +1,7 @@
 // Running the project's executables from tests.
 #include "support/Process.h"
 
+#include "support/ScratchDir.h"
 #include "support/TestData.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -64,6 +66,15 @@ int RunVelmora(const std::vector<std::string>& arguments) {
 
 std::string Quote(const std::filesystem::path& path) {
     return "\"" + path.string() + "\"";
+}
+
+std::string ReadGameLog(const std::filesystem::path& file) {
+    std::istringstream lines(ScratchDir::Read(file));
+    std::string kept, line;
+    while (std::getline(lines, line))
+        if (!line.starts_with("renderer: "))
+            kept += line + "\n";
+    return kept;
 }
 
 } // namespace velmora::test

@@ -22,4 +22,8 @@ int RunVelmora(const std::vector<std::string>& arguments);
 // A path in double quotes for a shell command line.
 std::string Quote(const std::filesystem::path& path);
 
+// A run's log file without the line that names the renderer a windowed run chose, so windowed runs compare their
+// game's own lines.
+std::string ReadGameLog(const std::filesystem::path& file);
+
 } // namespace velmora::test

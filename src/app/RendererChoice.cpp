@@ -27,7 +27,13 @@ namespace {
 // Probing OpenGL loads its libraries (with a software rasteriser, tens of megabytes and a good part of the start), so
 // the automatic choice probes only where a graphics device could make it worth it.
 bool AutomaticWithoutGpu(const CStageSettings& settings) {
-    return settings.renderer != "gl" && (settings.headless || !MayHaveGpu());
+    if (settings.renderer == "gl")
+        return false;
+    if (settings.headless)
+        return true;
+    // Asked once: the window's making and the renderer's choice both need it.
+    static const bool hasGpu = MayHaveGpu();
+    return !hasGpu;
 }
 
 } // namespace

@@ -97,21 +97,7 @@ std::unique_ptr<CEngineAssembly> CEngineAssembly::Create(IPlatform& platform, IP
         std::make_unique<CEngineSaves>(engine, *assembly->m_messages, display, input, *assembly->m_soundService);
     assembly->m_saves->SetLua(&assembly->m_lua->Lua());
     assembly->UsePersistKey();
-    CNetService::CSetup net;
-    net.stage = &display.Stage();
-    net.serverAddress = CDynamicVariables::Instance().GetString("ini.DebugServerAddress");
-    if (net.serverAddress.empty())
-        net.serverAddress = "127.0.0.1";
-    net.offline = IsOfflineAddress(LocalIPv4Address());
-    assembly->m_netClock = std::make_unique<CSteadyClock>();
-    assembly->m_net = std::make_unique<CNetService>(engine, *assembly->m_netClock, std::move(net));
-    engine.SetNet(assembly->m_net.get());
-    assembly->m_net->SetLua(&assembly->m_lua->Lua());
-    // `unison` exchanges the files of the save folder, so it has none when the engine keeps no saves.
-    if (engine.Saves()) {
-        assembly->m_saveFiles = std::make_unique<CSaveFolderFiles>(assembly->m_saves->Data().Folder());
-        assembly->m_net->SetSaveFiles(assembly->m_saveFiles.get());
-    }
+    assembly->CreateNet();
     assembly->RegisterTags();
     return assembly;
 }
@@ -154,16 +140,34 @@ CLua& CEngineAssembly::Lua() {
 }
 
 void CEngineAssembly::UsePersistKey() {
-    // The key lives beside the saves that carry persisted functions; an engine without a save folder (a tool, a
-    // test) keeps the host's key of this run and leaves no file behind.
-    const std::string folder = CDynamicVariables::Instance().GetString("SaveDataPath");
-    if (folder.empty())
+    // The key lives beside the saves that carry persisted functions; an engine that keeps no saves (a tool, a test)
+    // keeps the host's key of this run and leaves no file behind.
+    if (!m_engine->Saves())
         return;
     std::string key, problem;
-    if (LoadLuaPersistKey(folder, key, problem))
+    if (LoadLuaPersistKey(m_saves->Data().Folder(), key, problem))
         m_engine->Log(1, "%s: %s", kLuaPersistKeyFile, problem.c_str());
     else
         m_lua->Lua().SetPersistKey(std::move(key));
+}
+
+void CEngineAssembly::CreateNet() {
+    CVelmora& engine = *m_engine;
+    CNetService::CSetup net;
+    net.stage = &m_display->Stage();
+    net.serverAddress = CDynamicVariables::Instance().GetString("ini.DebugServerAddress");
+    if (net.serverAddress.empty())
+        net.serverAddress = "127.0.0.1";
+    net.offline = IsOfflineAddress(LocalIPv4Address());
+    m_netClock = std::make_unique<CSteadyClock>();
+    m_net = std::make_unique<CNetService>(engine, *m_netClock, std::move(net));
+    engine.SetNet(m_net.get());
+    m_net->SetLua(&m_lua->Lua());
+    // `unison` exchanges the files of the save folder, so it has none when the engine keeps no saves.
+    if (engine.Saves()) {
+        m_saveFiles = std::make_unique<CSaveFolderFiles>(m_saves->Data().Folder());
+        m_net->SetSaveFiles(m_saveFiles.get());
+    }
 }
 
 void CEngineAssembly::CreateSound(IPlatform& platform) {

@@ -68,6 +68,8 @@ private:
     void CreateSound(IPlatform& platform);
     // Functions persisted by Lua come back in a later run only under the installation's key from the save folder.
     void UsePersistKey();
+    // HTTP, the debug server and the debugger link on real time, with the game's Lua and its save folder.
+    void CreateNet();
     // Every tag and var operation, each family by the registration function beside its handlers.
     void RegisterTags();
 

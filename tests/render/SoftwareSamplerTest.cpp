@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace velmora {
@@ -154,6 +156,106 @@ INSTANTIATE_TEST_SUITE_P(Cases, Sampling,
                                                       true},
                                            SampleCase{"TranslatedMasked", TAffine{1, 0, 4.25f, 0, 1, 1}, false, true}),
                          [](const ::testing::TestParamInfo<SampleCase>& info) { return std::string(info.param.name); });
+
+// The rules of one copy pixel for any source rectangle, opaque flag and mask, written out plainly.
+std::array<int, 4> ReferencePixel(const TSampleSource& s, bool smooth, std::int64_t u, std::int64_t v) {
+    const std::int64_t X = u >> 16, Y = v >> 16;
+    if (X < s.left || X > s.right || Y < s.top || Y > s.bottom)
+        return {0, 0, 0, 0};
+    auto at = [&](std::int64_t x, std::int64_t y, int k) {
+        return k == 3 && s.opaque ? 255 : int(s.pixels[y * s.pitch + x * 4 + k]);
+    };
+    auto maskAt = [&](std::int64_t x, std::int64_t y) { return int(s.mask[y * s.maskPitch + x]); };
+    std::array<int, 4> r;
+    if (!smooth || X + 1 > s.right || Y + 1 > s.bottom) {
+        for (int k = 0; k < 4; ++k)
+            r[k] = at(X, Y, k);
+        if (s.mask)
+            r[3] = r[3] * (maskAt(X, Y) + 1) >> 8;
+        return r;
+    }
+    const int fx = int((u >> 8) & 255), fy = int((v >> 8) & 255);
+    const int w[4] = {((256 - fy) * (255 - fx) >> 8) + 1, ((256 - fy) * fx >> 8) + 1, ((fy + 1) * (255 - fx) >> 8) + 1,
+                      ((fy + 1) * fx >> 8) + 1};
+    auto filter = [&](auto get) {
+        return (get(X, Y) * w[0] >> 8) + (get(X + 1, Y) * w[1] >> 8) + (get(X, Y + 1) * w[2] >> 8) +
+               (get(X + 1, Y + 1) * w[3] >> 8);
+    };
+    for (int k = 0; k < 4; ++k)
+        r[k] = filter([&](std::int64_t x, std::int64_t y) { return at(x, y, k); });
+    if (s.mask)
+        r[3] = r[3] * (filter(maskAt) + 1) >> 8;
+    return r;
+}
+
+struct SpanCase {
+    const char* name;
+    float angle, scaleX, scaleY, tx, ty;
+};
+
+// Whole copies of transformed sources, larger than a vector register and reaching past the source on every side,
+// against the per-pixel rules: every source kind, with and without clip, mask and smoothing.
+class SamplingSpans : public ::testing::TestWithParam<SpanCase> {};
+
+TEST_P(SamplingSpans, MatchPixelRules) {
+    const SpanCase& c = GetParam();
+    const int w = 37, h = 23;
+    std::vector<std::uint8_t> px(std::size_t(w) * h * 4), mask(std::size_t(w) * h);
+    std::mt19937 random(5);
+    for (auto& b : px)
+        b = std::uint8_t(random());
+    for (auto& b : mask)
+        b = std::uint8_t(random());
+    const float cs = std::cos(c.angle), sn = std::sin(c.angle);
+    const TAffine m{cs * c.scaleX, -sn * c.scaleY, c.tx, sn * c.scaleX, cs * c.scaleY, c.ty};
+    const TPlacement p = PlaceTransformed(m, float(w), float(h), 80, 60);
+    ASSERT_TRUE(p.visible);
+    for (bool clip : {false, true})
+        for (int kind = 0; kind < 3; ++kind) // alpha, opaque, masked
+            for (bool smooth : {true, false}) {
+                TSampleSource s;
+                s.pixels = px.data();
+                s.pitch = w * 4;
+                s.opaque = kind == 1;
+                if (kind == 2) {
+                    s.mask = mask.data();
+                    s.maskPitch = w;
+                }
+                s.left = clip ? 3 : 0;
+                s.top = clip ? 2 : 0;
+                s.right = clip ? w - 5 : w - 1;
+                s.bottom = clip ? h - 4 : h - 1;
+                TSampleWalk walk;
+                ASSERT_FALSE(MakeSampleWalk(m, p, clip ? 3.0f : 0.0f, clip ? 2.0f : 0.0f, walk));
+                // A wider pitch than the copy, so that a write past a row's end would show.
+                const int pitch = p.Width() * 4 + 8;
+                std::vector<std::uint8_t> out(std::size_t(pitch) * p.Height(), 0xCD);
+                SampleTransformed(s, walk, smooth, out.data(), pitch, p.Width(), p.Height());
+                for (int y = 0; y < p.Height(); ++y) {
+                    for (int x = 0; x < p.Width(); ++x) {
+                        const auto want = ReferencePixel(s, smooth, walk.u + walk.dudx * x + walk.dudy * y,
+                                                         walk.v + walk.dvdx * x + walk.dvdy * y);
+                        const std::uint8_t* got = &out[std::size_t(y) * pitch + std::size_t(x) * 4];
+                        ASSERT_EQ((std::array<int, 4>{got[0], got[1], got[2], got[3]}), want)
+                            << "pixel " << x << "," << y << " clip " << clip << " kind " << kind << " smooth "
+                            << smooth;
+                    }
+                    for (int k = p.Width() * 4; k < pitch; ++k)
+                        ASSERT_EQ(out[std::size_t(y) * pitch + k], 0xCD);
+                }
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SamplingSpans,
+                         ::testing::Values(SpanCase{"Rotated", 0.5236f, 1, 1, 30, -8},
+                                           SpanCase{"RotatedBackwards", -2.3f, 1.3f, 0.9f, 40, 45},
+                                           SpanCase{"Mirrored", 0, -1.5f, 1.2f, 70, 3},
+                                           SpanCase{"Flipped", 3.14159265f, 1, 1, 50, 30},
+                                           SpanCase{"Upscaled", 0.1f, 3.1f, 2.7f, -10, -12},
+                                           SpanCase{"Downscaled", 1.2f, 0.4f, 0.6f, 20, 20},
+                                           SpanCase{"QuarterTurn", 1.5707964f, 1, 1, 40, 0},
+                                           SpanCase{"Translated", 0, 1, 1, 10.3f, 7.8f}),
+                         [](const ::testing::TestParamInfo<SpanCase>& info) { return std::string(info.param.name); });
 
 TEST(Sampling, BilinearHalfwayWeightsWorkedByHand) {
     // fx = fy = 128 gives weights w00 = 64, w10 = 65, w01 = 64, w11 = 65:

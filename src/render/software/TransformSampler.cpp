@@ -156,38 +156,202 @@ inline void Masked(std::uint8_t* out, int mask) {
     out[3] = static_cast<std::uint8_t>((out[3] * (mask + 1)) >> 8);
 }
 
+// One copy pixel by the full rules, for the span ends, masks and nearest sampling.
+inline void SamplePixel(const TSampleSource& source, bool smooth, std::int64_t u, std::int64_t v, std::uint8_t* o) {
+    const std::int64_t X = u >> 16, Y = v >> 16;
+    if (X < source.left || X > source.right || Y < source.top || Y > source.bottom) {
+        o[0] = o[1] = o[2] = o[3] = 0;
+        return;
+    }
+    const std::uint8_t* p = source.pixels + std::ptrdiff_t(Y) * source.pitch + X * 4;
+    const std::uint8_t* mp = source.mask ? source.mask + std::ptrdiff_t(Y) * source.maskPitch + X : nullptr;
+    if (!smooth || X + 1 > source.right || Y + 1 > source.bottom) {
+        o[0] = p[0];
+        o[1] = p[1];
+        o[2] = p[2];
+        o[3] = source.opaque ? 255 : p[3];
+        if (mp)
+            Masked(o, *mp);
+        return;
+    }
+    const TWeights w = Weights(int((u >> 8) & 255), int((v >> 8) & 255));
+    FilterPixel(p, p + source.pitch, w, o);
+    if (source.opaque)
+        o[3] = static_cast<std::uint8_t>(Filter(255, 255, 255, 255, w));
+    if (mp)
+        Masked(o, Filter(mp[0], mp[1], mp[source.maskPitch], mp[source.maskPitch + 1], w));
+}
+
+// Columns [begin, end) of a row.
+struct TSpan {
+    int begin = 0, end = 0;
+};
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+int ClampColumn(std::int64_t c, int n) {
+    return int(std::clamp<std::int64_t>(c, 0, n));
+}
+
+// The columns c in [0, n) whose position p + c * step, shifted down by 16, lies in [low, high]: one run, as the
+// position moves one way along the row. Solved by division, so that no position far outside is ever stepped to.
+TSpan ColumnsWithin(std::int64_t p, std::int64_t step, std::int64_t low, std::int64_t high, int n) {
+    const std::int64_t lo = low * 65536, hi = (high + 1) * 65536; // lo <= position < hi
+    if (step == 0)
+        return p >= lo && p < hi ? TSpan{0, n} : TSpan{};
+    std::int64_t first, last; // inclusive, unclamped
+    if (step > 0) {
+        first = -FloorDiv(p - lo, step);    // ceil((lo - p) / step)
+        last = -FloorDiv(p - hi, step) - 1; // ceil((hi - p) / step) - 1
+    } else {
+        first = FloorDiv(p - hi, -step) + 1;
+        last = FloorDiv(p - lo, -step);
+    }
+    TSpan span{ClampColumn(first, n), ClampColumn(last + 1, n)};
+    if (span.end < span.begin)
+        span.end = span.begin;
+    return span;
+}
+
+TSpan Intersect(TSpan a, TSpan b) {
+    TSpan r{std::max(a.begin, b.begin), std::min(a.end, b.end)};
+    if (r.end < r.begin)
+        r.end = r.begin;
+    return r;
+}
+
+#if VELMORA_SAMPLER_SSE2
+// Bilinear samples of `count` pixels (a multiple of four) whose four neighbours all lie in the source, without a
+// mask. Positions fit 32 bits there. Each neighbour is widened into the high byte of a 16-bit lane, so that the
+// unsigned high multiply by its weight gives (byte * weight) >> 8 exactly.
+template <int i>
+inline __m128i FilterLane(const std::uint8_t* p, std::ptrdiff_t pitch, __m128i top, __m128i bottom, __m128i alphaBits) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a = _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), alphaBits);
+    const __m128i b = _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + pitch)), alphaBits);
+    constexpr int pick = i * 0x55;
+    const __m128i wa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(top, pick), pick);
+    const __m128i wb = _mm_shufflehi_epi16(_mm_shufflelo_epi16(bottom, pick), pick);
+    const __m128i sum =
+        _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(zero, a), wa), _mm_mulhi_epu16(_mm_unpacklo_epi8(zero, b), wb));
+    return _mm_add_epi16(sum, _mm_srli_si128(sum, 8));
+}
+
+// Four lanes of (y * pitch + x * 4) for x, y and pitch below 32768.
+inline __m128i Offsets(__m128i U, __m128i V, __m128i pitchAndFour) {
+    const __m128i yx = _mm_or_si128(_mm_srli_epi32(V, 16), _mm_slli_epi32(_mm_srli_epi32(U, 16), 16));
+    return _mm_madd_epi16(yx, pitchAndFour);
+}
+
+void FilterInterior(const TSampleSource& source, std::int64_t u, std::int64_t v, std::int64_t dudx, std::int64_t dvdx,
+                    std::uint8_t* o, int count) {
+    // An opaque source reads alpha 255 from every neighbour.
+    const __m128i alphaBits = source.opaque ? _mm_set_epi32(0, 0, -16777216, -16777216) : _mm_setzero_si128();
+    const __m128i lowByte = _mm_set1_epi32(255), one = _mm_set1_epi32(1), full = _mm_set1_epi32(256);
+    const std::ptrdiff_t pitch = source.pitch;
+    const __m128i pitchAndFour = _mm_set1_epi32(int(pitch) | 4 << 16);
+    // Within the run every position fits 32 bits, so stepping the lanes with wrapping 32-bit adds is exact.
+    __m128i U =
+        _mm_set_epi32(std::int32_t(u + 3 * dudx), std::int32_t(u + 2 * dudx), std::int32_t(u + dudx), std::int32_t(u));
+    __m128i V =
+        _mm_set_epi32(std::int32_t(v + 3 * dvdx), std::int32_t(v + 2 * dvdx), std::int32_t(v + dvdx), std::int32_t(v));
+    const __m128i stepU = _mm_set1_epi32(std::int32_t(std::uint32_t(std::uint64_t(dudx) * 4)));
+    const __m128i stepV = _mm_set1_epi32(std::int32_t(std::uint32_t(std::uint64_t(dvdx) * 4)));
+    for (int c = 0; c + 4 <= count; c += 4, o += 16, U = _mm_add_epi32(U, stepU), V = _mm_add_epi32(V, stepV)) {
+        const __m128i fx = _mm_and_si128(_mm_srli_epi32(U, 8), lowByte);
+        const __m128i fy = _mm_and_si128(_mm_srli_epi32(V, 8), lowByte);
+        // Products below 65536 in the low half of each 32-bit lane, where the 16-bit multiply keeps them whole.
+        const __m128i up = _mm_sub_epi32(full, fy), down = _mm_add_epi32(fy, one);
+        const __m128i left = _mm_sub_epi32(lowByte, fx);
+        auto weight = [&](__m128i a, __m128i b) {
+            return _mm_add_epi32(_mm_srli_epi32(_mm_mullo_epi16(a, b), 8), one);
+        };
+        const __m128i top = _mm_packs_epi32(weight(up, left), weight(up, fx));
+        const __m128i bottom = _mm_packs_epi32(weight(down, left), weight(down, fx));
+        const __m128i offsets = Offsets(U, V, pitchAndFour);
+        const std::uint8_t* base = source.pixels;
+        const __m128i r0 = FilterLane<0>(base + _mm_cvtsi128_si32(offsets), pitch, top, bottom, alphaBits);
+        const __m128i r1 =
+            FilterLane<1>(base + _mm_cvtsi128_si32(_mm_srli_si128(offsets, 4)), pitch, top, bottom, alphaBits);
+        const __m128i r2 =
+            FilterLane<2>(base + _mm_cvtsi128_si32(_mm_srli_si128(offsets, 8)), pitch, top, bottom, alphaBits);
+        const __m128i r3 =
+            FilterLane<3>(base + _mm_cvtsi128_si32(_mm_srli_si128(offsets, 12)), pitch, top, bottom, alphaBits);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                         _mm_packus_epi16(_mm_unpacklo_epi64(r0, r1), _mm_unpacklo_epi64(r2, r3)));
+    }
+}
+#endif
+
+// Positions of the interior fit 32 bits, and rows and columns the 16-bit multiply-add, when the source does.
+bool FitsFastPath(const TSampleSource& source) {
+    return source.right < 32767 && source.bottom < 32767 && source.left >= 0 && source.top >= 0 && source.pitch < 32768;
+}
+
+struct TRowSpans {
+    TSpan inside, interior;
+};
+
+// Rows are sampled in bands, and each band in chunks of columns, so that the source pixels a rotated copy reads
+// stay in the first-level cache from one row to the next.
+constexpr int kBandRows = 16;
+constexpr int kChunkColumns = 64;
+
 } // namespace
 
 void SampleTransformed(const TSampleSource& source, const TSampleWalk& walk, bool smooth, std::uint8_t* out,
                        int outPitch, int width, int height) {
-    for (int row = 0; row < height; ++row) {
-        std::int64_t u = walk.u + walk.dudy * row;
-        std::int64_t v = walk.v + walk.dvdy * row;
-        std::uint8_t* o = out + std::ptrdiff_t(row) * outPitch;
-        for (int col = 0; col < width; ++col, o += 4, u += walk.dudx, v += walk.dvdx) {
-            const std::int64_t X = u >> 16, Y = v >> 16;
-            if (X < source.left || X > source.right || Y < source.top || Y > source.bottom) {
-                o[0] = o[1] = o[2] = o[3] = 0;
-                continue;
+    const bool fast = VELMORA_SAMPLER_SSE2 && smooth && !source.mask && FitsFastPath(source);
+    TRowSpans spans[kBandRows];
+    for (int band = 0; band < height; band += kBandRows) {
+        const int rows = std::min(kBandRows, height - band);
+        int chunkBegin = width, chunkEnd = 0;
+        for (int r = 0; r < rows; ++r) {
+            const int row = band + r;
+            const std::int64_t u = walk.u + walk.dudy * row;
+            const std::int64_t v = walk.v + walk.dvdy * row;
+            std::uint8_t* o = out + std::ptrdiff_t(row) * outPitch;
+            // Outside the source every byte is 0; where both right and lower neighbours exist the bilinear rule
+            // runs four pixels at a time below; the few pixels between go through the full rules here.
+            TRowSpans& s = spans[r];
+            s.inside = Intersect(ColumnsWithin(u, walk.dudx, source.left, source.right, width),
+                                 ColumnsWithin(v, walk.dvdx, source.top, source.bottom, width));
+            s.interior = TSpan{s.inside.end, s.inside.end};
+            if (fast) {
+                const TSpan interior = Intersect(ColumnsWithin(u, walk.dudx, source.left, source.right - 1, width),
+                                                 ColumnsWithin(v, walk.dvdx, source.top, source.bottom - 1, width));
+                if (interior.end > interior.begin) {
+                    s.interior = interior;
+                    chunkBegin = std::min(chunkBegin, interior.begin);
+                    chunkEnd = std::max(chunkEnd, interior.end);
+                }
             }
-            const std::uint8_t* p = source.pixels + std::ptrdiff_t(Y) * source.pitch + X * 4;
-            const std::uint8_t* mp = source.mask ? source.mask + std::ptrdiff_t(Y) * source.maskPitch + X : nullptr;
-            if (!smooth || X + 1 > source.right || Y + 1 > source.bottom) {
-                o[0] = p[0];
-                o[1] = p[1];
-                o[2] = p[2];
-                o[3] = source.opaque ? 255 : p[3];
-                if (mp)
-                    Masked(o, *mp);
-                continue;
-            }
-            const TWeights w = Weights(int((u >> 8) & 255), int((v >> 8) & 255));
-            FilterPixel(p, p + source.pitch, w, o);
-            if (source.opaque)
-                o[3] = static_cast<std::uint8_t>(Filter(255, 255, 255, 255, w));
-            if (mp)
-                Masked(o, Filter(mp[0], mp[1], mp[source.maskPitch], mp[source.maskPitch + 1], w));
+            std::memset(o, 0, std::size_t(s.inside.begin) * 4);
+            std::memset(o + std::ptrdiff_t(s.inside.end) * 4, 0, std::size_t(width - s.inside.end) * 4);
+            for (int col = s.inside.begin; col < s.interior.begin; ++col)
+                SamplePixel(source, smooth, u + walk.dudx * col, v + walk.dvdx * col, o + std::ptrdiff_t(col) * 4);
+            for (int col = std::max(s.interior.end, s.inside.begin); col < s.inside.end; ++col)
+                SamplePixel(source, smooth, u + walk.dudx * col, v + walk.dvdx * col, o + std::ptrdiff_t(col) * 4);
         }
+#if VELMORA_SAMPLER_SSE2
+        for (int chunk = chunkBegin; chunk < chunkEnd; chunk += kChunkColumns)
+            for (int r = 0; r < rows; ++r) {
+                const TSpan run = Intersect(spans[r].interior, TSpan{chunk, chunk + kChunkColumns});
+                const int vectorEnd = run.begin + (run.end - run.begin) / 4 * 4;
+                const int row = band + r;
+                const std::int64_t u = walk.u + walk.dudy * row + walk.dudx * run.begin;
+                const std::int64_t v = walk.v + walk.dvdy * row + walk.dvdx * run.begin;
+                std::uint8_t* o = out + std::ptrdiff_t(row) * outPitch + std::ptrdiff_t(run.begin) * 4;
+                if (vectorEnd > run.begin)
+                    FilterInterior(source, u, v, walk.dudx, walk.dvdx, o, vectorEnd - run.begin);
+                for (int col = vectorEnd; col < run.end; ++col)
+                    SamplePixel(source, true, u + walk.dudx * (col - run.begin), v + walk.dvdx * (col - run.begin),
+                                o + std::ptrdiff_t(col - run.begin) * 4);
+            }
+#endif
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-// GCC on x86-64 also builds AVX2 forms of the frame-buffer loops and picks them at run time.
+// GCC on x86-64 also builds AVX2 forms of the loops and picks them at run time.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define VELMORA_BLEND_AVX2 1
 #else
@@ -27,8 +27,9 @@ BlendRowFunction SelectBlendLoop(int targetFormat, int mode, bool alphaSource, i
 // Colour-key mode ignores the source alpha, so both of its source kinds hold the opaque loops.
 BlendRowFunction BlendLoopFormat1(int mode, int alphaSource, int fullOpacity);
 BlendRowFunction BlendLoopFormat2(int mode, int alphaSource, int fullOpacity);
-// The format-1 loops of the baseline instruction set (SSE2 on x86-64), whatever the processor offers; the loops
+// The loops of the baseline instruction set (SSE2 on x86-64), whatever the processor offers; the loops
 // above may be wider forms of the same arithmetic.
 BlendRowFunction BlendLoopFormat1Baseline(int mode, int alphaSource, int fullOpacity);
+BlendRowFunction BlendLoopFormat2Baseline(int mode, int alphaSource, int fullOpacity);
 
 } // namespace velmora

@@ -54,6 +54,9 @@ inline __m128i AndNot(__m128i a, __m128i b) {
 inline __m128i Or(__m128i a, __m128i b) {
     return _mm_or_si128(a, b);
 }
+inline __m128i Min16(__m128i a, __m128i b) {
+    return _mm_min_epi16(a, b);
+}
 inline __m128i AddSaturate8(__m128i a, __m128i b) {
     return _mm_adds_epu8(a, b);
 }

@@ -40,6 +40,9 @@ inline __m256i AndNot(__m256i a, __m256i b) {
 inline __m256i Or(__m256i a, __m256i b) {
     return _mm256_or_si256(a, b);
 }
+inline __m256i Min16(__m256i a, __m256i b) {
+    return _mm256_min_epi16(a, b);
+}
 inline __m256i AddSaturate8(__m256i a, __m256i b) {
     return _mm256_adds_epu8(a, b);
 }

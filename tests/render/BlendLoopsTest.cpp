@@ -182,6 +182,14 @@ std::string CaseName(const ::testing::TestParamInfo<LoopCase>& info) {
            (info.param.alphaSource ? "Alpha" : "Opaque");
 }
 
+// The loops of the processor (AVX2 where it has it) and of the baseline instruction set for one case.
+std::vector<BlendRowFunction> LoopsUnderTest(int format, int mode, bool alphaSource, int h) {
+    const int full = h == 255 ? 1 : 0;
+    return {SelectBlendLoop(format, mode, alphaSource, h), format == 1
+                                                               ? BlendLoopFormat1Baseline(mode, alphaSource, full)
+                                                               : BlendLoopFormat2Baseline(mode, alphaSource, full)};
+}
+
 class BlendLoop : public ::testing::TestWithParam<LoopCase> {};
 
 TEST_P(BlendLoop, MatchesFormulaForEveryOpacityClass) {
@@ -190,9 +198,7 @@ TEST_P(BlendLoop, MatchesFormulaForEveryOpacityClass) {
     for (int h : {255, 254, 128, 1, 0})
         for (bool baseline : {false, true}) {
             // The baseline loops are the SSE2 forms when the processor would get wider ones.
-            const BlendRowFunction loop =
-                baseline && c.format == 1 ? BlendLoopFormat1Baseline(c.mode, c.alphaSource ? 1 : 0, h == 255 ? 1 : 0)
-                                          : SelectBlendLoop(c.format, c.mode, c.alphaSource, h);
+            const BlendRowFunction loop = LoopsUnderTest(c.format, c.mode, c.alphaSource, h)[baseline ? 1 : 0];
             ASSERT_NE(loop, nullptr);
             Rows rows = MakeRows(key);
             const Rows before = rows;
@@ -251,9 +257,7 @@ TEST_P(BlendLoopByHand, GivesWorkedResult) {
             d[4 * p + k] = std::uint8_t(c.d[k]);
             s[4 * p + k] = std::uint8_t(c.s[k]);
         }
-    BlendRowFunction loops[] = {SelectBlendLoop(c.format, c.mode, c.alphaSource, c.h),
-                                c.format == 1 ? BlendLoopFormat1Baseline(c.mode, c.alphaSource, c.h == 255)
-                                              : SelectBlendLoop(c.format, c.mode, c.alphaSource, c.h)};
+    const std::vector<BlendRowFunction> loops = LoopsUnderTest(c.format, c.mode, c.alphaSource, c.h);
     // Eight and four pixels fill the vector registers; a single pixel takes the scalar path.
     for (BlendRowFunction loop : loops)
         for (int count : {8, 4, 1}) {
@@ -285,40 +289,65 @@ INSTANTIATE_TEST_SUITE_P(
         HandCase{"AlphaTargetCopyIsOpaque", 2, 0, false, 255, {50, 60, 70, 0}, {1, 2, 3, 4}, {1, 2, 3, 255}}),
     [](const ::testing::TestParamInfo<HandCase>& info) { return std::string(info.param.name); });
 
-// The alpha-target loop of a full-opacity alpha source works on four pixels at once and looks its byte quotients up;
-// every pair of alphas, each with its own colours, must still give the formula's result.
-TEST(BlendLoop, Format2NormalAlphaMatchesFormulaForEveryAlphaPair) {
-    const BlendRowFunction loop = SelectBlendLoop(2, 0, true, 255);
-    ASSERT_NE(loop, nullptr);
+// The alpha-target loops divide by the result alpha a register at a time; every pair of alphas, each with colours
+// that give whole quotients (equal source and target, the ends of the range) and random ones, must still give the
+// formula's result, in the vector path and in the one-at-a-time tail.
+class AlphaTargetPairs : public ::testing::TestWithParam<LoopCase> {};
+
+TEST_P(AlphaTargetPairs, MatchFormulaForEveryAlphaPair) {
+    const LoopCase& c = GetParam();
+    const int colours[][2] = {{0, 0}, {255, 255}, {1, 1}, {128, 128}, {254, 254}, {255, 0}, {0, 255}, {77, 201}};
     std::vector<std::uint8_t> source, destination;
     std::mt19937 random(11);
     for (int sa = 0; sa < 256; ++sa)
-        for (int da = 0; da < 256; ++da) {
-            source.insert(source.end(), {std::uint8_t(random()), std::uint8_t(random()),
-                                         std::uint8_t(sa == da ? 255 : 0), std::uint8_t(sa)});
-            destination.insert(destination.end(),
-                               {std::uint8_t(random()), std::uint8_t(255 - da), 255, std::uint8_t(da)});
-        }
-    const std::vector<std::uint8_t> before = destination;
+        for (int da = 0; da < 256; ++da)
+            for (const auto& sd : colours) {
+                const std::uint8_t r1 = std::uint8_t(random()), r2 = std::uint8_t(random());
+                source.insert(source.end(), {std::uint8_t(sd[0]), r1, std::uint8_t(sd[1]), std::uint8_t(sa)});
+                destination.insert(destination.end(), {std::uint8_t(sd[1]), r1, r2, std::uint8_t(da)});
+            }
     // An odd count leaves pixels for the one-at-a-time tail as well.
     const int count = int(source.size() / 4) - 1;
-    loop(destination.data(), source.data(), count, 255, 0);
-    int failures = 0;
-    for (int i = 0; i < count && failures < 5; ++i) {
-        Pixel d, s, got;
-        for (int k = 0; k < 4; ++k) {
-            d[k] = before[4 * i + k];
-            s[k] = source[4 * i + k];
-            got[k] = destination[4 * i + k];
-        }
-        if (got != ReferenceFormat2(0, true, 255, d, s, 0)) {
-            ++failures;
-            ADD_FAILURE() << "sa=" << s[3] << " da=" << d[3] << " pixel " << i;
+    for (int h : {255, 254, 128}) {
+        int variant = 0;
+        for (BlendRowFunction loop : LoopsUnderTest(2, c.mode, c.alphaSource, h)) {
+            ASSERT_NE(loop, nullptr);
+            std::vector<std::uint8_t> out = destination;
+            loop(out.data(), source.data(), count, h, 0x80FF01);
+            int failures = 0;
+            for (int i = 0; i < count && failures < 5; ++i) {
+                Pixel d, s, got;
+                for (int k = 0; k < 4; ++k) {
+                    d[k] = destination[4 * i + k];
+                    s[k] = source[4 * i + k];
+                    got[k] = out[4 * i + k];
+                }
+                const Pixel want = ReferenceFormat2(c.mode, c.alphaSource, h, d, s, 0x80FF01);
+                if (got != want) {
+                    ++failures;
+                    ADD_FAILURE() << (variant ? "baseline " : "") << "h=" << h << " sa=" << s[3] << " da=" << d[3]
+                                  << " s=(" << s[0] << "," << s[1] << "," << s[2] << ") d=(" << d[0] << "," << d[1]
+                                  << "," << d[2] << ") got (" << got[0] << "," << got[1] << "," << got[2] << ","
+                                  << got[3] << ") want (" << want[0] << "," << want[1] << "," << want[2] << ","
+                                  << want[3] << ")";
+                }
+            }
+            EXPECT_EQ(std::vector<std::uint8_t>(out.end() - 4, out.end()),
+                      std::vector<std::uint8_t>(destination.end() - 4, destination.end()));
+            ++variant;
         }
     }
-    EXPECT_EQ(std::vector<std::uint8_t>(destination.end() - 4, destination.end()),
-              std::vector<std::uint8_t>(before.end() - 4, before.end()));
 }
+
+std::vector<LoopCase> AlphaTargetLoops() {
+    std::vector<LoopCase> cases;
+    for (int mode = 0; mode < 5; ++mode)
+        for (bool alpha : {false, true})
+            cases.push_back({2, mode, alpha});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, AlphaTargetPairs, ::testing::ValuesIn(AlphaTargetLoops()), CaseName);
 
 TEST(BlendLoop, UnknownTargetFormatOrModeDrawsNothing) {
     EXPECT_EQ(SelectBlendLoop(0, 0, false, 255), nullptr);

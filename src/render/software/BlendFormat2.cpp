@@ -8,21 +8,6 @@ namespace velmora {
 BlendRowFunction BlendLoopFormat2Avx2(int mode, int alphaSource, int fullOpacity);
 #endif
 
-const std::uint8_t* AlphaQuotientTable() {
-    struct CTable {
-        std::uint8_t value[256 * 256 + 3] = {};
-        CTable() {
-            for (int na = 1; na < 256; ++na) {
-                const float alpha = float(na) / 255.0f;
-                for (int x = 0; x < 256; ++x)
-                    value[na * 256 + x] = DivideByAlpha(x, alpha);
-            }
-        }
-    };
-    static const CTable table;
-    return table.value;
-}
-
 BlendRowFunction BlendLoopFormat2(int mode, int alphaSource, int fullOpacity) {
 #if VELMORA_BLEND_SSE2 && VELMORA_BLEND_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");

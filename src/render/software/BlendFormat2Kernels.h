@@ -1,7 +1,8 @@
 // The blend loops into 32-bit targets with alpha (the intermediate surfaces of layer sets), written once over the
 // vector type (see PixelSimd.h): the destination alpha is computed, and the colour is divided by the result alpha in
 // floating point. Internal linkage throughout, as this header is compiled for more than one instruction set; a TU
-// includes it after the vector operations of its instruction set and supplies DivideLanes and NormalAlphaFull.
+// includes it after the vector operations of its instruction set and supplies DivideLanes and NormalAlphaFullBlock for
+// its vector type.
 #pragma once
 
 #include <cstring>
@@ -10,11 +11,6 @@
 #include "render/software/PixelSimd.h"
 
 namespace velmora {
-
-// The byte DivideByAlpha gives for a sum x and a result alpha na, at [na * 256 + x] (three bytes of padding follow,
-// so that four-byte reads at any entry stay inside).
-const std::uint8_t* AlphaQuotientTable();
-
 namespace {
 
 using u8 = std::uint8_t;
@@ -68,19 +64,25 @@ struct ScreenOpaque {
 struct WeightOpaquePartial {
     static int E(int, int h) { return h; }
 #if VELMORA_BLEND_SSE2
-    template <class V> static V E(V, V h) { return h; }
+    template <class V> static V E(V, V h) {
+        return h;
+    }
 #endif
 };
 struct WeightAlphaFull {
     static int E(int sa, int) { return sa; }
 #if VELMORA_BLEND_SSE2
-    template <class V> static V E(V sa, V) { return sa; }
+    template <class V> static V E(V sa, V) {
+        return sa;
+    }
 #endif
 };
 struct WeightAlphaPartial {
     static int E(int sa, int h) { return (h * sa) >> 8; }
 #if VELMORA_BLEND_SSE2
-    template <class V> static V E(V sa, V h) { return MulShift(h, sa); }
+    template <class V> static V E(V sa, V h) {
+        return MulShift(h, sa);
+    }
 #endif
 };
 

@@ -1,4 +1,5 @@
-// Blend loops over a 1280 x 720 frame: normal-mode alpha blending and the other loops beside memcpy of the same bytes.
+// Blend loops over a 1280 x 720 frame: normal-mode alpha blending and the other loops beside memcpy of the same bytes,
+// over random pixels (every alpha pair equally often) and over a picture shaped like a character image.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -59,5 +60,37 @@ BENCHMARK(BM_Blend)
     ->Args({1, 3, 0, 255})
     ->Args({2, 0, 1, 255})
     ->Args({2, 0, 1, 128});
+
+// A picture like a character image: opaque inside an ellipse, soft at its edge, clear outside.
+std::vector<std::uint8_t> SpritePixels(unsigned seed) {
+    auto pixels = RandomPixels(seed);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const float dx = (x - kWidth / 2.0f) / (kWidth / 2.0f), dy = (y - kHeight / 2.0f) / (kHeight / 2.0f);
+            const float r = dx * dx + dy * dy;
+            pixels[(std::size_t(y) * kWidth + x) * 4 + 3] = r < 0.8f   ? 255
+                                                            : r < 1.0f ? std::uint8_t((1.0f - r) * 1275)
+                                                                       : 0;
+        }
+    return pixels;
+}
+
+// args: target format, opacity. The picture over a target whose alpha is opaque, as after a background was drawn
+// into a layer set's surface.
+void BM_BlendSprite(benchmark::State& state) {
+    const auto loop = velmora::SelectBlendLoop(int(state.range(0)), 0, true, int(state.range(1)));
+    const auto source = SpritePixels(1);
+    auto target = RandomPixels(2);
+    for (std::size_t i = 3; i < target.size(); i += 4)
+        target[i] = 255;
+    for (auto _ : state) {
+        for (int y = 0; y < kHeight; ++y)
+            loop(target.data() + std::size_t(y) * kWidth * 4, source.data() + std::size_t(y) * kWidth * 4, kWidth,
+                 int(state.range(1)), 0);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kBytes));
+}
+BENCHMARK(BM_BlendSprite)->ArgNames({"format", "h"})->Args({1, 255})->Args({2, 255})->Args({2, 128});
 
 } // namespace

@@ -81,6 +81,18 @@ void CDrawnImage::PrepareRender(const CImageDraw& image, ISurface& target, bool 
         m_copy.reset();
 }
 
+// The surface the next copy is sampled into: the last copy again when nothing else holds it and it has the size and
+// format wanted (every pixel of it is written anew), else a new one; empty when none can be made.
+std::shared_ptr<ISurface> CDrawnImage::ReusableCopy(int width, int height, int format, const ISurface& surface) {
+    if (m_copy && m_copy.use_count() == 1 && m_copy.get() != &surface && m_copy->GetWidth() == width &&
+        m_copy->GetHeight() == height && m_copy->GetFormat() == format)
+        return std::move(m_copy);
+    auto copy = std::make_shared<CSurface>();
+    if (copy->Create(width, height, format, false))
+        return nullptr;
+    return copy;
+}
+
 // Makes the transformed copy; true when no copy could be made.
 bool CDrawnImage::Build(const CImageDraw& image, ISurface& target, bool smooth) {
     const std::shared_ptr<ISurface>& surface = image.surface;
@@ -110,8 +122,8 @@ bool CDrawnImage::Build(const CImageDraw& image, ISurface& target, bool smooth) 
     const float offsetY = clipping ? clip.GetTop() : 0.0f;
     if (MakeSampleWalk(m, place, offsetX, offsetY, walk))
         return true;
-    auto copy = std::make_shared<CSurface>();
-    if (copy->Create(place.Width(), place.Height(), surface->GetFormat(), false))
+    std::shared_ptr<ISurface> copy = ReusableCopy(place.Width(), place.Height(), surface->GetFormat(), *surface);
+    if (!copy)
         return true;
 
     const std::shared_ptr<ISurface>& sampleMask = mask && image.maskVague >= 0 ? m_derivedMask : mask;
@@ -138,7 +150,9 @@ bool CDrawnImage::Build(const CImageDraw& image, ISurface& target, bool smooth) 
         source.mask = sampleMask->GetLine(0);
         source.maskPitch = sampleMask->GetPitch();
     }
-    if (source.pixels)
+    if (!source.pixels)
+        copy->Clear();
+    else
         SampleTransformed(source, walk, smooth, copy->GetLine(0), copy->GetPitch(), copy->GetWidth(),
                           copy->GetHeight());
     if (maskUsable)

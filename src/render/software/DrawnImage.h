@@ -28,6 +28,7 @@ private:
     // Rebuilds the copy and its bounds when the matrix or the appearance changed.
     void PrepareRender(const CImageDraw& image, ISurface& target, bool smooth);
     bool Build(const CImageDraw& image, ISurface& target, bool smooth);
+    std::shared_ptr<ISurface> ReusableCopy(int width, int height, int format, const ISurface& surface);
     // With a mask used as a rule (vague >= 0): fills the derived mask with the rule coverage at the current step.
     void UpdateDerivedMask(const CImageDraw& image);
 

@@ -1,6 +1,8 @@
 // Placement and 16.16 sampling of transformed layer copies.
 #include "render/software/TransformSampler.h"
 
+#include "render/software/BilinearRun.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -297,14 +299,17 @@ struct TRowSpans {
 
 // Rows are sampled in bands, and each band in chunks of columns, so that the source pixels a rotated copy reads
 // stay in the first-level cache from one row to the next.
-constexpr int kBandRows = 16;
-constexpr int kChunkColumns = 64;
+constexpr int kBandRows = 8;
+constexpr int kChunkColumns = 128;
 
 } // namespace
 
 void SampleTransformed(const TSampleSource& source, const TSampleWalk& walk, bool smooth, std::uint8_t* out,
                        int outPitch, int width, int height) {
     const bool fast = VELMORA_SAMPLER_SSE2 && smooth && !source.mask && FitsFastPath(source);
+#if VELMORA_BLEND_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
     TRowSpans spans[kBandRows];
     for (int band = 0; band < height; band += kBandRows) {
         const int rows = std::min(kBandRows, height - band);
@@ -340,16 +345,27 @@ void SampleTransformed(const TSampleSource& source, const TSampleWalk& walk, boo
         for (int chunk = chunkBegin; chunk < chunkEnd; chunk += kChunkColumns)
             for (int r = 0; r < rows; ++r) {
                 const TSpan run = Intersect(spans[r].interior, TSpan{chunk, chunk + kChunkColumns});
-                const int vectorEnd = run.begin + (run.end - run.begin) / 4 * 4;
                 const int row = band + r;
-                const std::int64_t u = walk.u + walk.dudy * row + walk.dudx * run.begin;
-                const std::int64_t v = walk.v + walk.dvdy * row + walk.dvdx * run.begin;
-                std::uint8_t* o = out + std::ptrdiff_t(row) * outPitch + std::ptrdiff_t(run.begin) * 4;
-                if (vectorEnd > run.begin)
-                    FilterInterior(source, u, v, walk.dudx, walk.dvdx, o, vectorEnd - run.begin);
-                for (int col = vectorEnd; col < run.end; ++col)
-                    SamplePixel(source, true, u + walk.dudx * (col - run.begin), v + walk.dvdx * (col - run.begin),
-                                o + std::ptrdiff_t(col - run.begin) * 4);
+                const std::int64_t u = walk.u + walk.dudy * row;
+                const std::int64_t v = walk.v + walk.dvdy * row;
+                std::uint8_t* o = out + std::ptrdiff_t(row) * outPitch;
+                int col = run.begin;
+#if VELMORA_BLEND_AVX2
+                if (avx2 && run.end - col >= 8) {
+                    const int count = (run.end - col) / 8 * 8;
+                    FilterRunAvx2(source, u + walk.dudx * col, v + walk.dvdx * col, walk.dudx, walk.dvdx,
+                                  o + std::ptrdiff_t(col) * 4, count);
+                    col += count;
+                }
+#endif
+                if (run.end - col >= 4) {
+                    const int count = (run.end - col) / 4 * 4;
+                    FilterInterior(source, u + walk.dudx * col, v + walk.dvdx * col, walk.dudx, walk.dvdx,
+                                   o + std::ptrdiff_t(col) * 4, count);
+                    col += count;
+                }
+                for (; col < run.end; ++col)
+                    SamplePixel(source, true, u + walk.dudx * col, v + walk.dvdx * col, o + std::ptrdiff_t(col) * 4);
             }
 #endif
     }

@@ -6,21 +6,11 @@
 #include <cstring>
 
 #include "render/software/BlendLoops.h"
+#include "render/software/BlendScalar.h"
 #include "render/software/PixelSimd.h"
 
 namespace velmora {
 namespace {
-
-using u8 = std::uint8_t;
-using u32 = std::uint32_t;
-
-inline int Sat(int x) {
-    return x > 255 ? 255 : x;
-}
-
-inline u32 KeyBits(const u8* s) {
-    return u32(s[0]) | u32(s[1]) << 8 | u32(s[2]) << 16;
-}
 
 // Applies f(d, s, sa, h) to blue, green and red of one pixel.
 template <bool skipTransparent, class F> inline void Colours(u8* d, const u8* s, int h, F f) {

@@ -8,21 +8,11 @@
 #include <cstring>
 
 #include "render/software/BlendLoops.h"
+#include "render/software/BlendScalar.h"
 #include "render/software/PixelSimd.h"
 
 namespace velmora {
 namespace {
-
-using u8 = std::uint8_t;
-using u32 = std::uint32_t;
-
-inline int Sat(int x) {
-    return x > 255 ? 255 : x;
-}
-
-inline u32 KeyBits(const u8* s) {
-    return u32(s[0]) | u32(s[1]) << 8 | u32(s[2]) << 16;
-}
 
 // x divided by na / 255, truncated to a byte. The sum x never exceeds the weight na, so the clamp only guards
 // against rounding.

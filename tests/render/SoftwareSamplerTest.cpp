@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
@@ -310,6 +311,22 @@ TEST(Sampling, ClipRectangleLimitsSource) {
     EXPECT_EQ(out[4], img.px[8]);
     EXPECT_EQ(out[8], img.px[12]);
     EXPECT_EQ(out[12 + 3], 0);
+}
+
+// A walk that all but leaves 64 bits (a nearly singular matrix) still fills the copy, reading only the source.
+TEST(Sampling, ExtremeWalkStaysInsideSource) {
+    const Image img = Pattern(7, 5);
+    TSampleWalk walk;
+    walk.u = 3 << 16;
+    walk.v = 2 << 16;
+    walk.dudx = 9000000000000000000LL / 16;
+    walk.dvdy = -9000000000000000000LL / 16;
+    std::vector<std::uint8_t> out(32 * 32 * 4, 0xCD);
+    SampleTransformed(SourceOf(img, true), walk, true, out.data(), 32 * 4, 32, 32);
+    // The first pixel samples (3, 2); everything else lies outside the source.
+    const auto want = ReferencePixel(SourceOf(img, true), true, walk.u, walk.v);
+    EXPECT_EQ((std::array<int, 4>{out[0], out[1], out[2], out[3]}), want);
+    EXPECT_EQ(std::count(out.begin() + 4, out.end(), 0), std::ptrdiff_t(out.size() - 4));
 }
 
 TEST(Sampling, SingularMatrixHasNoWalk) {

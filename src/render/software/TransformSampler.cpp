@@ -293,6 +293,22 @@ bool FitsFastPath(const TSampleSource& source) {
     return source.right < 32767 && source.bottom < 32767 && source.left >= 0 && source.top >= 0 && source.pitch < 32768;
 }
 
+// Every position of the copy, and every sum on the way to one, stays far inside 64 bits. Not so only for a matrix
+// that is all but singular; such a copy is sampled pixel by pixel with wrapping sums, each read checked.
+bool Tame(const TSampleWalk& walk, int width, int height) {
+    constexpr long double limit = 4.0e18L;
+    auto reach = [&](std::int64_t start, std::int64_t dx, std::int64_t dy) {
+        return std::fabs((long double)start) + std::fabs((long double)dx) * width +
+                   std::fabs((long double)dy) * height <
+               limit;
+    };
+    return reach(walk.u, walk.dudx, walk.dudy) && reach(walk.v, walk.dvdx, walk.dvdy);
+}
+
+std::int64_t Wrapping(std::int64_t start, std::int64_t step, int count) {
+    return std::int64_t(std::uint64_t(start) + std::uint64_t(step) * std::uint64_t(std::int64_t(count)));
+}
+
 struct TRowSpans {
     TSpan inside, interior;
 };
@@ -310,6 +326,14 @@ void SampleTransformed(const TSampleSource& source, const TSampleWalk& walk, boo
 #if VELMORA_BLEND_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2");
 #endif
+    if (!Tame(walk, width, height)) {
+        for (int row = 0; row < height; ++row)
+            for (int col = 0; col < width; ++col)
+                SamplePixel(source, smooth, Wrapping(Wrapping(walk.u, walk.dudy, row), walk.dudx, col),
+                            Wrapping(Wrapping(walk.v, walk.dvdy, row), walk.dvdx, col),
+                            out + std::ptrdiff_t(row) * outPitch + std::ptrdiff_t(col) * 4);
+        return;
+    }
     TRowSpans spans[kBandRows];
     for (int band = 0; band < height; band += kBandRows) {
         const int rows = std::min(kBandRows, height - band);

@@ -12,6 +12,8 @@
 
 #include "render/software/PixelSimdAvx2.h"
 
+#include "render/software/OverShortcut.h"
+
 namespace velmora {
 namespace {
 
@@ -42,18 +44,13 @@ inline void NormalAlphaFullBlock(std::uint8_t* dp, const std::uint8_t* sp, __m25
     const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dp));
     const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sp));
     const __m256i saBytes = _mm256_srli_epi32(sv, 24), daBytes = _mm256_srli_epi32(dv, 24);
-    // The common runs of a picture with transparency, where the formula's result is known exactly: an opaque source
-    // gives the source itself (k = 0, n = 255), and a clear source over a clear or opaque target leaves it as it is
-    // (n < 0.5, or a division by exactly 1).
-    const __m256i byteMask = _mm256_set1_epi32(0xFF), zero = _mm256_setzero_si256();
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(saBytes, byteMask)) == -1) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), sv);
+    const EOverRun known = KnownOverRun(daBytes, saBytes);
+    if (known != EOverRun::compute) {
+        if (known == EOverRun::storeSource)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), sv);
         return;
     }
-    const __m256i clearOrOpaque =
-        _mm256_or_si256(_mm256_cmpeq_epi32(daBytes, zero), _mm256_cmpeq_epi32(daBytes, byteMask));
-    if (_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi32(saBytes, zero), clearOrOpaque)) == -1)
-        return;
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
     const __m256 sa = _mm256_cvtepi32_ps(saBytes), da = _mm256_cvtepi32_ps(daBytes);
     const __m256 k = DivideBy255Bytes(_mm256_sub_epi32(byteMask, saBytes));
     const __m256 na = _mm256_add_ps(_mm256_mul_ps(da, k), sa);

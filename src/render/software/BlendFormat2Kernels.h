@@ -9,6 +9,7 @@
 
 #include "render/software/BlendLoops.h"
 #include "render/software/BlendScalar.h"
+#include "render/software/OverShortcut.h"
 #include "render/software/PixelSimd.h"
 
 namespace velmora {
@@ -259,6 +260,12 @@ inline void NormalAlphaFullBlock(u8* dp, const u8* sp, __m128i*) {
     const __m128i dv = Load<__m128i>(dp), sv = Load<__m128i>(sp);
     const __m128i byteMask = _mm_set1_epi32(0xFF);
     const __m128i saBytes = _mm_srli_epi32(sv, 24), daBytes = _mm_srli_epi32(dv, 24);
+    const EOverRun known = KnownOverRun(daBytes, saBytes);
+    if (known != EOverRun::compute) {
+        if (known == EOverRun::storeSource)
+            Store(dp, sv);
+        return;
+    }
     const __m128 sa = _mm_cvtepi32_ps(saBytes), da = _mm_cvtepi32_ps(daBytes);
     const __m128 full = _mm_set1_ps(255.0f);
     // (255 - sa) / 255, sa / 255 and da / 255 are quotients of bytes.

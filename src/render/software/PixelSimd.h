@@ -63,6 +63,10 @@ inline __m128i AddSaturate8(__m128i a, __m128i b) {
 inline __m128i Equal32(__m128i a, __m128i b) {
     return _mm_cmpeq_epi32(a, b);
 }
+// True when every bit of the mask is set.
+inline bool AllSet(__m128i mask) {
+    return _mm_movemask_epi8(mask) == 0xFFFF;
+}
 inline __m128i WidenLow(__m128i v) {
     return _mm_unpacklo_epi8(v, _mm_setzero_si128());
 }

@@ -49,6 +49,9 @@ inline __m256i AddSaturate8(__m256i a, __m256i b) {
 inline __m256i Equal32(__m256i a, __m256i b) {
     return _mm256_cmpeq_epi32(a, b);
 }
+inline bool AllSet(__m256i mask) {
+    return _mm256_movemask_epi8(mask) == -1;
+}
 // Unpacking and packing work within each 128-bit half, so widening then packing returns the pixels in order.
 inline __m256i WidenLow(__m256i v) {
     return _mm256_unpacklo_epi8(v, _mm256_setzero_si256());

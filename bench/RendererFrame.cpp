@@ -80,8 +80,8 @@ struct CFrameScene {
     std::shared_ptr<CImageLayer> moving;
 
     CFrameScene(std::shared_ptr<IGraphicsRenderer> drawing, bool software)
-        : renderer(drawing), stage(std::move(drawing), software, CStageSettings{},
-                                   [](const std::string&, CMemory&) { return true; }) {
+        : renderer(drawing),
+          stage(std::move(drawing), software, CStageSettings{}, [](const std::string&, CMemory&) { return true; }) {
         // Glyph pages are the process's; each renderer gets its own.
         CGlyphCache::Instance().Clear();
         const auto add = [this](const std::string& name, std::shared_ptr<IDisplayObject> object) {

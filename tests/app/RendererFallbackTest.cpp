@@ -65,12 +65,11 @@ CRun RunGame(const ScratchDir& dir, const std::string& name, const std::string& 
     run.midShot = dir / (name + "-mid.png");
     run.lastShot = dir / (name + "-last.png");
     const fs::path log = dir / (name + ".log");
-    const std::string command = "env -u VELMORA_GL_FAIL_AT_FRAME " + environment + " " +
-                                Quote(BinaryRoot() / "velmora") + " " + Quote(dir / "game") +
-                                " -clock fixed -frames " + std::to_string(kFrames) + " -log " + Quote(log) +
-                                " -savedir " + Quote(dir / (name + "-saves")) + " -screenshot " +
-                                std::to_string(kMidTransition) + ":" + Quote(run.midShot) + " -screenshot " +
-                                Quote(run.lastShot) + " " + options + " 2>&1";
+    const std::string command =
+        "env -u VELMORA_GL_FAIL_AT_FRAME " + environment + " " + Quote(BinaryRoot() / "velmora") + " " +
+        Quote(dir / "game") + " -clock fixed -frames " + std::to_string(kFrames) + " -log " + Quote(log) +
+        " -savedir " + Quote(dir / (name + "-saves")) + " -screenshot " + std::to_string(kMidTransition) + ":" +
+        Quote(run.midShot) + " -screenshot " + Quote(run.lastShot) + " " + options + " 2>&1";
     const CProcessRun process = RunShellCommand(command);
     run.status = process.status;
     run.output = process.out;

@@ -24,16 +24,16 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kGame = "[WINDOWS]\nWIDTH=128\nHEIGHT=96\nCHARSET=UTF-8\nDEBUG_MODE=1\nDEBUG_LEVEL=1\n";
-// A layer with alpha moving all the time (so that every frame is composed), a rotated one, and a cross-fade to
-// another background over frames 1 to 12: its target picture lives in a render target that OpenGL takes with it.
+// A layer with alpha and a rotated one, a cross-fade to another background over frames 1 to 18, then a move. While
+// the cross-fade runs nothing else changes, so its target picture is drawn once, into a render target that OpenGL
+// takes with it when it fails.
 constexpr const char* kScene = "[lyc id=0 width=128 height=96 color=0x336699]\n"
                                "[lyc id=1 width=50 height=30 color=0x80CC8844]\n[lyprop id=1 left=10 top=8]\n"
                                "[lyc id=2 width=30 height=20 color=0xFF22CC22]\n"
                                "[lyprop id=2 left=60 top=40 anchorx=15 anchory=10 rotate=30]\n[flip]\n"
-                               "[lytween id=1 param=left from=10 to=70 time=2000]\n"
-                               "[lyc id=0 width=128 height=96 color=0x993366]\n"
-                               "[trans type=1 time=200 input=0]\n[wait time=100000]\n";
-constexpr int kFrames = 20;
+                               "[lyc id=0 width=128 height=96 color=0x993366]\n[trans type=1 time=300 input=0]\n"
+                               "[lytween id=1 param=left from=10 to=70 time=200 sync=1]\n[wait time=100000]\n";
+constexpr int kFrames = 40;
 constexpr int kMidTransition = 8; // the frame of the shot taken while the cross-fade runs
 
 bool LoadPicture(const fs::path& path, CSurface& out) {
@@ -99,6 +99,8 @@ TEST(RendererFallback, OpenGlFailingDuringTheGameHandsOverToSoftwareWithTheSameP
     const CCase cases[] = {
         {"first", "VELMORA_GL_FAIL_AT_FRAME=1", 1, ""},
         {"transition", "VELMORA_GL_FAIL_AT_FRAME=4", 4, ""},
+        // The frame of the mid shot: it is composed again in software before the shot reads the window.
+        {"shot", "VELMORA_GL_FAIL_AT_FRAME=8", 8, ""},
         {"never", "VELMORA_GL_FAIL_AT_FRAME=1000", 0, ""},
         {"unreadable", "VELMORA_GL_FAIL_AT_FRAME=3x", 0,
          "VELMORA_GL_FAIL_AT_FRAME takes a frame number of 1 or more, not '3x'; ignored"},

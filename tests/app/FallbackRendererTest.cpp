@@ -4,10 +4,10 @@
 #include "app/FallbackRenderer.h"
 #include "platform/GlContext.h"
 #include "platform/PlatformFactory.h"
-#include "platform/sdl2/SdlPlatform.h"
 #include "render/ImageDraw.h"
 #include "render/Surface.h"
 #include "render/gl/GpuRenderer.h"
+#include "support/GlWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -49,19 +49,12 @@ protected:
         if (!DisplayConfigured())
             GTEST_SKIP() << "no display (DISPLAY / WAYLAND_DISPLAY unset): OpenGL cannot be tried";
         std::string error;
-        m_platform = CSdlPlatform::Create(error);
-        ASSERT_NE(m_platform, nullptr) << error;
-        CWindowDesc desc;
-        desc.clientSize = {kWidth, kHeight};
-        desc.visible = false;
-        desc.openGl = true;
-        m_window = m_platform->CreateWindow(desc, error);
-        ASSERT_NE(m_window, nullptr) << error;
+        ASSERT_FALSE(m_gl.Open(kWidth, kHeight, error)) << error;
+        m_window = m_gl.window.get();
     }
     void TearDown() override {
         m_renderer.reset();
-        m_window.reset();
-        m_platform.reset();
+        m_gl.Close();
         unsetenv("VELMORA_GL_FAIL_AT_FRAME");
     }
 
@@ -72,7 +65,7 @@ protected:
         if (!context)
             GTEST_SKIP() << "no OpenGL context: " << error;
         auto gpu = std::make_shared<CGpuRenderer>(std::make_unique<CFailingContext>(std::move(context), m_refuse));
-        if (gpu->Init(m_window.get()))
+        if (gpu->Init(m_window))
             GTEST_SKIP() << "OpenGL cannot start: " << gpu->Error();
         m_renderer = std::make_shared<CFallbackRenderer>(std::move(gpu), *m_window);
         m_renderer->SetSwitchHandler([this](const std::string& line, bool frameLost) {
@@ -109,8 +102,8 @@ protected:
         return {p[0], p[1], p[2]};
     }
 
-    std::unique_ptr<CSdlPlatform> m_platform;
-    std::unique_ptr<IPlatformWindow> m_window;
+    test::CGlWindow m_gl;
+    IPlatformWindow* m_window = nullptr;
     std::shared_ptr<CFallbackRenderer> m_renderer;
     std::vector<std::unique_ptr<IDrawCache>> m_caches;
     std::vector<CSwitch> m_switches;

@@ -31,7 +31,9 @@ std::unique_ptr<CEngineDisplay> CEngineDisplay::Create(CVelmora& engine, IPlatfo
 void CEngineDisplay::Draw() {
     m_stage->DrawFrame();
     if (m_composeAgain) {
+        // The screen counts the frame as composed; it is, but not on the screen that shows it now.
         m_composeAgain = false;
+        m_stage->Invalidate();
         m_stage->DrawFrame();
     }
 }

@@ -221,6 +221,9 @@ TEST(RendererChoice, OpenGlFailingDuringTheGameHandsOverToSoftwareWithTheSamePic
         {"transition", "VELMORA_GL_FAIL_AT_FRAME=4", 4, ""},
         // The frame of the mid shot: it is composed again in software before the shot reads the window.
         {"shot", "VELMORA_GL_FAIL_AT_FRAME=8", 8, ""},
+        // The last frame that changes (the move ends): with nothing changing afterwards, only composing it again
+        // puts a picture in the window.
+        {"still", "VELMORA_GL_FAIL_AT_FRAME=32", 32, ""},
         {"never", "VELMORA_GL_FAIL_AT_FRAME=1000", 0, ""},
         {"unreadable", "VELMORA_GL_FAIL_AT_FRAME=3x", 0,
          "VELMORA_GL_FAIL_AT_FRAME takes a frame number of 1 or more, not '3x'; ignored"},
@@ -244,9 +247,11 @@ TEST(RendererChoice, OpenGlFailingDuringTheGameHandsOverToSoftwareWithTheSamePic
         EXPECT_EQ(run.rendererLines[1], "the OpenGL context failed at frame " + std::to_string(c.failing) +
                                             " (forced by VELMORA_GL_FAIL_AT_FRAME); renderer: software (the OpenGL "
                                             "renderer failed during the game)");
-        // Both shots come after the switch: software drew them alone, so they match to the byte, the cross-fade's
-        // target (drawn by OpenGL before the failure) included.
-        ExpectSamePicture(software.midShot, run.midShot, 0);
+        // A shot after the switch was drawn by software alone, so it matches to the byte, the cross-fade's target
+        // (drawn by OpenGL before the failure) included. Every frame of the cross-fade is composed, so the OpenGL
+        // renderer's frame N is the picture after N frames.
+        if (c.failing <= kMidTransition)
+            ExpectSamePicture(software.midShot, run.midShot, 0);
         ExpectSamePicture(software.lastShot, run.lastShot, 0);
     }
 }

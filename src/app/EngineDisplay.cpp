@@ -1,6 +1,7 @@
 // The engine's display service on the chosen renderer.
 #include "app/EngineDisplay.h"
 
+#include "app/FallbackRenderer.h"
 #include "app/RendererChoice.h"
 #include "display/AnimationLayer.h"
 #include "display/VelmoraLayer.h"
@@ -18,7 +19,32 @@ std::unique_ptr<CEngineDisplay> CEngineDisplay::Create(CVelmora& engine, IPlatfo
     auto display = std::unique_ptr<CEngineDisplay>(
         new CEngineDisplay(engine, std::move(choice.renderer), choice.software, settings));
     display->m_rendererLine = std::move(choice.logLine);
+    if (choice.fallback) {
+        CEngineDisplay* target = display.get();
+        choice.fallback->SetSwitchHandler(
+            [target](const std::string& line, bool frameLost) { target->OnSwitchToSoftware(line, frameLost); });
+        display->m_fallback = std::move(choice.fallback);
+    }
     return display;
+}
+
+void CEngineDisplay::Draw() {
+    m_stage->DrawFrame();
+    if (m_composeAgain) {
+        // The screen counts the frame as composed; it is, but not on the screen that shows it now.
+        m_composeAgain = false;
+        m_stage->Invalidate();
+        m_stage->DrawFrame();
+    }
+}
+
+void CEngineDisplay::OnSwitchToSoftware(const std::string& line, bool frameLost) {
+    m_software = true;
+    m_engine.EngineLog().Write(1, 0, line);
+    // The new frame buffer may have another size, and the transition's picture held by OpenGL is gone: the screen
+    // lays itself out and draws its targets again, as after a resize that loses a device's targets.
+    m_stage->OnResize();
+    m_composeAgain = frameLost;
 }
 
 CEngineDisplay::CEngineDisplay(CVelmora& engine, std::shared_ptr<IGraphicsRenderer> renderer, bool software,
@@ -37,6 +63,9 @@ CEngineDisplay::CEngineDisplay(CVelmora& engine, std::shared_ptr<IGraphicsRender
 }
 
 CEngineDisplay::~CEngineDisplay() {
+    // Layers may keep the renderer beyond this object.
+    if (m_fallback)
+        m_fallback->SetSwitchHandler(nullptr);
     if (m_engine.Display() == this)
         m_engine.SetDisplay(nullptr);
 }

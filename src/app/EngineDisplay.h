@@ -14,6 +14,7 @@
 
 namespace velmora {
 
+class CFallbackRenderer;
 class IGraphicsRenderer;
 class CVelmora;
 class IPlatformWindow;
@@ -28,10 +29,12 @@ public:
     CEngineDisplay(const CEngineDisplay&) = delete;
     CEngineDisplay& operator=(const CEngineDisplay&) = delete;
 
-    // Composes the layer tree into the frame buffer and hands it to the output.
-    void Draw() { m_stage->DrawFrame(); }
+    // Composes the layer tree into the frame buffer and hands it to the output (twice when OpenGL failed at the
+    // end of the frame and the software renderer takes over).
+    void Draw();
 
     IGraphicsRenderer& Renderer() { return *m_renderer; }
+    // Also after OpenGL failed during the game and the software renderer took over.
     bool IsSoftware() const { return m_software; }
     // Which renderer was chosen and why, for the log.
     const std::string& RendererLine() const { return m_rendererLine; }
@@ -57,11 +60,15 @@ public:
 private:
     CEngineDisplay(CVelmora& engine, std::shared_ptr<IGraphicsRenderer> renderer, bool software,
                    const CStageSettings& settings);
+    // The software renderer replaced OpenGL: the log hears of it once, and what OpenGL held is drawn anew.
+    void OnSwitchToSoftware(const std::string& line, bool frameLost);
 
     CVelmora& m_engine;
     std::shared_ptr<IGraphicsRenderer> m_renderer;
+    std::shared_ptr<CFallbackRenderer> m_fallback; // set when the game started on OpenGL
     bool m_software = true;
     std::string m_rendererLine;
+    bool m_composeAgain = false;
     CTweenManager m_tweens;
     std::unique_ptr<CStage> m_stage;
     std::unique_ptr<CLayerTags> m_tags;

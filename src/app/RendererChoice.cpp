@@ -1,6 +1,7 @@
 // Choosing the renderer at start.
 #include "app/RendererChoice.h"
 
+#include "app/FallbackRenderer.h"
 #include "display/Stage.h"
 #include "platform/GpuDevice.h"
 #include "platform/PlatformWindow.h"
@@ -67,7 +68,8 @@ CRendererChoice ChooseRenderer(IPlatformWindow& window, const CStageSettings& se
         return Software(window, "the only OpenGL is " + driver + ", a software rasteriser");
     }
     CRendererChoice choice;
-    choice.renderer = std::move(gpu);
+    choice.fallback = std::make_shared<CFallbackRenderer>(std::move(gpu), window);
+    choice.renderer = choice.fallback;
     choice.software = false;
     choice.logLine = "renderer: OpenGL (" + driver + (asked ? "; asked for by " + settings.rendererSource : "") + ")";
     return choice;

@@ -7,12 +7,15 @@
 
 namespace velmora {
 
+class CFallbackRenderer;
 class IGraphicsRenderer;
 class IPlatformWindow;
 struct CStageSettings;
 
 struct CRendererChoice {
     std::shared_ptr<IGraphicsRenderer> renderer; // null when not even the software renderer can start
+    // The same object as renderer when OpenGL was chosen: it changes to software if OpenGL fails during the game.
+    std::shared_ptr<CFallbackRenderer> fallback;
     bool software = true;
     std::string logLine; // "renderer: OpenGL (...)" or "renderer: software (...)"
 };

@@ -160,5 +160,39 @@ TEST(DemoPlaythrough, OpenGlWindowShowsTheReferenceMoments) {
     }
 }
 
+// OpenGL failing early in the game (forced at its 20th frame, during the title's fade): the game plays on in
+// software, says so once, and shows the five moments as the reference pictures have them.
+TEST(DemoPlaythrough, OpenGlFailingEarlyPlaysOnInSoftwareToTheReferenceMoments) {
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    ScratchDir dir;
+    const fs::path log = dir / "switched.log";
+    std::string command = "VELMORA_GL_FAIL_AT_FRAME=20 " + Quote(BinaryRoot() / "velmora") + " " + Quote(SourceDemo()) +
+                          " -renderer gl -clock fixed -frames " + std::to_string(std::end(kMoments)[-1].frame) +
+                          " -input " + Quote(ReferenceDir() / "demo_play.txt") + " -log " + Quote(log) + " -savedir " +
+                          Quote(dir / "saves");
+    for (const CMoment& moment : kMoments)
+        command +=
+            " -screenshot " + std::to_string(moment.frame) + ":" + Quote(dir / (std::string(moment.name) + ".png"));
+    const CProcessRun run = RunShellCommand(command + " 2>&1");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::string text = ScratchDir::Read(log);
+    if (text.find("renderer: OpenGL (") == std::string::npos)
+        GTEST_SKIP() << "OpenGL cannot start here: " << text;
+    const std::string line = "the OpenGL context failed at frame 20 (forced by VELMORA_GL_FAIL_AT_FRAME); renderer: "
+                             "software (the OpenGL renderer failed during the game)";
+    const std::size_t at = text.find(line);
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(text.find(line, at + 1), std::string::npos) << text;
+    for (const CMoment& moment : kMoments) {
+        CSurface expected, actual;
+        ASSERT_FALSE(LoadPicture(ReferenceDir() / (std::string(moment.name) + ".png"), expected));
+        ASSERT_FALSE(LoadPicture(dir / (std::string(moment.name) + ".png"), actual)) << moment.name;
+        const CImageDifference d = CompareImages(expected, actual, kTolerance);
+        EXPECT_TRUE(d.Matches()) << moment.name << ": " << d.differingPixels << " pixels differ, by up to " << d.largest
+                                 << " at (" << d.largestX << ", " << d.largestY << ")";
+    }
+}
+
 } // namespace
 } // namespace velmora::test

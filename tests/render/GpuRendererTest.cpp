@@ -8,6 +8,7 @@
 #include "render/ImageDraw.h"
 #include "render/Surface.h"
 #include "render/software/GdiRenderer.h"
+#include "support/GlWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -77,32 +78,25 @@ protected:
         if (!DisplayConfigured())
             GTEST_SKIP() << "no display (DISPLAY / WAYLAND_DISPLAY unset): the OpenGL renderer cannot be tried";
         std::string error;
-        m_platform = CSdlPlatform::Create(error);
-        ASSERT_NE(m_platform, nullptr) << error;
-        CWindowDesc desc;
-        desc.clientSize = {kWidth, kHeight};
-        desc.visible = false;
-        desc.openGl = true;
-        m_window = m_platform->CreateWindow(desc, error);
-        ASSERT_NE(m_window, nullptr) << error;
+        ASSERT_FALSE(m_gl.Open(kWidth, kHeight, error)) << error;
+        m_window = m_gl.window.get();
         auto context = m_window->CreateGlContext(error);
         if (!context)
             GTEST_SKIP() << "no OpenGL context: " << error;
         auto gpu = std::make_shared<CGpuRenderer>(std::move(context));
-        if (gpu->Init(m_window.get()))
+        if (gpu->Init(m_window))
             GTEST_SKIP() << "OpenGL cannot start: " << gpu->Error();
         m_gpuRenderer = gpu;
         m_gpu.renderer = gpu;
         auto software = std::make_shared<CGdiRenderer>();
-        ASSERT_FALSE(software->Init(m_window.get()));
+        ASSERT_FALSE(software->Init(m_window));
         m_software.renderer = software;
     }
     void TearDown() override {
         m_gpu.renderer.reset();
         m_gpuRenderer.reset();
         m_software.renderer.reset();
-        m_window.reset();
-        m_platform.reset();
+        m_gl.Close();
     }
 
     // Draws the scene on both renderers (each over a cleared frame) and compares the captured frames; the largest
@@ -128,8 +122,8 @@ protected:
                std::to_string(d.largestX) + ", " + std::to_string(d.largestY) + ")";
     }
 
-    std::unique_ptr<CSdlPlatform> m_platform;
-    std::unique_ptr<IPlatformWindow> m_window;
+    test::CGlWindow m_gl;
+    IPlatformWindow* m_window = nullptr;
     std::shared_ptr<CGpuRenderer> m_gpuRenderer;
     CSide m_gpu, m_software;
 };

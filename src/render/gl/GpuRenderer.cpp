@@ -8,8 +8,12 @@
 #include "render/gl/GpuSurface.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -55,6 +59,60 @@ void StoredChannels(int rgb, float scale, float (&out)[3]) {
         out[c] = float((rgb >> (8 * c)) & 255) * scale;
 }
 
+// The frame at whose end the context is made to fail (VELMORA_GL_FAIL_AT_FRAME=N, counting the frames this renderer
+// shows from 1), so that the switch to software can be tried without a real driver failure; 0 when unset.
+long long ForcedFailureFrame() {
+    const char* text = std::getenv("VELMORA_GL_FAIL_AT_FRAME");
+    if (!text || *text == '\0')
+        return 0;
+    const char* end = text + std::strlen(text);
+    long long frame = 0;
+    const auto [rest, error] = std::from_chars(text, end, frame);
+    if (error != std::errc() || rest != end || frame < 1) {
+        std::fprintf(stderr, "velmora: VELMORA_GL_FAIL_AT_FRAME takes a frame number of 1 or more, not '%s'; ignored\n",
+                     text);
+        return 0;
+    }
+    return frame;
+}
+
+// The driver's reset-status query where it offers one. GLX resolves any name beginning with "gl", known or not, so
+// the extension list decides rather than the look-up.
+PFNGLGETGRAPHICSRESETSTATUSPROC ResetStatusQuery(IGlContext& context) {
+    const auto getIntegerv = reinterpret_cast<PFNGLGETINTEGERVPROC>(context.GetProcAddress("glGetIntegerv"));
+    const auto getStringi = reinterpret_cast<PFNGLGETSTRINGIPROC>(context.GetProcAddress("glGetStringi"));
+    if (!getIntegerv || !getStringi)
+        return nullptr;
+    const bool embedded = context.IsEmbedded();
+    const std::pair<std::string_view, const char*> queries[] = {
+        {"GL_KHR_robustness", embedded ? "glGetGraphicsResetStatusKHR" : "glGetGraphicsResetStatus"},
+        {"GL_ARB_robustness", "glGetGraphicsResetStatusARB"},
+        {"GL_EXT_robustness", "glGetGraphicsResetStatusEXT"},
+    };
+    GLint count = 0;
+    getIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const auto* name = reinterpret_cast<const char*>(getStringi(GL_EXTENSIONS, GLuint(i)));
+        if (!name)
+            continue;
+        for (const auto& [extension, function] : queries)
+            if (extension == name)
+                return reinterpret_cast<PFNGLGETGRAPHICSRESETSTATUSPROC>(context.GetProcAddress(function));
+    }
+    return nullptr;
+}
+
+const char* ResetKind(GLenum status) {
+    switch (status) {
+    case GL_GUILTY_CONTEXT_RESET:
+        return "caused by this context";
+    case GL_INNOCENT_CONTEXT_RESET:
+        return "caused elsewhere";
+    default:
+        return "cause unknown";
+    }
+}
+
 } // namespace
 
 bool IsSoftwareRasteriser(std::string_view rendererName) {
@@ -67,7 +125,7 @@ bool IsSoftwareRasteriser(std::string_view rendererName) {
 }
 
 CGpuRenderer::CGpuRenderer(std::unique_ptr<IGlContext> context)
-    : m_context(std::move(context)), m_state(std::make_shared<CGlState>()) {}
+    : m_context(std::move(context)), m_state(std::make_shared<CGlState>()), m_failAtFrame(ForcedFailureFrame()) {}
 
 CGpuRenderer::~CGpuRenderer() {
     if (m_context && m_state->alive && !m_context->MakeCurrent()) {
@@ -98,6 +156,37 @@ bool CGpuRenderer::Fail(std::string reason) {
     return true;
 }
 
+void CGpuRenderer::Lose(std::string reason) {
+    if (m_lost)
+        return;
+    m_lost = true;
+    m_lossReason = std::move(reason);
+    // A lost context must not be called again (a reset one may hang or fail anew); its objects go with it when it
+    // is deleted, and the surfaces fall back on their memory side.
+    m_state->alive = false;
+}
+
+void CGpuRenderer::CheckContext() {
+    ++m_framesShown;
+    if (m_failAtFrame != 0 && m_framesShown == m_failAtFrame)
+        return Lose("the OpenGL context failed at frame " + std::to_string(m_framesShown) +
+                    " (forced by VELMORA_GL_FAIL_AT_FRAME)");
+    const CGlFunctions& gl = m_state->gl;
+    // Errors are flags that stay set until read; a driver reports at most a few at once.
+    for (int read = 0; read < 8; ++read) {
+        const GLenum error = gl.GetError();
+        if (error == GL_NO_ERROR)
+            break;
+        if (error == GL_OUT_OF_MEMORY)
+            return Lose("OpenGL ran out of memory");
+        if (error == GL_CONTEXT_LOST)
+            return Lose("the OpenGL context was lost");
+    }
+    if (m_resetStatus)
+        if (const GLenum status = m_resetStatus(); status != GL_NO_ERROR)
+            return Lose(std::string("the graphics device was reset (") + ResetKind(status) + ")");
+}
+
 bool CGpuRenderer::Init(IPlatformWindow* window) {
     if (!window || !m_context)
         return Fail("no window or no OpenGL context");
@@ -115,6 +204,7 @@ bool CGpuRenderer::Init(IPlatformWindow* window) {
         return Fail("the OpenGL driver lacks " + missing);
     m_state->alive = true;
     m_state->embedded = m_context->IsEmbedded();
+    m_resetStatus = ResetStatusQuery(*m_context);
     const CGlFunctions& gl = m_state->gl;
     const auto text = [&gl](GLenum name) {
         const auto* value = reinterpret_cast<const char*>(gl.GetString(name));
@@ -235,8 +325,10 @@ bool CGpuRenderer::BuildAllPasses() {
 }
 
 void CGpuRenderer::BeginFrame() {
-    if (m_context)
-        (void)m_context->MakeCurrent();
+    if (!m_context || m_lost)
+        return;
+    if (m_context->MakeCurrent())
+        Lose("the OpenGL context cannot be made current");
 }
 
 void CGpuRenderer::EndFrame() {
@@ -256,6 +348,7 @@ void CGpuRenderer::EndFrame() {
     const float whole[16] = {0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 0, 1, 1, 1, 1, 1};
     DrawQuad(whole);
     m_context->SwapBuffers();
+    CheckContext();
 }
 
 void CGpuRenderer::ClearTarget() {

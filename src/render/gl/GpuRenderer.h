@@ -3,6 +3,7 @@
 #pragma once
 
 #include "render/IGraphicsRenderer.h"
+#include "render/gl/GlFunctions.h"
 #include "render/gl/PassSource.h"
 
 #include <array>
@@ -55,6 +56,14 @@ public:
     // Builds every pass now rather than at first use; true when one does not compile.
     [[nodiscard]] bool BuildAllPasses();
 
+    // The context failed during the game: it could not be made current, a frame ended with an out-of-memory or
+    // context-lost error, the driver reported a reset, or VELMORA_GL_FAIL_AT_FRAME asked for it. From then on
+    // nothing touches the context; the surfaces keep their memory side, and the frame that just ended may not have
+    // reached the screen.
+    bool IsLost() const { return m_lost; }
+    // What failed, for the log.
+    const std::string& LossReason() const { return m_lossReason; }
+
 private:
     struct CPass {
         unsigned program = 0;
@@ -66,6 +75,9 @@ private:
     // Compiles and links the vertex shader with the pixel shader text; 0 on failure (the reason in m_error).
     unsigned Link(const std::string& pixelSource);
     bool Fail(std::string reason);
+    void Lose(std::string reason);
+    // After a frame was shown: the forced failure, the driver's errors and its reset status.
+    void CheckContext();
     CGpuSurface* Target();
     // Copies the target into the back texture, which the passes onto targets with alpha read.
     void CopyBack(int width, int height);
@@ -84,6 +96,11 @@ private:
     std::shared_ptr<ISurface> m_target; // empty: the frame
     bool m_clearPending = false;
     std::string m_rendererName, m_version, m_error;
+    PFNGLGETGRAPHICSRESETSTATUSPROC m_resetStatus = nullptr; // null where the driver has no such query
+    long long m_framesShown = 0;
+    long long m_failAtFrame = 0; // VELMORA_GL_FAIL_AT_FRAME; 0: never
+    bool m_lost = false;
+    std::string m_lossReason;
 };
 
 } // namespace velmora

@@ -48,8 +48,7 @@ private:
 };
 
 // A new object from a module whose factory is `extern "C" T* entry()`, or null with the reason in outError.
-template <class T>
-std::unique_ptr<T> MakeFromModule(CEngineModule& module, std::string& outError) {
+template <class T> std::unique_ptr<T> MakeFromModule(CEngineModule& module, std::string& outError) {
     using Factory = T* (*)();
     const auto factory = reinterpret_cast<Factory>(module.Entry(outError));
     if (!factory)

@@ -32,8 +32,8 @@ TEST(EngineModules, WithoutThemAMovieIsSkippedAndARequestFailsAndTheGameGoesOn) 
     ScopedEnvironment search("VELMORA_MODULE_PATH", modules.Path().c_str());
     const auto log = game / "run.log";
     const auto state = game / "state.json";
-    ASSERT_EQ(RunVelmora({game.Path().string(), "-headless", "-clock", "fixed", "-frames", "10", "-log",
-                          log.string(), "-debugmode", "1", "-debuglevel", "1", "-dumpstate", state.string()}),
+    ASSERT_EQ(RunVelmora({game.Path().string(), "-headless", "-clock", "fixed", "-frames", "10", "-log", log.string(),
+                          "-debugmode", "1", "-debuglevel", "1", "-dumpstate", state.string()}),
               0);
     const std::string written = ScratchDir::Read(log);
     const std::string dumped = ScratchDir::Read(state);

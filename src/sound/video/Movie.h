@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "sound/video/IPcmSource.h"
 #include "sound/video/IMovieDecoder.h"
+#include "sound/video/IPcmSource.h"
 
 namespace velmora {
 

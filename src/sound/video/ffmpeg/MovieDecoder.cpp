@@ -216,8 +216,7 @@ IMovieDecoder::EPacket CMovieDecoder::ReadPacket(std::unique_ptr<IMoviePacket>& 
 }
 
 void CMovieDecoder::DecodeVideo(const IMoviePacket* packet, std::deque<CMovieFrame>& outFrames) {
-    const int result =
-        avcodec_send_packet(m_video, packet ? static_cast<const CMoviePacket*>(packet)->Get() : nullptr);
+    const int result = avcodec_send_packet(m_video, packet ? static_cast<const CMoviePacket*>(packet)->Get() : nullptr);
     if (result < 0 && result != AVERROR_EOF)
         m_damaged = true;
     ReceiveVideo(outFrames);

@@ -122,53 +122,43 @@ bool CCurlTransfer::IsConnected() {
 }
 
 void CCurlTransfer::Classify(int curlCode, CHttpFailure& outFailure) {
+    // How each failure reaches scripts; the system error is the socket's unless the row says otherwise.
+    enum ESystemError { kSocketError, kNoError, kCurlCode };
+    struct CRow {
+        CURLcode code;
+        int result;
+        int step;
+        ESystemError systemError;
+    };
+    static constexpr CRow kRows[] = {
+        {CURLE_UNSUPPORTED_PROTOCOL, kHttpNotStarted, kStepResolve, kSocketError},
+        {CURLE_URL_MALFORMAT, kHttpNotStarted, kStepResolve, kSocketError},
+        {CURLE_COULDNT_RESOLVE_HOST, kHttpNotStarted, kStepResolve, kSocketError},
+        {CURLE_COULDNT_RESOLVE_PROXY, kHttpNotStarted, kStepResolve, kSocketError},
+        {CURLE_COULDNT_CONNECT, kHttpNotStarted, kStepConnect, kSocketError},
+        {CURLE_SEND_ERROR, kHttpSendFailed, kStepSend, kSocketError},
+        {CURLE_OPERATION_TIMEDOUT, kHttpReceiveFailed, kStepReceiveTimeout, kNoError},
+        {CURLE_GOT_NOTHING, kHttpReceiveFailed, kStepClosedEarly, kNoError},
+        {CURLE_PARTIAL_FILE, kHttpReceiveFailed, kStepClosedEarly, kNoError},
+        // The secure channel could not be set up: the request never got out.
+        {CURLE_SSL_CONNECT_ERROR, kHttpSendFailed, kStepAsyncConnect, kCurlCode},
+        {CURLE_PEER_FAILED_VERIFICATION, kHttpSendFailed, kStepAsyncConnect, kCurlCode},
+        {CURLE_SSL_CERTPROBLEM, kHttpSendFailed, kStepAsyncConnect, kCurlCode},
+        {CURLE_SSL_CIPHER, kHttpSendFailed, kStepAsyncConnect, kCurlCode},
+        {CURLE_SSL_CACERT_BADFILE, kHttpSendFailed, kStepAsyncConnect, kCurlCode},
+    };
+    CRow row{CURLE_OK, kHttpReceiveFailed, kStepReceive, kSocketError};
+    for (const CRow& candidate : kRows) {
+        if (candidate.code == curlCode)
+            row = candidate;
+    }
     long osError = 0;
     curl_easy_getinfo(m_easy, CURLINFO_OS_ERRNO, &osError);
+    outFailure.result = row.result;
+    outFailure.step = row.step;
+    outFailure.systemError = row.systemError == kSocketError ? osError : row.systemError == kCurlCode ? curlCode : 0;
+    outFailure.timedOut = curlCode == CURLE_OPERATION_TIMEDOUT;
     outFailure.detail = m_error[0] ? m_error : curl_easy_strerror(static_cast<CURLcode>(curlCode));
-    outFailure.systemError = osError;
-    switch (curlCode) {
-    case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT:
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        outFailure.result = kHttpNotStarted;
-        outFailure.step = kStepResolve;
-        return;
-    case CURLE_COULDNT_CONNECT:
-        outFailure.result = kHttpNotStarted;
-        outFailure.step = kStepConnect;
-        return;
-    case CURLE_SEND_ERROR:
-        outFailure.result = kHttpSendFailed;
-        outFailure.step = kStepSend;
-        return;
-    case CURLE_OPERATION_TIMEDOUT:
-        outFailure.result = kHttpReceiveFailed;
-        outFailure.step = kStepReceiveTimeout;
-        outFailure.systemError = 0;
-        outFailure.timedOut = true;
-        return;
-    case CURLE_GOT_NOTHING:
-    case CURLE_PARTIAL_FILE:
-        outFailure.result = kHttpReceiveFailed;
-        outFailure.step = kStepClosedEarly;
-        outFailure.systemError = 0;
-        return;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-        // The secure channel could not be set up: the request never got out.
-        outFailure.result = kHttpSendFailed;
-        outFailure.step = kStepAsyncConnect;
-        outFailure.systemError = curlCode;
-        return;
-    default:
-        outFailure.result = kHttpReceiveFailed;
-        outFailure.step = kStepReceive;
-        return;
-    }
 }
 
 } // namespace velmora

@@ -14,12 +14,14 @@ namespace fs = std::filesystem;
 std::vector<std::string> EngineModuleFolders() {
     if (const char* chosen = std::getenv("VELMORA_MODULE_PATH"); chosen && *chosen)
         return {chosen};
-    std::vector<std::string> folders;
-    if (const std::string executable = ExecutablePath(); !executable.empty())
-        folders.push_back(fs::path(executable).parent_path().string());
+    const std::string executable = ExecutablePath();
+    if (executable.empty())
+        return {};
+    const fs::path folder = fs::path(executable).parent_path();
+    std::vector<std::string> folders{folder.string()};
 #ifdef VELMORA_MODULE_DIR
-    if (folders.empty() || fs::path(folders.front()) != fs::path(VELMORA_MODULE_DIR))
-        folders.push_back(VELMORA_MODULE_DIR);
+    // The executable is installed in PREFIX/bin and the modules in PREFIX/lib/velmora (or the system's lib folder).
+    folders.push_back((folder.parent_path() / VELMORA_MODULE_DIR).lexically_normal().string());
 #endif
     return folders;
 }

@@ -20,7 +20,8 @@ inline constexpr int kEngineModuleInterface = 1;
 inline constexpr const char* kEngineModuleInterfaceSymbol = "velmora_module_interface";
 
 // The folders searched for modules, in order: the one folder named by VELMORA_MODULE_PATH when that is set and not
-// empty; else the executable's folder, then the folder the install puts modules in.
+// empty; else the executable's folder, then the folder the install puts modules in (found from the executable's, so
+// an installed tree may be moved).
 std::vector<std::string> EngineModuleFolders();
 
 // A module opened on first use and kept open for the rest of the process (objects it made may live until exit).

@@ -80,6 +80,10 @@ done
 
 echo "engine: $velmora ($runs runs, load: $(cut -d' ' -f1-3 /proc/loadavg))"
 echo "first frame after start: $(median <"$work/first") ms (each: $(paste -sd' ' "$work/first"))"
-echo "CPU time until then (all threads, user and system): $(median <"$work/cpu") ms (each: $(paste -sd' ' "$work/cpu"))"
+if [[ -s $work/cpu ]]; then
+    echo "CPU time until then (all threads, user and system): $(median <"$work/cpu") ms (each: $(paste -sd' ' "$work/cpu"))"
+else
+    echo "CPU time until then: not reported by this engine"
+fi
 echo "peak RSS: $(median <"$work/rss") MB (each: $(paste -sd' ' "$work/rss"))"
 echo "idle CPU in a click wait: $(median <"$work/idle")% of a core (each: $(paste -sd' ' "$work/idle"))"

@@ -19,9 +19,9 @@ inline constexpr int kEngineModuleInterface = 1;
 // Every module exports this (extern "C", returning kEngineModuleInterface as it was built).
 inline constexpr const char* kEngineModuleInterfaceSymbol = "velmora_module_interface";
 
-// The folders searched for modules, in order: the one folder named by VELMORA_MODULE_PATH when that is set and not
-// empty; else the executable's folder, then the folder the install puts modules in (found from the executable's, so
-// an installed tree may be moved).
+// The folders searched for modules, in order: the one (absolute) folder named by VELMORA_MODULE_PATH when that is set
+// and not empty; else the executable's folder, then the folder the install puts modules in (found from the
+// executable's, so an installed tree may be moved).
 std::vector<std::string> EngineModuleFolders();
 
 // A module opened on first use and kept open for the rest of the process (objects it made may live until exit).

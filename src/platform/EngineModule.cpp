@@ -2,7 +2,8 @@
 #include "platform/EngineModule.h"
 
 #include "platform/ExecutablePath.h"
-#include "platform/PlatformFactory.h"
+
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -49,24 +50,23 @@ void CEngineModule::Load() {
         if (!fs::is_regular_file(path, error))
             continue;
         // A module that is there but cannot be used is the answer: another copy elsewhere would hide the fault.
-        std::string reason;
-        m_library = ProcessLibraryLoader().Open(path.string(), reason);
-        if (!m_library) {
-            m_error = m_fileName + " cannot be loaded: " + reason;
+        // Never unloaded (RTLD_NODELETE), not even one that is refused below: unloading FFmpeg or libcurl would
+        // strand what they keep for the process.
+        void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        if (!library) {
+            const char* reason = dlerror();
+            m_error = m_fileName + " cannot be loaded: " + (reason ? reason : "unknown reason");
             return;
         }
         using InterfaceFunction = int (*)();
-        const auto version = reinterpret_cast<InterfaceFunction>(m_library->Symbol(kEngineModuleInterfaceSymbol));
+        const auto version = reinterpret_cast<InterfaceFunction>(dlsym(library, kEngineModuleInterfaceSymbol));
         if (!version || version() != kEngineModuleInterface) {
             m_error = path.string() + " belongs to another build of the engine";
-            m_library.reset();
             return;
         }
-        m_entry = m_library->Symbol(m_entryName);
-        if (!m_entry) {
+        m_entry = dlsym(library, m_entryName.c_str());
+        if (!m_entry)
             m_error = path.string() + " has no " + m_entryName;
-            m_library.reset();
-        }
         return;
     }
     m_error = m_fileName + " is not installed (looked in " + (searched.empty() ? "no folder" : searched) + ")";

@@ -3,8 +3,6 @@
 // libraries and the hundred others they pull in.
 #pragma once
 
-#include "platform/DynamicLibrary.h"
-
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,7 +22,8 @@ inline constexpr const char* kEngineModuleInterfaceSymbol = "velmora_module_inte
 // executable's, so an installed tree may be moved).
 std::vector<std::string> EngineModuleFolders();
 
-// A module opened on first use and kept open for the rest of the process (objects it made may live until exit).
+// A module opened on first use and kept loaded for the rest of the process, even after this object is gone: objects
+// it made may live until exit, and its libraries keep data of their own for as long as they are loaded.
 class CEngineModule {
 public:
     // `fileName` is the module's file ("velmora-ffmpeg.so"), `entry` the name of the factory it exports.
@@ -43,7 +42,6 @@ private:
     const std::string m_entryName;
     std::mutex m_mutex;
     bool m_tried = false;
-    std::unique_ptr<IDynamicLibrary> m_library;
     void* m_entry = nullptr;
     std::string m_error;
 };

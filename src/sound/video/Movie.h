@@ -64,7 +64,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<CMovieFrame> m_frames;     // decoded pictures not yet due
+    std::deque<CMovieFrame> m_frames;                         // decoded pictures not yet due
     std::deque<std::unique_ptr<IMoviePacket>> m_videoPackets; // demuxed ahead of the video decoder
     std::size_t m_videoPacketBytes = 0;
     std::vector<std::int16_t> m_samples;

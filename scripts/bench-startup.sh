@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up benchmark: plays a small game (800x600, a PNG background, four message lines with click waits, its own
 # font file) under a private Xvfb RUNS times and prints the medians of the time from process start to the first
-# frame on screen, the peak RSS and the CPU used while the game sits in a click wait for 5 s.
+# frame on screen with the processor time the engine used until then, the peak RSS and the CPU used while the game
+# sits in a click wait for 5 s.
 # Usage: scripts/bench-startup.sh [RUNS]   (default 5; BUILD_DIR or VELMORA choose the engine to measure)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -43,7 +44,7 @@ GAME
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 cpu_ns() { awk '{ print $1 }' "/proc/$1/schedstat"; }
 
-: >"$work/first" >"$work/rss" >"$work/idle"
+: >"$work/first" >"$work/cpu" >"$work/rss" >"$work/idle"
 for ((run = 1; run <= runs; ++run)); do
     err="$work/err.$run"
     start=${EPOCHREALTIME/[.,]/}
@@ -65,6 +66,8 @@ for ((run = 1; run <= runs; ++run)); do
         exit 1
     fi
     echo "$(((shown - start) / 100))" | awk '{ printf "%.1f\n", $1 / 10 }' >>"$work/first"
+    sed -n 's/.*first frame shown at [0-9]* us after \([0-9]*\) us of CPU.*/\1/p' "$err" | head -n 1 |
+        awk '{ printf "%.1f\n", $1 / 1000 }' >>"$work/cpu"
     sleep 2
     before=$(cpu_ns "$engine")
     sleep 5
@@ -77,5 +80,10 @@ done
 
 echo "engine: $velmora ($runs runs, load: $(cut -d' ' -f1-3 /proc/loadavg))"
 echo "first frame after start: $(median <"$work/first") ms (each: $(paste -sd' ' "$work/first"))"
+if [[ -s $work/cpu ]]; then
+    echo "CPU time until then (all threads, user and system): $(median <"$work/cpu") ms (each: $(paste -sd' ' "$work/cpu"))"
+else
+    echo "CPU time until then: not reported by this engine"
+fi
 echo "peak RSS: $(median <"$work/rss") MB (each: $(paste -sd' ' "$work/rss"))"
 echo "idle CPU in a click wait: $(median <"$work/idle")% of a core (each: $(paste -sd' ' "$work/idle"))"

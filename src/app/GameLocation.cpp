@@ -27,12 +27,6 @@ bool HasAppendedArchive(const std::string& executablePath) {
 
 } // namespace
 
-std::string ExecutablePath() {
-    std::error_code error;
-    const fs::path path = fs::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : path.string();
-}
-
 bool HoldsGame(const std::string& dir, const std::string& executablePath) {
     const fs::path base(dir);
     return CanOpenPlain(base / "system.ini") || CanOpenPlain(base / "main.iet") || CanOpenPlain(base / "root.pfs") ||

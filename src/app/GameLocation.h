@@ -2,13 +2,11 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "platform/ExecutablePath.h"
 
 #include <string>
 
 namespace velmora {
-
-// The running executable's full path ("/proc/self/exe" resolved).
-std::string ExecutablePath();
 
 // True when `dir` holds a game: a system.ini, the default boot script, root.pfs or an archive named after the
 // executable.

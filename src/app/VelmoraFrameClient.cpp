@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace velmora {
 
@@ -199,8 +200,12 @@ void CVelmoraFrameClient::ReportFirstFrame() {
     if (!trace || *trace == '\0' || *trace == '0')
         return;
     const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
-    std::fprintf(stderr, "velmora: first frame shown at %lld us\n",
-                 static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(sinceEpoch).count()));
+    // The processor time (every thread's) tells what the start cost even on a machine busy with other work.
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    std::fprintf(stderr, "velmora: first frame shown at %lld us after %lld us of CPU time\n",
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(sinceEpoch).count()),
+                 static_cast<long long>(cpu.tv_sec) * 1000000 + cpu.tv_nsec / 1000);
 }
 
 void CVelmoraFrameClient::WriteFrameShots() {

@@ -43,7 +43,8 @@ struct CHttpFailure {
     int step = kStepNone;
     std::int64_t systemError = 0;
     bool timedOut = false;
-    std::string detail; // the library's explanation, for the log
+    std::string detail;       // the library's explanation, for the log
+    bool unavailable = false; // no request can be made: the HTTP module is missing (worth more than a trace line)
 };
 
 // The message scripts receive for a failure (UTF-8).

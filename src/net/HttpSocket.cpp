@@ -1,19 +1,12 @@
-// The HTTP client on libcurl: requests are added to a multi handle and advanced once per frame, never waiting.
+// The HTTP client: requests are handed to the HTTP module's transfer and advanced once per frame, never waiting.
 // The response head goes through CHttpResponseHead so the client accepts exactly what it did over its own sockets.
 #include "net/HttpSocket.h"
 
-#include <curl/curl.h>
-
-#include <mutex>
+#include "net/HttpTransferModule.h"
 
 namespace velmora {
 
 namespace {
-
-void InitialiseCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool IsHttps(const std::string& scheme) {
     std::string lower = scheme;
@@ -31,7 +24,7 @@ bool IsKnownScheme(const std::string& scheme) {
     return lower == "http://";
 }
 
-// A host that a URL can carry as it is; anything else would change where libcurl connects.
+// A host that a URL can carry as it is; anything else would change where the transfer connects.
 bool IsPlainHost(const std::string& host) {
     if (host.empty())
         return false;
@@ -102,35 +95,15 @@ std::string ResolveLocation(const CUrl& base, const std::string& location) {
 
 } // namespace
 
-struct CHttpSocket::CCurl {
-    CURLM* multi = nullptr;
-    CURL* easy = nullptr;
-    curl_slist* headers = nullptr;
-    char error[CURL_ERROR_SIZE] = {};
-
-    ~CCurl() {
-        if (multi && easy)
-            curl_multi_remove_handle(multi, easy);
-        if (easy)
-            curl_easy_cleanup(easy);
-        if (multi)
-            curl_multi_cleanup(multi);
-        curl_slist_free_all(headers);
-    }
-};
-
-CHttpSocket::CHttpSocket() {
-    InitialiseCurl();
-}
+CHttpSocket::CHttpSocket() = default;
 
 CHttpSocket::~CHttpSocket() {
-    delete m_curl;
+    m_transfer.reset();
     CloseDownload(true);
 }
 
 bool CHttpSocket::Fail(int result, int step, std::int64_t systemError, std::string detail) {
-    delete m_curl;
-    m_curl = nullptr;
+    m_transfer.reset();
     CloseDownload(true);
     m_failure = CHttpFailure{result, step, systemError, false, std::move(detail)};
     m_state = kFailed;
@@ -147,8 +120,7 @@ void CHttpSocket::CloseDownload(bool remove) {
 }
 
 bool CHttpSocket::SendRequest(const CUrl& url, const std::string* body, std::uint64_t nowMs) {
-    delete m_curl;
-    m_curl = nullptr;
+    m_transfer.reset();
     CloseDownload(true);
     m_post = body != nullptr;
     m_requestBody = body ? *body : std::string();
@@ -179,64 +151,40 @@ bool CHttpSocket::Start(const CUrl& url, std::uint64_t nowMs) {
         address += ":" + std::to_string(url.Port());
     address += "/";
 
-    m_curl = new CCurl;
-    m_curl->multi = curl_multi_init();
-    m_curl->easy = curl_easy_init();
-    if (!m_curl->multi || !m_curl->easy)
-        return Fail(kHttpNotStarted, kStepSocket, 0, "libcurl could not start");
-
-    // The fixed lines first, unless the script gives its own; "Accept:" and "Expect:" remove libcurl's extras.
-    curl_slist*& list = m_curl->headers;
-    const auto add = [&list](const std::string& line) { list = curl_slist_append(list, line.c_str()); };
+    CHttpTransferRequest request;
+    request.address = std::move(address);
+    request.target = SafeTarget(url.Target());
+    request.userAgent = m_userAgent;
+    request.caFile = m_caFile;
+    request.body = m_post ? &m_requestBody : nullptr;
+    // The fixed lines first, unless the script gives its own; "Accept:" and "Expect:" remove the library's extras.
+    std::vector<std::string>& lines = request.headers;
     if (!HasHeader(m_requestHeaders, "Host"))
-        add("Host: " + HostForUrl(host));
+        lines.push_back("Host: " + HostForUrl(host));
     if (!HasHeader(m_requestHeaders, "Connection"))
-        add("Connection: Keep-Alive");
+        lines.push_back("Connection: Keep-Alive");
     if (!HasHeader(m_requestHeaders, "Cache-Control"))
-        add("Cache-Control: no-cache");
+        lines.push_back("Cache-Control: no-cache");
     if (!HasHeader(m_requestHeaders, "Accept"))
-        add("Accept:");
+        lines.push_back("Accept:");
     if (!HasHeader(m_requestHeaders, "Expect"))
-        add("Expect:");
+        lines.push_back("Expect:");
     for (const auto& [name, value] : m_requestHeaders) {
         if (name.empty() || HasLineBreak(name) || HasLineBreak(value) || name.find(':') != std::string::npos)
             continue;
-        add(value.empty() ? name + ";" : name + ": " + value);
+        lines.push_back(value.empty() ? name + ";" : name + ": " + value);
     }
 
-    CURL* easy = m_curl->easy;
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_curl->error);
-    curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(easy, CURLOPT_REQUEST_TARGET, SafeTarget(url.Target()).c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, m_userAgent.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_TCP_NODELAY, 1L);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CHttpSocket::HeaderCallback);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CHttpSocket::BodyCallback);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-    if (!m_caFile.empty())
-        curl_easy_setopt(easy, CURLOPT_CAINFO, m_caFile.c_str());
-    if (m_post) {
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_requestBody.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, m_requestBody.data());
+    std::string error;
+    m_transfer = CreateHttpTransfer(error);
+    if (!m_transfer) {
+        (void)Fail(kHttpNotStarted, kStepSocket, 0, "HTTP requests cannot be made: " + error);
+        m_failure.unavailable = true;
+        return true;
     }
-    if (curl_multi_add_handle(m_curl->multi, easy) != CURLM_OK)
-        return Fail(kHttpNotStarted, kStepSocket, 0, "libcurl refused the request");
+    if (m_transfer->Start(request, *this, error))
+        return Fail(kHttpNotStarted, kStepSocket, 0, std::move(error));
     return false;
-}
-
-std::size_t CHttpSocket::HeaderCallback(char* data, std::size_t size, std::size_t count, void* self) {
-    return static_cast<CHttpSocket*>(self)->OnHeader(data, size * count);
-}
-
-std::size_t CHttpSocket::BodyCallback(char* data, std::size_t size, std::size_t count, void* self) {
-    return static_cast<CHttpSocket*>(self)->OnBody(data, size * count);
 }
 
 std::size_t CHttpSocket::OnHeader(const char* data, std::size_t size) {
@@ -274,26 +222,19 @@ std::size_t CHttpSocket::OnBody(const char* data, std::size_t size) {
 }
 
 CHttpSocket::EState CHttpSocket::Poll(std::uint64_t nowMs) {
-    if (m_state != kRunning || !m_curl)
+    if (m_state != kRunning || !m_transfer)
         return m_state;
-    int running = 0;
-    curl_multi_perform(m_curl->multi, &running);
-    int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(m_curl->multi, &left)) {
-        if (message->msg == CURLMSG_DONE) {
-            Finish(message->data.result, nowMs);
-            return m_state;
-        }
-    }
-    if (CheckTimeout(nowMs))
-        return m_state;
+    CHttpFailure outcome;
+    if (m_transfer->Poll(outcome))
+        Finish(outcome, nowMs);
+    else
+        CheckTimeout(nowMs);
     return m_state;
 }
 
 bool CHttpSocket::CheckTimeout(std::uint64_t nowMs) {
-    curl_off_t uploaded = 0;
-    curl_easy_getinfo(m_curl->easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
-    const std::uint64_t progress = m_received + static_cast<std::uint64_t>(uploaded);
+    const std::uint64_t uploaded = m_transfer->UploadedBytes();
+    const std::uint64_t progress = m_received + uploaded;
     if (progress != m_lastProgressBytes) {
         m_lastProgressBytes = progress;
         m_lastProgress = nowMs;
@@ -301,11 +242,9 @@ bool CHttpSocket::CheckTimeout(std::uint64_t nowMs) {
     }
     if (m_timeoutMs == 0 || nowMs - m_lastProgress < m_timeoutMs)
         return false;
-    curl_off_t connected = 0;
-    curl_easy_getinfo(m_curl->easy, CURLINFO_CONNECT_TIME_T, &connected);
-    if (connected == 0)
+    if (!m_transfer->IsConnected())
         (void)Fail(kHttpSendFailed, kStepConnectTimeout);
-    else if (m_post && static_cast<std::uint64_t>(uploaded) < m_requestBody.size())
+    else if (m_post && uploaded < m_requestBody.size())
         (void)Fail(kHttpSendFailed, kStepSendTimeout);
     else
         (void)Fail(kHttpReceiveFailed, kStepReceiveTimeout);
@@ -314,9 +253,15 @@ bool CHttpSocket::CheckTimeout(std::uint64_t nowMs) {
     return true;
 }
 
-void CHttpSocket::Finish(int curlCode, std::uint64_t nowMs) {
-    if (curlCode != CURLE_OK) {
-        FailFromCurl(curlCode);
+void CHttpSocket::Finish(const CHttpFailure& outcome, std::uint64_t nowMs) {
+    if (outcome.result != 0) {
+        // A refusal of ours while the answer arrived says more than the transfer's own account of the abort.
+        if (m_callbackStep != kStepNone) {
+            (void)Fail(kHttpReceiveFailed, m_callbackStep, 0, outcome.detail);
+            return;
+        }
+        (void)Fail(outcome.result, outcome.step, outcome.systemError, outcome.detail);
+        m_failure.timedOut = outcome.timedOut;
         return;
     }
     if (!m_head.IsComplete()) {
@@ -326,8 +271,7 @@ void CHttpSocket::Finish(int curlCode, std::uint64_t nowMs) {
     if (m_head.IsRedirect() && m_redirects < kMaxRedirects) {
         ++m_redirects;
         const CUrl next(ResolveLocation(m_url, *m_head.Find("location")));
-        delete m_curl;
-        m_curl = nullptr;
+        m_transfer.reset();
         m_hostOverride.clear();
         m_post = false;
         (void)Start(next, nowMs);
@@ -351,52 +295,8 @@ void CHttpSocket::Finish(int curlCode, std::uint64_t nowMs) {
         CloseDownload(false);
         m_downloadName.clear();
     }
-    delete m_curl;
-    m_curl = nullptr;
+    m_transfer.reset();
     m_state = kComplete;
-}
-
-void CHttpSocket::FailFromCurl(int curlCode) {
-    long osError = 0;
-    curl_easy_getinfo(m_curl->easy, CURLINFO_OS_ERRNO, &osError);
-    std::string detail = m_curl->error[0] ? m_curl->error : curl_easy_strerror(static_cast<CURLcode>(curlCode));
-    if (m_callbackStep != kStepNone) {
-        (void)Fail(kHttpReceiveFailed, m_callbackStep, 0, std::move(detail));
-        return;
-    }
-    switch (curlCode) {
-    case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT:
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        (void)Fail(kHttpNotStarted, kStepResolve, osError, std::move(detail));
-        return;
-    case CURLE_COULDNT_CONNECT:
-        (void)Fail(kHttpNotStarted, kStepConnect, osError, std::move(detail));
-        return;
-    case CURLE_SEND_ERROR:
-        (void)Fail(kHttpSendFailed, kStepSend, osError, std::move(detail));
-        return;
-    case CURLE_OPERATION_TIMEDOUT:
-        (void)Fail(kHttpReceiveFailed, kStepReceiveTimeout, 0, std::move(detail));
-        m_failure.timedOut = true;
-        return;
-    case CURLE_GOT_NOTHING:
-    case CURLE_PARTIAL_FILE:
-        (void)Fail(kHttpReceiveFailed, kStepClosedEarly, 0, std::move(detail));
-        return;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-        // The secure channel could not be set up: the request never got out.
-        (void)Fail(kHttpSendFailed, kStepAsyncConnect, curlCode, std::move(detail));
-        return;
-    default:
-        (void)Fail(kHttpReceiveFailed, kStepReceive, osError, std::move(detail));
-        return;
-    }
 }
 
 const char* HttpFailureMessage(const CHttpFailure& failure) {

@@ -1,18 +1,21 @@
-// CHttpSocket: one HTTP(S) request and its response, driven without blocking through libcurl's multi interface.
+// CHttpSocket: one HTTP(S) request and its response, driven without blocking; the bytes travel through the
+// transfer of the HTTP module (HttpTransfer.h), loaded on the first request.
 #pragma once
 
 #include "file/FileSystem.h"
 #include "net/HttpFailure.h"
 #include "net/HttpResponseHead.h"
+#include "net/HttpTransfer.h"
 #include "net/Url.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace velmora {
 
-class CHttpSocket {
+class CHttpSocket : private IHttpTransferSink {
 public:
     enum EState { kIdle, kRunning, kComplete, kFailed };
     static constexpr const char* kDefaultUserAgent = "CHttpSocket/1.0 (Windows) Velmora Framework";
@@ -20,7 +23,7 @@ public:
     static constexpr int kMaxRedirects = 20;
 
     CHttpSocket();
-    ~CHttpSocket();
+    ~CHttpSocket() override;
     CHttpSocket(const CHttpSocket&) = delete;
     CHttpSocket& operator=(const CHttpSocket&) = delete;
 
@@ -56,18 +59,13 @@ public:
     std::uint64_t ReceivedBytes() const { return m_received; }
 
 private:
-    struct CCurl;
-
     [[nodiscard]] bool Start(const CUrl& url, std::uint64_t nowMs);
     [[nodiscard]] bool Fail(int result, int step, std::int64_t systemError = 0, std::string detail = {});
-    void Finish(int curlCode, std::uint64_t nowMs);
-    void FailFromCurl(int curlCode);
+    void Finish(const CHttpFailure& outcome, std::uint64_t nowMs);
     bool CheckTimeout(std::uint64_t nowMs);
     void CloseDownload(bool remove);
-    std::size_t OnHeader(const char* data, std::size_t size);
-    std::size_t OnBody(const char* data, std::size_t size);
-    static std::size_t HeaderCallback(char* data, std::size_t size, std::size_t count, void* self);
-    static std::size_t BodyCallback(char* data, std::size_t size, std::size_t count, void* self);
+    std::size_t OnHeader(const char* data, std::size_t size) override;
+    std::size_t OnBody(const char* data, std::size_t size) override;
 
     std::map<std::string, std::string> m_requestHeaders;
     std::string m_userAgent = kDefaultUserAgent;
@@ -76,7 +74,7 @@ private:
     std::string m_caFile;
     std::uint64_t m_timeoutMs = 0;
 
-    CCurl* m_curl = nullptr;
+    std::unique_ptr<IHttpTransfer> m_transfer;
     EState m_state = kIdle;
     bool m_post = false;
     std::string m_requestBody;
@@ -90,7 +88,7 @@ private:
     std::uint64_t m_lastProgress = 0;
     std::uint64_t m_lastProgressBytes = 0;
     int m_redirects = 0;
-    int m_callbackStep = kStepNone; // a failure found inside a libcurl callback
+    int m_callbackStep = kStepNone; // a failure found while the answer arrived
     CHttpFailure m_failure;
 };
 

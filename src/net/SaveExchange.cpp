@@ -59,8 +59,10 @@ bool CSaveExchange::Exchange(CHttpSocket& socket, const std::string& url, const 
         socket.SetCaFile(m_caFile);
     const std::uint64_t start = m_clock.Milliseconds();
     Log(3, EngineMessage("unison: ") + stage);
-    if (socket.SendRequest(CUrl(url), body, start))
+    if (socket.SendRequest(CUrl(url), body, start)) {
+        Log(1, EngineMessage("unison: ") + stage + ": " + socket.Failure().detail);
         return true;
+    }
     std::uint64_t nextProgress = start + kProgressEveryMs;
     for (;;) {
         const std::uint64_t now = m_clock.Milliseconds();

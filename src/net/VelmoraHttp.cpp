@@ -191,7 +191,7 @@ bool CVelmoraHttp::PollRequest() {
 
 void CVelmoraHttp::CompleteWithFailure(const CHttpFailure& failure) {
     if (!failure.detail.empty())
-        m_host.Log(3, "http: " + failure.detail);
+        m_host.Log(failure.unavailable ? 1 : 3, "http: " + failure.detail);
     char numbers[64];
     std::snprintf(numbers, sizeof numbers, " (%d,%lld)", failure.step, static_cast<long long>(failure.systemError));
     CompleteRequest(failure.result, EngineMessage(HttpFailureMessage(failure)) + numbers);

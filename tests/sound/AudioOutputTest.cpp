@@ -8,6 +8,7 @@
 #include "platform/sdl2/SdlAudioOutput.h"
 #include "sound/Mixer.h"
 #include "sound/Wave.h"
+#include "support/ScopedEnvironment.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
@@ -18,26 +19,6 @@
 
 namespace velmora::test {
 namespace {
-
-// Sets an environment variable for the life of the object.
-class CEnvironment {
-public:
-    CEnvironment(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        setenv(name, value, 1);
-    }
-    ~CEnvironment() {
-        if (m_old.empty())
-            unsetenv(m_name);
-        else
-            setenv(m_name, m_old.c_str(), 1);
-    }
-
-private:
-    const char* m_name;
-    std::string m_old;
-};
 
 // A mixer with one voice looping a constant.
 std::unique_ptr<CMixer> ConstantMixer(std::int16_t left, std::int16_t right) {
@@ -116,7 +97,7 @@ TEST(AudioOutput, RecordingToAnUnwritablePathFails) {
 }
 
 TEST(AudioOutput, SdlDevicePullsTheMixerAndRecordsWhatItPlayed) {
-    CEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     ScratchDir dir;
     auto mixer = ConstantMixer(300, 600);
     CSdlAudioOutput output;
@@ -139,7 +120,7 @@ TEST(AudioOutput, SdlDevicePullsTheMixerAndRecordsWhatItPlayed) {
 }
 
 TEST(AudioOutput, SdlWithoutADeviceKeepsTimeOnTheEngineClock) {
-    CEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
     ScratchDir dir;
     auto mixer = ConstantMixer(5, 5);
     CSdlAudioOutput output;
@@ -160,8 +141,8 @@ TEST(AudioOutput, SdlWithoutADeviceKeepsTimeOnTheEngineClock) {
 
 TEST(AudioOutput, ConversionDoesNotDependOnTheAudioDevice) {
     // Even when the environment asks SDL for another resampler.
-    CEnvironment mode("SDL_AUDIO_RESAMPLING_MODE", "best");
-    CEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    ScopedEnvironment mode("SDL_AUDIO_RESAMPLING_MODE", "best");
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     const std::string input = Bytes(Tone(30000, 1, 22050, 440));
     const auto convert = [&input] {
         std::string error;

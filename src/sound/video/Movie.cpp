@@ -4,12 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-extern "C" {
-#include <libavcodec/packet.h>
-}
-
 #include "file/File.h"
 #include "sound/video/IVideoReporter.h"
+#include "sound/video/MovieDecoderModule.h"
 #include "sound/video/VideoMessages.h"
 
 namespace velmora {
@@ -31,8 +28,6 @@ CMovie::~CMovie() {
 }
 
 void CMovie::FreePackets() {
-    for (AVPacket* packet : m_videoPackets)
-        av_packet_free(&packet);
     m_videoPackets.clear();
     m_videoPacketBytes = 0;
 }
@@ -41,8 +36,13 @@ bool CMovie::Open(std::shared_ptr<CFile> file, int clientWidth, int clientHeight
     Stop();
     FreePackets();
     m_name = file ? file->Name() : std::string();
-    auto decoder = std::make_unique<CMovieDecoder>();
     std::string error;
+    std::unique_ptr<IMovieDecoder> decoder = CreateMovieDecoder(error);
+    if (!decoder) {
+        if (m_reporter)
+            m_reporter->Report(1, video_messages::kMovieNoDecoder + m_name + " (" + error + ")");
+        return true;
+    }
     if (decoder->Open(std::move(file), clientWidth, clientHeight, error)) {
         if (m_reporter)
             m_reporter->Report(1, video_messages::kMovieUnreadable + m_name + " (" + error + ")");
@@ -86,12 +86,11 @@ CMovie::EWork CMovie::ChooseWork() const {
 }
 
 void CMovie::Run() {
-    AVPacket* packet = av_packet_alloc();
     std::deque<CMovieFrame> frames;
     std::vector<std::int16_t> samples;
     for (;;) {
         EWork work;
-        AVPacket* videoPacket = nullptr;
+        std::unique_ptr<IMoviePacket> videoPacket;
         {
             std::unique_lock lock(m_mutex);
             m_changed.wait(lock, [this] { return m_stopped || ChooseWork() != EWork::kNone; });
@@ -99,40 +98,34 @@ void CMovie::Run() {
                 break;
             work = ChooseWork();
             if (work == EWork::kDecodeVideo) {
-                videoPacket = m_videoPackets.front();
+                videoPacket = std::move(m_videoPackets.front());
                 m_videoPackets.pop_front();
-                m_videoPacketBytes -= std::size_t(videoPacket->size);
+                m_videoPacketBytes -= videoPacket->Size();
             }
         }
         bool demuxEnded = false, queuedVideo = false;
         switch (work) {
         case EWork::kDecodeVideo:
-            m_decoder->DecodeVideo(videoPacket, frames);
-            av_packet_free(&videoPacket);
+            m_decoder->DecodeVideo(videoPacket.get(), frames);
+            videoPacket.reset();
             break;
         case EWork::kDemux:
-            switch (m_decoder->ReadPacket(packet)) {
-            case CMovieDecoder::EPacket::kVideo:
-                videoPacket = av_packet_alloc();
-                if (videoPacket) {
-                    av_packet_move_ref(videoPacket, packet);
-                    queuedVideo = true;
-                }
+            switch (m_decoder->ReadPacket(videoPacket, samples)) {
+            case IMovieDecoder::EPacket::kVideo:
+                queuedVideo = videoPacket != nullptr;
                 break;
-            case CMovieDecoder::EPacket::kAudio:
-                m_decoder->DecodeAudio(packet, samples);
-                break;
-            default:
+            case IMovieDecoder::EPacket::kEnd:
                 demuxEnded = true;
                 break;
+            default:
+                break;
             }
-            av_packet_unref(packet);
             break;
         case EWork::kFlushVideo:
             m_decoder->DecodeVideo(nullptr, frames);
             break;
         case EWork::kFlushAudio:
-            m_decoder->DecodeAudio(nullptr, samples);
+            m_decoder->FlushAudio(samples);
             break;
         case EWork::kNone:
             break;
@@ -145,8 +138,8 @@ void CMovie::Run() {
             m_samples.insert(m_samples.end(), samples.begin(), samples.end());
             samples.clear();
             if (queuedVideo) {
-                m_videoPacketBytes += std::size_t(videoPacket->size);
-                m_videoPackets.push_back(videoPacket);
+                m_videoPacketBytes += videoPacket->Size();
+                m_videoPackets.push_back(std::move(videoPacket));
             }
             m_demuxEnded = m_demuxEnded || demuxEnded;
             m_videoEnded = m_videoEnded || work == EWork::kFlushVideo;
@@ -156,7 +149,6 @@ void CMovie::Run() {
         }
         m_changed.notify_all();
     }
-    av_packet_free(&packet);
 }
 
 const CMovieFrame* CMovie::FrameAt(std::uint64_t time) {

@@ -12,10 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "sound/video/IMovieDecoder.h"
 #include "sound/video/IPcmSource.h"
-#include "sound/video/MovieDecoder.h"
-
-struct AVPacket;
 
 namespace velmora {
 
@@ -62,12 +60,12 @@ private:
 
     IVideoReporter* m_reporter;
     std::string m_name;
-    std::unique_ptr<CMovieDecoder> m_decoder; // the worker's alone while it runs
+    std::unique_ptr<IMovieDecoder> m_decoder; // the worker's alone while it runs
 
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<CMovieFrame> m_frames;     // decoded pictures not yet due
-    std::deque<AVPacket*> m_videoPackets; // demuxed ahead of the video decoder
+    std::deque<CMovieFrame> m_frames;                         // decoded pictures not yet due
+    std::deque<std::unique_ptr<IMoviePacket>> m_videoPackets; // demuxed ahead of the video decoder
     std::size_t m_videoPacketBytes = 0;
     std::vector<std::int16_t> m_samples;
     std::size_t m_samplesRead = 0;

@@ -14,6 +14,7 @@ inline constexpr const char* kTheoraTruncated = "video: the stream ends before i
 inline constexpr const char* kTheoraDamaged = "video: damaged video data is skipped: ";
 inline constexpr const char* kTheoraMaskDropped = "video: the mask video is not used (not Theora or another size): ";
 inline constexpr const char* kTheoraTooLarge = "video: the picture is too large to decode: ";
+inline constexpr const char* kMovieNoDecoder = "movie: movies cannot be played, so this one is skipped: ";
 inline constexpr const char* kMovieUnreadable = "movie: the file cannot be played: ";
 inline constexpr const char* kMovieDamaged = "movie: damaged data is skipped: ";
 inline constexpr const char* kMovieTruncated = "movie: the file ends before its stated length: ";

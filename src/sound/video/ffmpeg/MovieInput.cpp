@@ -1,5 +1,5 @@
-// FFmpeg's read and seek callbacks on a CFile.
-#include "sound/video/MovieInput.h"
+// FFmpeg's read and seek callbacks on a CFile: lets the movie decoder read through the engine's file layer.
+#include "sound/video/ffmpeg/MovieInput.h"
 
 #include <cstdint>
 

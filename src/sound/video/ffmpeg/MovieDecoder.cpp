@@ -1,5 +1,5 @@
 // Demuxing, decoding, scaling and resampling of a full-window movie through FFmpeg.
-#include "sound/video/MovieDecoder.h"
+#include "sound/video/ffmpeg/MovieDecoder.h"
 
 #include <algorithm>
 #include <mutex>
@@ -16,8 +16,8 @@ extern "C" {
 #include "file/File.h"
 #include "sound/video/IPcmSource.h"
 #include "sound/video/Letterbox.h"
-#include "sound/video/MovieInput.h"
 #include "sound/video/TheoraStream.h"
+#include "sound/video/ffmpeg/MovieInput.h"
 
 namespace velmora {
 
@@ -38,6 +38,20 @@ void QuietLibraryLog() {
 // Silence before the first sound is capped, so a bogus start time cannot ask for hours of it.
 constexpr std::int64_t kMaxLeadMilliseconds = 10000;
 
+class CMoviePacket : public IMoviePacket {
+public:
+    explicit CMoviePacket(AVPacket* packet) : m_packet(packet) {}
+    ~CMoviePacket() override { av_packet_free(&m_packet); }
+    CMoviePacket(const CMoviePacket&) = delete;
+    CMoviePacket& operator=(const CMoviePacket&) = delete;
+
+    std::size_t Size() const override { return std::size_t(std::max(m_packet->size, 0)); }
+    const AVPacket* Get() const { return m_packet; }
+
+private:
+    AVPacket* m_packet;
+};
+
 } // namespace
 
 CMovieDecoder::CMovieDecoder() = default;
@@ -46,6 +60,7 @@ CMovieDecoder::~CMovieDecoder() {
     sws_freeContext(m_scaler);
     swr_free(&m_resampler);
     av_frame_free(&m_frame);
+    av_packet_free(&m_packet);
     avcodec_free_context(&m_video);
     avcodec_free_context(&m_audio);
     avformat_close_input(&m_format);
@@ -65,7 +80,8 @@ bool CMovieDecoder::Open(std::shared_ptr<CFile> file, int clientWidth, int clien
     m_input = std::make_unique<CMovieInput>(std::move(file));
     m_format = avformat_alloc_context();
     m_frame = av_frame_alloc();
-    if (!m_input->Context() || !m_format || !m_frame) {
+    m_packet = av_packet_alloc();
+    if (!m_input->Context() || !m_format || !m_frame || !m_packet) {
         outError = "out of memory";
         return true;
     }
@@ -160,7 +176,9 @@ bool CMovieDecoder::OpenAudio(std::string& outError) {
     return false;
 }
 
-CMovieDecoder::EPacket CMovieDecoder::ReadPacket(AVPacket* outPacket) {
+IMovieDecoder::EPacket CMovieDecoder::ReadPacket(std::unique_ptr<IMoviePacket>& outVideo,
+                                                 std::vector<std::int16_t>& outSamples) {
+    AVPacket* const outPacket = m_packet;
     for (;;) {
         const int result = av_read_frame(m_format, outPacket);
         if (result < 0) {
@@ -177,16 +195,28 @@ CMovieDecoder::EPacket CMovieDecoder::ReadPacket(AVPacket* outPacket) {
                                                        outPacket->stream_index));
         if (outPacket->flags & AV_PKT_FLAG_CORRUPT)
             m_damaged = true;
-        if (outPacket->stream_index == m_videoStream && m_video)
+        if (outPacket->stream_index == m_videoStream && m_video) {
+            AVPacket* queued = av_packet_alloc();
+            if (!queued) {
+                m_damaged = true;
+                av_packet_unref(outPacket);
+                return EPacket::kOther;
+            }
+            av_packet_move_ref(queued, outPacket);
+            outVideo = std::make_unique<CMoviePacket>(queued);
             return EPacket::kVideo;
-        if (outPacket->stream_index == m_audioStream && m_audio)
+        }
+        if (outPacket->stream_index == m_audioStream && m_audio) {
+            DecodeAudio(outPacket, outSamples);
+            av_packet_unref(outPacket);
             return EPacket::kAudio;
+        }
         av_packet_unref(outPacket);
     }
 }
 
-void CMovieDecoder::DecodeVideo(const AVPacket* packet, std::deque<CMovieFrame>& outFrames) {
-    const int result = avcodec_send_packet(m_video, packet);
+void CMovieDecoder::DecodeVideo(const IMoviePacket* packet, std::deque<CMovieFrame>& outFrames) {
+    const int result = avcodec_send_packet(m_video, packet ? static_cast<const CMoviePacket*>(packet)->Get() : nullptr);
     if (result < 0 && result != AVERROR_EOF)
         m_damaged = true;
     ReceiveVideo(outFrames);
@@ -226,6 +256,10 @@ void CMovieDecoder::ReceiveVideo(std::deque<CMovieFrame>& outFrames) {
     }
     if (result != AVERROR(EAGAIN) && result != AVERROR_EOF)
         m_damaged = true;
+}
+
+void CMovieDecoder::FlushAudio(std::vector<std::int16_t>& outSamples) {
+    DecodeAudio(nullptr, outSamples);
 }
 
 void CMovieDecoder::DecodeAudio(const AVPacket* packet, std::vector<std::int16_t>& outSamples) {

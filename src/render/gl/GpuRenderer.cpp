@@ -5,22 +5,25 @@
 #include "platform/PlatformWindow.h"
 #include "render/ImageDraw.h"
 #include "render/gl/GlState.h"
+#include "render/gl/GpuDrawCache.h"
 #include "render/gl/GpuSurface.h"
+#include "render/software/RuleMask.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace velmora {
 
 namespace {
 
-// A copy of a surface that was not made by this renderer, so that it can be drawn; kept with the image.
-class CForeignCopies : public IDrawCache {
-public:
-    std::shared_ptr<CGpuSurface> fore, mask;
-};
+// The uniforms' names in the order of CGpuRenderer::EUniform.
+constexpr const char* kUniformNames[] = {"targetSize",  "copyOrigin",   "walkStart",     "walkStep",    "sourceRect",
+                                         "smoothSampling", "sourceOpaque", "opacity",     "layerMode",   "alphaSource",
+                                         "replaceTarget",  "colorKey",     "colorMultiply", "zeroBits"};
 
 // The image's surface as one of this renderer's; a memory surface from elsewhere is copied (every draw, since its
 // writes cannot be seen).
@@ -43,16 +46,6 @@ CGpuSurface* AsGpuSurface(const std::shared_ptr<ISurface>& surface, std::shared_
     copy->Unlock();
     surface->Unlock();
     return copy.get();
-}
-
-bool HasClip(const TRect<float>& clip) {
-    return clip.GetWidth() != 0 && clip.GetHeight() != 0;
-}
-
-// The colour's channels in the order the textures hold them (B, G, R), as bytes or as 0..1.
-void StoredChannels(int rgb, float scale, float (&out)[3]) {
-    for (int c = 0; c < 3; ++c)
-        out[c] = float((rgb >> (8 * c)) & 255) * scale;
 }
 
 } // namespace
@@ -79,11 +72,11 @@ CGpuRenderer::~CGpuRenderer() {
                 gl.DeleteProgram(pass.program);
         if (m_present.program)
             gl.DeleteProgram(m_present.program);
-        if (m_backTexture)
-            gl.DeleteTextures(1, &m_backTexture);
-        for (unsigned* sampler : {&m_linearSampler, &m_nearestSampler})
-            if (*sampler)
-                gl.DeleteSamplers(1, sampler);
+        for (unsigned* texture : {&m_backTexture, &m_divideTexture, &m_quotientTexture, &m_ruleTexture})
+            if (*texture)
+                gl.DeleteTextures(1, texture);
+        if (m_nearestSampler)
+            gl.DeleteSamplers(1, &m_nearestSampler);
         if (m_vertexBuffer)
             gl.DeleteBuffers(1, &m_vertexBuffer);
         if (m_vertexArray)
@@ -133,19 +126,18 @@ bool CGpuRenderer::Init(IPlatformWindow* window) {
                            reinterpret_cast<const void*>(2 * sizeof(float)));
     gl.EnableVertexAttribArray(0);
     gl.EnableVertexAttribArray(1);
-    // Images are clamped at their edges; images drawn one to one use point sampling so that their pixels arrive
-    // unchanged, transformed ones linear sampling.
-    for (auto [sampler, filter] : {std::pair{&m_linearSampler, GL_LINEAR}, std::pair{&m_nearestSampler, GL_NEAREST}}) {
-        gl.GenSamplers(1, sampler);
-        gl.SamplerParameteri(*sampler, GL_TEXTURE_MIN_FILTER, filter);
-        gl.SamplerParameteri(*sampler, GL_TEXTURE_MAG_FILTER, filter);
-        gl.SamplerParameteri(*sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl.SamplerParameteri(*sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
+    // The passes read single texels (their filtering is their own); the frame is shown one to one.
+    gl.GenSamplers(1, &m_nearestSampler);
+    gl.SamplerParameteri(m_nearestSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.SamplerParameteri(m_nearestSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.SamplerParameteri(m_nearestSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.SamplerParameteri(m_nearestSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (MakeTables())
+        return Fail("the lookup tables of the passes cannot be made");
     m_present.program = Link(PresentShaderSource(m_versionLine));
     if (!m_present.program || !Pass(0))
         return true;
-    m_present.targetSize = gl.GetUniformLocation(m_present.program, "targetSize");
+    m_present.uniforms[kTargetSize] = gl.GetUniformLocation(m_present.program, "targetSize");
 
     m_frame = std::make_shared<CGpuSurface>(m_state);
     if (m_frame->Create(size.width, size.height, kFormatOpaque, true) || !m_frame->Framebuffer())
@@ -200,6 +192,9 @@ unsigned CGpuRenderer::Link(const std::string& pixelSource) {
     gl.Uniform1i(gl.GetUniformLocation(program, "textureFore"), 0);
     gl.Uniform1i(gl.GetUniformLocation(program, "textureMask"), 1);
     gl.Uniform1i(gl.GetUniformLocation(program, "textureBack"), 2);
+    gl.Uniform1i(gl.GetUniformLocation(program, "textureDivide"), 3);
+    gl.Uniform1i(gl.GetUniformLocation(program, "textureQuotient"), 4);
+    gl.Uniform1i(gl.GetUniformLocation(program, "textureRule"), 5);
     return program;
 }
 
@@ -217,13 +212,9 @@ CGpuRenderer::CPass* CGpuRenderer::Pass(int index) {
         return nullptr;
     }
     const CGlFunctions& gl = m_state->gl;
-    pass.alpha = gl.GetUniformLocation(pass.program, "alpha");
-    pass.colorMultiply = gl.GetUniformLocation(pass.program, "colorMultiply");
-    pass.vague = gl.GetUniformLocation(pass.program, "maskTransitionVague");
-    pass.step = gl.GetUniformLocation(pass.program, "maskTransitionStep");
-    pass.colorKeyOn = gl.GetUniformLocation(pass.program, "colorKeyOn");
-    pass.colorKey = gl.GetUniformLocation(pass.program, "colorKey");
-    pass.targetSize = gl.GetUniformLocation(pass.program, "targetSize");
+    static_assert(std::size(kUniformNames) == kUniformCount);
+    for (int uniform = 0; uniform < kUniformCount; ++uniform)
+        pass.uniforms[std::size_t(uniform)] = gl.GetUniformLocation(pass.program, kUniformNames[uniform]);
     return &pass;
 }
 
@@ -249,7 +240,7 @@ void CGpuRenderer::EndFrame() {
     gl.Disable(GL_BLEND);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.UseProgram(m_present.program);
-    gl.Uniform2f(m_present.targetSize, 1.0f, 1.0f);
+    gl.Uniform2f(m_present.uniforms[kTargetSize], 1.0f, 1.0f);
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, m_frame->Texture());
     gl.BindSampler(0, m_nearestSampler);
@@ -316,20 +307,71 @@ std::shared_ptr<ISurface> CGpuRenderer::CreateSurface() {
     return std::make_shared<CGpuSurface>(m_state);
 }
 
-void CGpuRenderer::CopyBack(int width, int height) {
+bool CGpuRenderer::MakeTables() {
+    const CGlFunctions& gl = m_state->gl;
+    // x divided by na / 255 in single precision and truncated, for every sum x up to 255 and alpha na (a larger sum
+    // gives 255, as na / 255 is at most 1): the layer sets' colours, exactly as the software renderer divides them.
+    std::vector<std::uint8_t> divide(256 * 256);
+    for (int na = 1; na < 256; ++na) {
+        const float alpha = float(na) / 255.0f;
+        for (int x = 0; x < 256; ++x) {
+            const float value = float(x) / alpha;
+            divide[std::size_t(na) * 256 + std::size_t(x)] =
+                value >= 255.0f ? std::uint8_t(255) : static_cast<std::uint8_t>(static_cast<int>(value));
+        }
+    }
+    // i / 255 in single precision, the weights of the floating-point steps.
+    std::vector<float> quotient(256);
+    for (int i = 0; i < 256; ++i)
+        quotient[std::size_t(i)] = float(i) / 255.0f;
+    const auto make = [&gl](unsigned& texture, GLenum unit, GLint internal, int width, int height, GLenum layout,
+                            GLenum type, const void* data) {
+        gl.ActiveTexture(unit);
+        gl.GenTextures(1, &texture);
+        gl.BindTexture(GL_TEXTURE_2D, texture);
+        gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, layout, type, data);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    };
+    make(m_divideTexture, GL_TEXTURE3, GL_R8, 256, 256, GL_RED, GL_UNSIGNED_BYTE, divide.data());
+    make(m_quotientTexture, GL_TEXTURE4, GL_R32F, 256, 1, GL_RED, GL_FLOAT, quotient.data());
+    make(m_ruleTexture, GL_TEXTURE5, GL_R8, 256, 1, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    gl.ActiveTexture(GL_TEXTURE0);
+    m_ruleFilled = false;
+    return gl.GetError() != GL_NO_ERROR;
+}
+
+void CGpuRenderer::UpdateRuleTable(int step, int vague) {
+    if (m_ruleFilled && step == m_ruleStep && vague == m_ruleVague)
+        return;
+    std::uint8_t table[256];
+    for (int m = 0; m < 256; ++m)
+        table[m] = RuleMaskValue(m, step, vague);
+    const CGlFunctions& gl = m_state->gl;
+    gl.ActiveTexture(GL_TEXTURE5);
+    gl.BindTexture(GL_TEXTURE_2D, m_ruleTexture);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RED, GL_UNSIGNED_BYTE, table);
+    m_ruleStep = step;
+    m_ruleVague = vague;
+    m_ruleFilled = true;
+}
+
+void CGpuRenderer::CopyBack(int x, int y, int width, int height) {
     const CGlFunctions& gl = m_state->gl;
     gl.ActiveTexture(GL_TEXTURE2);
     if (!m_backTexture)
         gl.GenTextures(1, &m_backTexture);
     gl.BindTexture(GL_TEXTURE_2D, m_backTexture);
-    if (m_backWidth != width || m_backHeight != height) {
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (m_backWidth < width || m_backHeight < height) {
+        m_backWidth = std::max(m_backWidth, width);
+        m_backHeight = std::max(m_backHeight, height);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_backWidth, m_backHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        m_backWidth = width;
-        m_backHeight = height;
     }
-    gl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
-    gl.BindSampler(2, m_nearestSampler);
+    gl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
 }
 
 void CGpuRenderer::DrawQuad(const float (&vertices)[16]) {
@@ -344,133 +386,117 @@ void CGpuRenderer::DrawImage(const CImageDraw& image, std::unique_ptr<IDrawCache
     if (!image.surface || image.surface->GetFormat() == kFormatGray || !m_state->alive)
         return;
     CGpuSurface* target = Target();
-    const unsigned framebuffer = target ? target->Framebuffer() : 0;
+    const unsigned framebuffer = target && target->GetFormat() != kFormatGray ? target->Framebuffer() : 0;
     if (!framebuffer)
         return;
-    auto* copies = dynamic_cast<CForeignCopies*>(cache.get());
-    if (!copies) {
-        auto made = std::make_unique<CForeignCopies>();
-        copies = made.get();
+    auto* drawn = dynamic_cast<CGpuDrawCache*>(cache.get());
+    if (!drawn) {
+        auto made = std::make_unique<CGpuDrawCache>();
+        drawn = made.get();
         cache = std::move(made);
     }
-    CGpuSurface* fore = AsGpuSurface(image.surface, copies->fore, m_state);
+    CGpuSurface* fore = AsGpuSurface(image.surface, drawn->foreignFore, m_state);
     if (!fore || fore == target)
         return;
-    const std::shared_ptr<ISurface>& maskSurface = image.mask;
-    const bool maskUsable = maskSurface && maskSurface->GetFormat() == kFormatGray &&
-                            maskSurface->GetWidth() == fore->GetWidth() &&
-                            maskSurface->GetHeight() == fore->GetHeight();
-    CGpuSurface* mask = maskUsable ? AsGpuSurface(maskSurface, copies->mask, m_state) : nullptr;
-    const unsigned foreTexture = fore->Texture();
-    const unsigned maskTexture = mask ? mask->Texture() : 0;
-    if (!foreTexture || (mask && !maskTexture))
+    const int targetWidth = target->GetWidth(), targetHeight = target->GetHeight();
+    if (!drawn->Prepare(image, fore->GetWidth(), fore->GetHeight(), fore->GetFormat(), targetWidth, targetHeight))
         return;
 
-    // The quad: the clip (or the whole image) mapped into the target. An image that is only moved lands on whole
-    // pixels where its pixel centres fall, as the software renderer places it, and is sampled one to one.
-    const TRect<float>& clip = image.clip;
-    const bool clipping = HasClip(clip);
-    const float width = clipping ? clip.GetWidth() : float(fore->GetWidth());
-    const float height = clipping ? clip.GetHeight() : float(fore->GetHeight());
-    const float left = clipping ? clip.GetLeft() : 0.0f;
-    const float top = clipping ? clip.GetTop() : 0.0f;
-    const CMatrix2D& world = image.world;
-    const bool oneToOne = world.IsTranslation();
-    TPoint<float> corners[4];
-    const TPoint<float> local[4] = {{0, 0}, {width, 0}, {0, height}, {width, height}};
-    for (int i = 0; i < 4; ++i) {
-        if (oneToOne)
-            corners[i] = {std::trunc(world.tx + 0.5f) + local[i].x, std::trunc(world.ty + 0.5f) + local[i].y};
-        else
-            corners[i] = world.Map(local[i]);
-    }
-    const float textureWidth = float(fore->GetWidth()), textureHeight = float(fore->GetHeight());
-    float vertices[16];
-    for (int i = 0; i < 4; ++i) {
-        vertices[i * 4 + 0] = corners[i].x;
-        vertices[i * 4 + 1] = corners[i].y;
-        vertices[i * 4 + 2] = (left + local[i].x) / textureWidth;
-        vertices[i * 4 + 3] = (top + local[i].y) / textureHeight;
-    }
+    // The copy is drawn at the bounds' corner, never beyond its own size, and only inside the target.
+    const TGpuCopy& copy = drawn->Copy();
+    const TRect<int>& bounds = drawn->Bounds();
+    const int x0 = std::max(bounds.GetLeft(), 0), y0 = std::max(bounds.GetTop(), 0);
+    const int x1 = std::min(bounds.GetLeft() + std::min(bounds.GetWidth(), copy.width) - 1, targetWidth - 1);
+    const int y1 = std::min(bounds.GetTop() + std::min(bounds.GetHeight(), copy.height) - 1, targetHeight - 1);
+    if (x0 > x1 || y0 > y1)
+        return;
+    // The walk at the first drawn pixel; a start that 32 bits cannot hold lies far outside any source.
+    const std::int64_t column = x0 - bounds.GetLeft(), row = y0 - bounds.GetTop();
+    const std::int64_t startU = copy.walk.u + copy.walk.dudx * column + copy.walk.dudy * row;
+    const std::int64_t startV = copy.walk.v + copy.walk.dvdx * column + copy.walk.dvdy * row;
+    const auto fits = [](std::int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; };
+    if (!fits(startU) || !fits(startV) || !fits(copy.walk.dudx) || !fits(copy.walk.dvdx) || !fits(copy.walk.dudy) ||
+        !fits(copy.walk.dvdy))
+        return;
 
     const bool replace = m_clearPending;
-    const bool opaqueTarget = target->GetFormat() == kFormatOpaque;
-    const bool keyed = image.mode == kModeColorKey;
+    if (!replace && (image.mode < kModeNormal || image.mode > kModeScreen))
+        return; // no blend loop for that mode
+    const std::shared_ptr<ISurface>& maskSurface = image.mask;
+    CGpuSurface* mask = copy.mask && maskSurface ? AsGpuSurface(maskSurface, drawn->foreignMask, m_state) : nullptr;
+    const unsigned foreTexture = fore->Texture();
+    const unsigned maskTexture = mask ? mask->Texture() : 0;
+    if (!foreTexture)
+        return;
+
     TPassVariant variant;
-    // A colour key decides presence alone: the source's alpha, and so its mask, play no part.
-    variant.mask = mask && !keyed ? (image.maskVague < 0 ? 1 : 2) : 0;
+    variant.mask = maskTexture ? copy.mask : 0;
     variant.negative = image.negative;
     variant.grayscale = image.grayscale;
     variant.multiply = image.colorMultiply != 0;
-    if (replace)
-        variant.blend = kPassBlendPlain;
-    else if (!opaqueTarget)
+    if (target->GetFormat() == kFormatOpaque)
+        variant.blend = image.mode == kModeMultiply ? kPassBlendMultiply
+                        : image.mode == kModeScreen ? kPassBlendScreen
+                                                    : kPassBlendPlain;
+    else
         variant.blend = image.mode == kModeAdd        ? kPassBlendBackAdd
                         : image.mode == kModeMultiply ? kPassBlendBackMultiply
                         : image.mode == kModeScreen   ? kPassBlendBackScreen
                                                       : kPassBlendOver;
-    else
-        variant.blend = image.mode == kModeMultiply ? kPassBlendMultiply
-                        : image.mode == kModeScreen ? kPassBlendScreen
-                                                    : kPassBlendPlain;
     CPass* pass = Pass(PassIndex(variant));
     if (!pass)
         return;
 
     const CGlFunctions& gl = m_state->gl;
-    const int targetWidth = target->GetWidth(), targetHeight = target->GetHeight();
+    const int width = x1 - x0 + 1, height = y1 - y0 + 1;
     gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl.Viewport(0, 0, targetWidth, targetHeight);
+    gl.Disable(GL_BLEND);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (replace) {
         // The first draw into a fresh target replaces it: what the image does not cover becomes transparent black.
         m_clearPending = false;
-        float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-        for (const TPoint<float>& corner : corners) {
-            minX = std::min(minX, corner.x), maxX = std::max(maxX, corner.x);
-            minY = std::min(minY, corner.y), maxY = std::max(maxY, corner.y);
-        }
-        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        if (!oneToOne || minX > 0 || minY > 0 || maxX < float(targetWidth) || maxY < float(targetHeight)) {
+        if (x0 > 0 || y0 > 0 || x1 < targetWidth - 1 || y1 < targetHeight - 1) {
             gl.ClearColor(0, 0, 0, 0);
             gl.Clear(GL_COLOR_BUFFER_BIT);
         }
-        gl.Disable(GL_BLEND);
-    } else if (ReadsBack(variant.blend)) {
-        CopyBack(targetWidth, targetHeight);
-        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        gl.Disable(GL_BLEND);
     } else {
-        gl.Enable(GL_BLEND);
-        if (variant.blend == kPassBlendScreen)
-            gl.BlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ONE);
-        else if (variant.blend == kPassBlendMultiply)
-            gl.BlendFunc(GL_ZERO, GL_SRC_COLOR);
-        else if (image.mode == kModeAdd)
-            gl.BlendFunc(GL_SRC_ALPHA, GL_ONE);
-        else
-            gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        // An opaque target's alpha is not part of its picture and keeps what the first draw put there.
-        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+        CopyBack(x0, y0, width, height);
     }
+    if (variant.mask == 2)
+        UpdateRuleTable(image.maskStep, image.maskVague);
 
+    const auto& u = pass->uniforms;
     gl.UseProgram(pass->program);
-    gl.Uniform2f(pass->targetSize, float(targetWidth), float(targetHeight));
-    gl.Uniform1f(pass->alpha, replace ? 1.0f : std::clamp(image.alpha, 0.0f, 1.0f));
-    float channels[3];
-    StoredChannels(image.colorMultiply, 1.0f / 255.0f, channels);
-    gl.Uniform3f(pass->colorMultiply, channels[0], channels[1], channels[2]);
-    gl.Uniform1i(pass->colorKeyOn, keyed ? 1 : 0);
-    StoredChannels(image.colorKey, 1.0f, channels);
-    gl.Uniform3f(pass->colorKey, channels[0], channels[1], channels[2]);
-    gl.Uniform1f(pass->vague, float(image.maskVague) / 255.0f);
-    gl.Uniform1f(pass->step, float(image.maskStep) / 255.0f);
-    const unsigned sampler = oneToOne ? m_nearestSampler : m_linearSampler;
-    gl.ActiveTexture(GL_TEXTURE1);
-    gl.BindTexture(GL_TEXTURE_2D, maskTexture);
-    gl.BindSampler(1, sampler);
-    gl.ActiveTexture(GL_TEXTURE0);
-    gl.BindTexture(GL_TEXTURE_2D, foreTexture);
-    gl.BindSampler(0, sampler);
+    gl.Uniform2f(u[kTargetSize], float(targetWidth), float(targetHeight));
+    gl.Uniform2i(u[kCopyOrigin], x0, y0);
+    gl.Uniform2i(u[kWalkStart], int(startU), int(startV));
+    gl.Uniform4i(u[kWalkStep], int(copy.walk.dudx), int(copy.walk.dvdx), int(copy.walk.dudy), int(copy.walk.dvdy));
+    gl.Uniform4i(u[kSourceRect], copy.sourceLeft, copy.sourceTop, copy.sourceRight, copy.sourceBottom);
+    gl.Uniform1i(u[kSmoothSampling], copy.smooth ? 1 : 0);
+    gl.Uniform1i(u[kSourceOpaque], copy.opaque ? 1 : 0);
+    gl.Uniform1i(u[kOpacity], std::clamp(int(std::floor(image.alpha * 255.0f + 0.5f)), 0, 255));
+    gl.Uniform1i(u[kLayerMode], image.mode);
+    gl.Uniform1i(u[kAlphaSource], image.mask || fore->GetFormat() == kFormatAlpha ? 1 : 0);
+    gl.Uniform1i(u[kReplaceTarget], replace ? 1 : 0);
+    gl.Uniform1i(u[kColorKey], image.colorKey & 0xFFFFFF);
+    // Each channel's multiplier as the software renderer divides it, in the order the textures hold them (B, G, R).
+    float multiply[3];
+    for (int c = 0; c < 3; ++c)
+        multiply[c] = float((image.colorMultiply >> (8 * c)) & 255) / 255.0f;
+    gl.Uniform3f(u[kColorMultiply], multiply[0], multiply[1], multiply[2]);
+    gl.Uniform1ui(u[kZeroBits], 0u);
+    const std::pair<GLenum, unsigned> textures[] = {
+        {GL_TEXTURE1, maskTexture}, {GL_TEXTURE2, m_backTexture}, {GL_TEXTURE3, m_divideTexture},
+        {GL_TEXTURE4, m_quotientTexture}, {GL_TEXTURE5, m_ruleTexture}, {GL_TEXTURE0, foreTexture}};
+    for (const auto& [unit, texture] : textures) {
+        gl.ActiveTexture(unit);
+        gl.BindTexture(GL_TEXTURE_2D, texture);
+        gl.BindSampler(unit - GL_TEXTURE0, m_nearestSampler);
+    }
+    // The quad covers exactly the drawn pixels.
+    const float left = float(x0), top = float(y0), right = float(x1 + 1), bottom = float(y1 + 1);
+    const float vertices[16] = {left, top, 0, 0, right, top, 0, 0, left, bottom, 0, 0, right, bottom, 0, 0};
     DrawQuad(vertices);
     target->MarkDrawn();
 }

@@ -56,10 +56,28 @@ public:
     [[nodiscard]] bool BuildAllPasses();
 
 private:
+    // The uniforms every pass has, in the order of kUniformNames.
+    enum EUniform : int {
+        kTargetSize,
+        kCopyOrigin,
+        kWalkStart,
+        kWalkStep,
+        kSourceRect,
+        kSmoothSampling,
+        kSourceOpaque,
+        kOpacity,
+        kLayerMode,
+        kAlphaSource,
+        kReplaceTarget,
+        kColorKey,
+        kColorMultiply,
+        kZeroBits,
+        kUniformCount
+    };
     struct CPass {
         unsigned program = 0;
         bool failed = false;
-        int alpha = -1, colorMultiply = -1, vague = -1, step = -1, colorKeyOn = -1, colorKey = -1, targetSize = -1;
+        std::array<int, kUniformCount> uniforms{};
     };
     // The pass's program, built at its first use; null when it does not build.
     CPass* Pass(int index);
@@ -67,8 +85,12 @@ private:
     unsigned Link(const std::string& pixelSource);
     bool Fail(std::string reason);
     CGpuSurface* Target();
-    // Copies the target into the back texture, which the passes onto targets with alpha read.
-    void CopyBack(int width, int height);
+    // Makes the tables the passes look their divisions up in; true on failure.
+    bool MakeTables();
+    // The rule table for this step and vague edge, filled again only when they change.
+    void UpdateRuleTable(int step, int vague);
+    // Copies the part of the target that a draw covers into the back texture, which every pass reads.
+    void CopyBack(int x, int y, int width, int height);
     void DrawQuad(const float (&vertices)[16]);
 
     std::unique_ptr<IGlContext> m_context;
@@ -77,9 +99,12 @@ private:
     std::array<CPass, kPassCount> m_passes;
     CPass m_present;
     unsigned m_vertexArray = 0, m_vertexBuffer = 0;
-    unsigned m_linearSampler = 0, m_nearestSampler = 0;
+    unsigned m_nearestSampler = 0;
     unsigned m_backTexture = 0;
     int m_backWidth = 0, m_backHeight = 0;
+    unsigned m_divideTexture = 0, m_quotientTexture = 0, m_ruleTexture = 0;
+    int m_ruleStep = 0, m_ruleVague = 0;
+    bool m_ruleFilled = false;
     std::shared_ptr<CGpuSurface> m_frame;
     std::shared_ptr<ISurface> m_target; // empty: the frame
     bool m_clearPending = false;

@@ -24,14 +24,10 @@ namespace {
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 
-// Both renderers round the same fractions at different moments: the software loops shift by 8 bits where OpenGL
-// divides by 255, and truncate after every product where the GPU rounds once. The aim is one step per channel; what
-// these cases measure today (Mesa llvmpipe) is larger, and the bounds below are those measurements, so that a
-// change that makes a family worse fails here. Each case prints its largest difference.
-constexpr int kTolerance = 2;          // opaque targets: every mode, source kind and opacity; rule masks
-constexpr int kEffectsTolerance = 3;   // negative, grayscale and multiply are rounded to bytes by the software copy
-constexpr int kLayerSetTolerance = 8;  // targets with alpha: the software loops truncate at each of several steps
-constexpr int kTransformTolerance = 4; // bilinear weights in 8-bit fixed point against the GPU's filter
+// Both renderers compute every pixel with the same integer formulas, the same sampling walk and the same
+// single-precision steps, so the pictures should be identical; one step per channel is allowed for drivers whose
+// floating-point division is not correctly rounded. Each case prints its largest difference.
+constexpr int kTolerance = 1;
 
 // A deterministic picture: gradients with a pattern, and alpha running through 0, 255 and everything between.
 void Paint(ISurface& surface, int width, int height, int format, int seed) {
@@ -67,6 +63,9 @@ struct CSide {
         std::unique_ptr<IDrawCache> cache;
         renderer->DrawImage(image, cache);
     }
+    // Draws with what the renderer kept of the image's earlier draws, as a layer does from frame to frame.
+    void DrawKept(const CImageDraw& image) { renderer->DrawImage(image, kept); }
+    std::unique_ptr<IDrawCache> kept;
 };
 
 using Scene = std::function<void(CSide&)>;
@@ -211,7 +210,7 @@ TEST_F(GpuRendererTest, EveryBlendModeIntoASurfaceWithAlphaMatchesSoftware) {
                         composed.surface = set;
                         side.Draw(composed);
                     },
-                    kLayerSetTolerance);
+                    kTolerance);
                 EXPECT_TRUE(d.Matches()) << name << ": " << Describe(d);
             }
 }
@@ -233,7 +232,7 @@ TEST_F(GpuRendererTest, ColourEffectsMatchSoftware) {
                     image.colorMultiply = multiply ? 0xC08040 : 0;
                     side.Draw(image);
                 },
-                kEffectsTolerance);
+                kTolerance);
             EXPECT_TRUE(d.Matches()) << name << ": " << Describe(d);
         }
 }
@@ -291,7 +290,7 @@ TEST_F(GpuRendererTest, CrossFadeAndRuleTransitionsMatchSoftware) {
                     }
                     side.Draw(shown);
                 },
-                kEffectsTolerance);
+                kTolerance);
             EXPECT_TRUE(d.Matches()) << name << ": " << Describe(d);
         }
 }
@@ -316,9 +315,9 @@ TEST_F(GpuRendererTest, ClippedAndFractionallyPlacedImagesLandOnTheSamePixels) {
             image.clip = c.clip;
             side.Draw(image);
         });
-        // Left of and above the frame, the software renderer's bounds lose the image's last row (its bottom edge
-        // is truncated toward zero from a negative top); nothing else may differ.
-        EXPECT_TRUE(d.Matches() || (c.x < 0 && d.top == d.bottom)) << c.name << ": " << Describe(d);
+        // Left of and above the frame the image's bounds are truncated toward zero and lose its last row; the
+        // OpenGL renderer places it by the same bounds.
+        EXPECT_TRUE(d.Matches()) << c.name << ": " << Describe(d);
     }
 }
 
@@ -346,15 +345,15 @@ TEST_F(GpuRendererTest, SurfacesKeepTheirPixelsThroughDrawingAndLocking) {
     m_gpu.Draw(filled);
     CSurface frame;
     m_gpu.renderer->CaptureScreen(frame);
-    EXPECT_EQ(frame.GetPixel({3, 2}) & 0xFFFFFF, 0x102030);
+    // An alpha source at full opacity takes sa·(s − d) >> 8 of the difference: 255/256 of 0x10 is 0x0F.
+    EXPECT_EQ(frame.GetPixel({3, 2}) & 0xFFFFFF, 0x0F1F2F);
     EXPECT_EQ(frame.GetPixel({9, 2}) & 0xFFFFFF, 0);
 }
 
-// Rotation and scaling sample between pixels: both renderers filter linearly but weigh the neighbours with different
-// precision (the software renderer in 8-bit fixed point), and the pixels along the edges are decided by pixel
-// centres on one side and by the transformed copy's rounded bounds on the other, so only the inside is held to one
-// step; the largest difference overall is reported.
-TEST_F(GpuRendererTest, RotatedAndScaledImagesMatchSoftwareInside) {
+// Rotation and scaling sample between pixels: both renderers walk the source in 16.16 fixed point from the same
+// start and weigh the four neighbours in 8-bit fixed point, and both place the copy by the same bounds, so the edges
+// match as well as the inside (a picture larger than the frame, whose copy is cut at the frame's edges).
+TEST_F(GpuRendererTest, RotatedAndScaledImagesMatchSoftware) {
     struct CCase {
         const char* name;
         float angle, scale;
@@ -372,13 +371,10 @@ TEST_F(GpuRendererTest, RotatedAndScaledImagesMatchSoftwareInside) {
                 image.world.Scale(c.scale, c.scale);
                 image.world.Translate(-30, -25);
                 side.Draw(image);
-            },
-            0);
-        (void)all;
-        // The inside: a smooth picture (the pattern would alias differently at a sub-pixel offset) drawn larger
-        // than the frame, so that no edge is on screen.
+            });
+        EXPECT_TRUE(all.Matches()) << c.name << ": " << Describe(all);
         const CImageDifference inside = Compare(
-            std::string(c.name) + " (inside)",
+            std::string(c.name) + " (larger than the frame)",
             [&](CSide& side) {
                 CImageDraw image;
                 image.surface = side.renderer->CreateSurface();
@@ -396,9 +392,112 @@ TEST_F(GpuRendererTest, RotatedAndScaledImagesMatchSoftwareInside) {
                 image.world.Scale(c.scale, c.scale);
                 image.world.Translate(-200, -200);
                 side.Draw(image);
-            },
-            kTransformTolerance);
+            });
         EXPECT_TRUE(inside.Matches()) << c.name << ": " << Describe(inside);
+    }
+}
+
+// Transformed layers combine the sampling walk with everything else a layer can have: every source kind, modes,
+// opacity, masks and colour effects, onto the frame and into a layer set's surface with alpha.
+TEST_F(GpuRendererTest, TransformedLayersWithModesMasksAndEffectsMatchSoftware) {
+    struct CCase {
+        const char* name;
+        float angle, scale;
+        CSourceKind source;
+        int mode;
+        float alpha;
+        bool negative, grayscale;
+        int multiply;
+        bool layerSet;
+    };
+    const CCase cases[] = {
+        {"rotated 30 alpha normal", 0.5236f, 1.0f, kSources[1], kModeNormal, 1.0f, false, false, 0, false},
+        {"rotated -70 masked add 60", -1.2217f, 1.2f, kSources[2], kModeAdd, 0.6f, false, false, 0, false},
+        {"scaled 0.45 opaque screen", 0.0f, 0.45f, kSources[0], kModeScreen, 1.0f, false, false, 0, false},
+        {"scaled 2.3 alpha multiply 80", 0.0f, 2.3f, kSources[1], kModeMultiply, 0.8f, false, false, 0, false},
+        {"rotated 10 opaque colorkey", 0.1745f, 0.9f, kSources[0], kModeColorKey, 1.0f, false, false, 0, false},
+        {"rotated 45 alpha grayscale multiply", 0.7854f, 0.8f, kSources[1], kModeNormal, 0.9f, false, true, 0x80C0FF,
+         false},
+        {"rotated 200 opaque negative", 3.4907f, 1.1f, kSources[0], kModeNormal, 1.0f, true, false, 0, false},
+        {"set rotated 30 alpha normal", 0.5236f, 1.0f, kSources[1], kModeNormal, 1.0f, false, false, 0, true},
+        {"set rotated 30 masked normal 50", 0.5236f, 1.0f, kSources[2], kModeNormal, 0.5f, false, false, 0, true},
+        {"set scaled 1.7 alpha add", 0.0f, 1.7f, kSources[1], kModeAdd, 1.0f, false, false, 0, true},
+        {"set rotated 120 opaque screen 70", 2.0944f, 0.7f, kSources[0], kModeScreen, 0.7f, false, false, 0, true},
+        {"set rotated 80 alpha multiply negative", 1.3963f, 1.0f, kSources[1], kModeMultiply, 1.0f, true, false, 0,
+         true},
+    };
+    for (const CCase& c : cases) {
+        const CImageDifference d = Compare(c.name, [&](CSide& side) {
+            CImageDraw image = Subject(side, c.source, c.mode, c.alpha);
+            image.world = CMatrix2D();
+            image.world.Translate(80, 60);
+            image.world.Rotate(c.angle);
+            image.world.Scale(c.scale, c.scale);
+            image.world.Translate(-50, -40);
+            image.negative = c.negative;
+            image.grayscale = c.grayscale;
+            image.colorMultiply = c.multiply;
+            if (!c.layerSet) {
+                Background(side);
+                side.Draw(image);
+                return;
+            }
+            auto set = side.renderer->CreateSurface();
+            ASSERT_FALSE(set->Create(kWidth, kHeight, kFormatAlpha, true));
+            side.renderer->SetRenderTarget(set);
+            side.renderer->SetClearPending(true);
+            CImageDraw base;
+            base.surface = side.Picture(120, 90, kFormatAlpha, 7);
+            base.world.Translate(20, 15);
+            side.Draw(base);
+            side.Draw(image);
+            side.renderer->SetRenderTarget(nullptr);
+            Background(side);
+            CImageDraw composed;
+            composed.surface = set;
+            composed.alpha = 0.9f;
+            side.Draw(composed);
+        });
+        EXPECT_TRUE(d.Matches()) << c.name << ": " << Describe(d);
+    }
+}
+
+// A layer that moves keeps its transformed copy and shows it at the new place, unless the copy was cut at the
+// target's edges or the image changed; both renderers decide alike, so a moved layer shows the same pixels.
+TEST_F(GpuRendererTest, MovedLayersShowTheSamePixelsAsSoftware) {
+    struct CCase {
+        const char* name;
+        float angle;
+        float fromX, fromY, toX, toY;
+        bool clip;
+        bool changed;
+    };
+    const CCase cases[] = {
+        {"rotated moved by a fraction", 0.5236f, 60.0f, 50.0f, 63.4f, 51.7f, false, false},
+        {"rotated moved out of a cut", 0.5236f, 5.0f, 50.0f, 70.3f, 40.6f, false, false},
+        {"rotated moved and changed", 0.5236f, 60.0f, 50.0f, 63.4f, 51.7f, false, true},
+        {"clipped moved by a fraction", 0.0f, 20.0f, 20.0f, 31.6f, 24.5f, true, false},
+    };
+    for (const CCase& c : cases) {
+        const CImageDifference d = Compare(c.name, [&](CSide& side) {
+            side.kept.reset();
+            CImageDraw image;
+            image.surface = side.Picture(70, 50, kFormatAlpha, 11);
+            if (c.clip)
+                image.clip = TRect<float>::FromEdges(5, 3, 64, 46);
+            image.world.Translate(c.fromX, c.fromY);
+            image.world.Rotate(c.angle);
+            Background(side);
+            side.DrawKept(image);
+            side.renderer->ClearTarget();
+            image.world = CMatrix2D();
+            image.world.Translate(c.toX, c.toY);
+            image.world.Rotate(c.angle);
+            image.appearanceChanged = c.changed;
+            Background(side);
+            side.DrawKept(image);
+        });
+        EXPECT_TRUE(d.Matches()) << c.name << ": " << Describe(d);
     }
 }
 

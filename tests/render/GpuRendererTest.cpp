@@ -3,12 +3,15 @@
 // without one every case is skipped with the reason.
 #include "render/gl/GpuRenderer.h"
 #include "platform/PlatformFactory.h"
+#include "platform/GlContext.h"
 #include "platform/sdl2/SdlPlatform.h"
+#include "platform/sdl2/SdlWindow.h"
 #include "render/ImageCompare.h"
 #include "render/ImageDraw.h"
 #include "render/Surface.h"
 #include "render/software/GdiRenderer.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,6 +72,38 @@ struct CSide {
 };
 
 using Scene = std::function<void(CSide&)>;
+
+// An OpenGL ES 3.0 context on the test's window, which the engine asks for only where desktop OpenGL 3.3 is missing:
+// the same passes must compile and draw alike there.
+class CEmbeddedContext : public IGlContext {
+public:
+    static std::unique_ptr<CEmbeddedContext> Create(SDL_Window* window) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GLContext context = SDL_GL_CreateContext(window);
+        if (!context)
+            return nullptr;
+        auto made = std::make_unique<CEmbeddedContext>();
+        made->m_window = window;
+        made->m_context = context;
+        return made;
+    }
+    ~CEmbeddedContext() override {
+        if (SDL_GL_GetCurrentContext() == m_context)
+            SDL_GL_MakeCurrent(m_window, nullptr);
+        SDL_GL_DeleteContext(m_context);
+    }
+    bool MakeCurrent() override { return SDL_GL_MakeCurrent(m_window, m_context) != 0; }
+    void SwapBuffers() override { SDL_GL_SwapWindow(m_window); }
+    void* GetProcAddress(const char* name) override { return SDL_GL_GetProcAddress(name); }
+    CWindowSize DrawableSize() const override { return {kWidth, kHeight}; }
+    bool IsEmbedded() const override { return true; }
+
+private:
+    SDL_Window* m_window = nullptr;
+    SDL_GLContext m_context = nullptr;
+};
 
 class GpuRendererTest : public ::testing::Test {
 protected:
@@ -473,9 +508,9 @@ TEST_F(GpuRendererTest, MovedLayersShowTheSamePixelsAsSoftware) {
         bool changed;
     };
     const CCase cases[] = {
-        {"rotated moved by a fraction", 0.5236f, 60.0f, 50.0f, 63.4f, 51.7f, false, false},
-        {"rotated moved out of a cut", 0.5236f, 5.0f, 50.0f, 70.3f, 40.6f, false, false},
-        {"rotated moved and changed", 0.5236f, 60.0f, 50.0f, 63.4f, 51.7f, false, true},
+        {"rotated moved by a fraction", 0.5236f, 40.0f, 10.0f, 43.4f, 11.7f, false, false},
+        {"rotated moved out of a cut", 0.5236f, 5.0f, 50.0f, 60.3f, 20.6f, false, false},
+        {"rotated moved and changed", 0.5236f, 40.0f, 10.0f, 43.4f, 11.7f, false, true},
         {"clipped moved by a fraction", 0.0f, 20.0f, 20.0f, 31.6f, 24.5f, true, false},
     };
     for (const CCase& c : cases) {
@@ -498,6 +533,46 @@ TEST_F(GpuRendererTest, MovedLayersShowTheSamePixelsAsSoftware) {
             side.DrawKept(image);
         });
         EXPECT_TRUE(d.Matches()) << c.name << ": " << Describe(d);
+    }
+}
+
+TEST_F(GpuRendererTest, OpenGlEsCompilesEveryPassAndDrawsAlike) {
+    auto* window = dynamic_cast<CSdlWindow*>(m_window.get());
+    ASSERT_NE(window, nullptr);
+    // The desktop renderer lets its context go before the embedded one is made on the same window.
+    m_gpu.renderer.reset();
+    m_gpuRenderer.reset();
+    auto context = CEmbeddedContext::Create(window->Handle());
+    if (!context)
+        GTEST_SKIP() << "no OpenGL ES 3.0 context: " << SDL_GetError();
+    auto embedded = std::make_shared<CGpuRenderer>(std::move(context));
+    ASSERT_FALSE(embedded->Init(m_window.get())) << embedded->Error();
+    ASSERT_NE(embedded->Version().find("OpenGL ES 3"), std::string::npos) << embedded->Version();
+    EXPECT_FALSE(embedded->BuildAllPasses()) << embedded->Error();
+    m_gpu.renderer = embedded;
+    // A rotated, masked, grayscale layer in a layer set, in each mode: sampling, masks, effects and every blend.
+    for (const CModeName& mode : kModes) {
+        const std::string name = std::string("embedded ") + mode.name;
+        const CImageDifference d = Compare(name, [&](CSide& side) {
+            auto set = side.renderer->CreateSurface();
+            ASSERT_FALSE(set->Create(kWidth, kHeight, kFormatAlpha, true));
+            side.renderer->SetRenderTarget(set);
+            side.renderer->SetClearPending(true);
+            CImageDraw base;
+            base.surface = side.Picture(120, 90, kFormatAlpha, 7);
+            base.world.Translate(10, 10);
+            side.Draw(base);
+            CImageDraw image = Subject(side, kSources[2], mode.mode, 0.8f);
+            image.world.Rotate(0.4f);
+            image.grayscale = true;
+            side.Draw(image);
+            side.renderer->SetRenderTarget(nullptr);
+            Background(side);
+            CImageDraw composed;
+            composed.surface = set;
+            side.Draw(composed);
+        });
+        EXPECT_TRUE(d.Matches()) << name << ": " << Describe(d);
     }
 }
 

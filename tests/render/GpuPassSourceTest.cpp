@@ -60,8 +60,7 @@ TEST(GpuPassSource, ShaderTextFollowsTheVariantNumbers) {
         EXPECT_EQ(text.find("1.0 - Quotient(byte)") != std::string::npos, v.negative) << index;
         EXPECT_EQ(text.find("0.298912") != std::string::npos, v.grayscale) << index;
         EXPECT_EQ(text.find("* colorMultiply") != std::string::npos, v.multiply) << index;
-        EXPECT_EQ(text.find("Effects(s.rgb)") != std::string::npos, v.negative || v.grayscale || v.multiply)
-            << index;
+        EXPECT_EQ(text.find("Effects(s.rgb)") != std::string::npos, v.negative || v.grayscale || v.multiply) << index;
     }
     // The copy is sampled (with its mask), then its colours changed, then blended.
     const std::string all = PixelShaderSource(version, {kPassBlendOver, 1, true, true, true});

@@ -2,8 +2,8 @@
 // same picture within one step per channel. Needs an X display with OpenGL (Xvfb with Mesa's llvmpipe will do);
 // without one every case is skipped with the reason.
 #include "render/gl/GpuRenderer.h"
-#include "platform/PlatformFactory.h"
 #include "platform/GlContext.h"
+#include "platform/PlatformFactory.h"
 #include "platform/sdl2/SdlPlatform.h"
 #include "platform/sdl2/SdlWindow.h"
 #include "render/ImageCompare.h"
@@ -395,39 +395,35 @@ TEST_F(GpuRendererTest, RotatedAndScaledImagesMatchSoftware) {
     };
     const CCase cases[] = {{"scaled 1.5", 0.0f, 1.5f}, {"scaled 0.6", 0.0f, 0.6f}, {"rotated 30", 0.5236f, 1.0f}};
     for (const CCase& c : cases) {
-        const CImageDifference all = Compare(
-            std::string(c.name) + " (all pixels)",
-            [&](CSide& side) {
-                Background(side);
-                CImageDraw image;
-                image.surface = side.Picture(60, 50, kFormatOpaque, 13);
-                image.world.Translate(70, 50);
-                image.world.Rotate(c.angle);
-                image.world.Scale(c.scale, c.scale);
-                image.world.Translate(-30, -25);
-                side.Draw(image);
-            });
+        const CImageDifference all = Compare(std::string(c.name) + " (all pixels)", [&](CSide& side) {
+            Background(side);
+            CImageDraw image;
+            image.surface = side.Picture(60, 50, kFormatOpaque, 13);
+            image.world.Translate(70, 50);
+            image.world.Rotate(c.angle);
+            image.world.Scale(c.scale, c.scale);
+            image.world.Translate(-30, -25);
+            side.Draw(image);
+        });
         EXPECT_TRUE(all.Matches()) << c.name << ": " << Describe(all);
-        const CImageDifference inside = Compare(
-            std::string(c.name) + " (larger than the frame)",
-            [&](CSide& side) {
-                CImageDraw image;
-                image.surface = side.renderer->CreateSurface();
-                ASSERT_FALSE(image.surface->Create(400, 400, kFormatOpaque, false));
-                image.surface->Lock();
-                for (int y = 0; y < 400; ++y)
-                    for (int x = 0; x < 400; ++x) {
-                        std::uint8_t* p = image.surface->GetLine(y) + x * 4;
-                        p[0] = std::uint8_t(x / 2), p[1] = std::uint8_t(y / 2), p[2] = std::uint8_t((x + y) / 4);
-                        p[3] = 255;
-                    }
-                image.surface->Unlock();
-                image.world.Translate(80, 60);
-                image.world.Rotate(c.angle);
-                image.world.Scale(c.scale, c.scale);
-                image.world.Translate(-200, -200);
-                side.Draw(image);
-            });
+        const CImageDifference inside = Compare(std::string(c.name) + " (larger than the frame)", [&](CSide& side) {
+            CImageDraw image;
+            image.surface = side.renderer->CreateSurface();
+            ASSERT_FALSE(image.surface->Create(400, 400, kFormatOpaque, false));
+            image.surface->Lock();
+            for (int y = 0; y < 400; ++y)
+                for (int x = 0; x < 400; ++x) {
+                    std::uint8_t* p = image.surface->GetLine(y) + x * 4;
+                    p[0] = std::uint8_t(x / 2), p[1] = std::uint8_t(y / 2), p[2] = std::uint8_t((x + y) / 4);
+                    p[3] = 255;
+                }
+            image.surface->Unlock();
+            image.world.Translate(80, 60);
+            image.world.Rotate(c.angle);
+            image.world.Scale(c.scale, c.scale);
+            image.world.Translate(-200, -200);
+            side.Draw(image);
+        });
         EXPECT_TRUE(inside.Matches()) << c.name << ": " << Describe(inside);
     }
 }

@@ -21,9 +21,9 @@ namespace velmora {
 namespace {
 
 // The uniforms' names in the order of CGpuRenderer::EUniform.
-constexpr const char* kUniformNames[] = {"targetSize",  "copyOrigin",   "walkStart",     "walkStep",    "sourceRect",
-                                         "smoothSampling", "sourceOpaque", "opacity",     "layerMode",   "alphaSource",
-                                         "replaceTarget",  "colorKey",     "colorMultiply", "zeroBits"};
+constexpr const char* kUniformNames[] = {"targetSize",     "copyOrigin",   "walkStart",     "walkStep",  "sourceRect",
+                                         "smoothSampling", "sourceOpaque", "opacity",       "layerMode", "alphaSource",
+                                         "copyOnly",       "colorKey",     "colorMultiply", "zeroBits"};
 
 // The image's surface as one of this renderer's; a memory surface from elsewhere is copied (every draw, since its
 // writes cannot be seen).
@@ -422,6 +422,12 @@ void CGpuRenderer::DrawImage(const CImageDraw& image, std::unique_ptr<IDrawCache
     const bool replace = m_clearPending;
     if (!replace && (image.mode < kModeNormal || image.mode > kModeScreen))
         return; // no blend loop for that mode
+    const int opacity = std::clamp(int(std::floor(image.alpha * 255.0f + 0.5f)), 0, 255);
+    const bool alphaSource = image.mask || fore->GetFormat() == kFormatAlpha;
+    // An opaque image at full opacity in normal mode covers an opaque target with all four of its bytes, as the
+    // first draw into a fresh target does: nothing of the target is read.
+    const bool plainCopy = replace || (target->GetFormat() == kFormatOpaque && image.mode == kModeNormal &&
+                                       !alphaSource && opacity == 255);
     const std::shared_ptr<ISurface>& maskSurface = image.mask;
     CGpuSurface* mask = copy.mask && maskSurface ? AsGpuSurface(maskSurface, drawn->foreignMask, m_state) : nullptr;
     const unsigned foreTexture = fore->Texture();
@@ -460,7 +466,7 @@ void CGpuRenderer::DrawImage(const CImageDraw& image, std::unique_ptr<IDrawCache
             gl.ClearColor(0, 0, 0, 0);
             gl.Clear(GL_COLOR_BUFFER_BIT);
         }
-    } else {
+    } else if (!plainCopy) {
         CopyBack(x0, y0, width, height);
     }
     if (variant.mask == 2)
@@ -475,10 +481,10 @@ void CGpuRenderer::DrawImage(const CImageDraw& image, std::unique_ptr<IDrawCache
     gl.Uniform4i(u[kSourceRect], copy.sourceLeft, copy.sourceTop, copy.sourceRight, copy.sourceBottom);
     gl.Uniform1i(u[kSmoothSampling], copy.smooth ? 1 : 0);
     gl.Uniform1i(u[kSourceOpaque], copy.opaque ? 1 : 0);
-    gl.Uniform1i(u[kOpacity], std::clamp(int(std::floor(image.alpha * 255.0f + 0.5f)), 0, 255));
+    gl.Uniform1i(u[kOpacity], opacity);
     gl.Uniform1i(u[kLayerMode], image.mode);
-    gl.Uniform1i(u[kAlphaSource], image.mask || fore->GetFormat() == kFormatAlpha ? 1 : 0);
-    gl.Uniform1i(u[kReplaceTarget], replace ? 1 : 0);
+    gl.Uniform1i(u[kAlphaSource], alphaSource ? 1 : 0);
+    gl.Uniform1i(u[kCopyOnly], plainCopy ? 1 : 0);
     gl.Uniform1i(u[kColorKey], image.colorKey & 0xFFFFFF);
     // Each channel's multiplier as the software renderer divides it, in the order the textures hold them (B, G, R).
     float multiply[3];
@@ -486,9 +492,9 @@ void CGpuRenderer::DrawImage(const CImageDraw& image, std::unique_ptr<IDrawCache
         multiply[c] = float((image.colorMultiply >> (8 * c)) & 255) / 255.0f;
     gl.Uniform3f(u[kColorMultiply], multiply[0], multiply[1], multiply[2]);
     gl.Uniform1ui(u[kZeroBits], 0u);
-    const std::pair<GLenum, unsigned> textures[] = {
-        {GL_TEXTURE1, maskTexture}, {GL_TEXTURE2, m_backTexture}, {GL_TEXTURE3, m_divideTexture},
-        {GL_TEXTURE4, m_quotientTexture}, {GL_TEXTURE5, m_ruleTexture}, {GL_TEXTURE0, foreTexture}};
+    const std::pair<GLenum, unsigned> textures[] = {{GL_TEXTURE1, maskTexture},     {GL_TEXTURE2, m_backTexture},
+                                                    {GL_TEXTURE3, m_divideTexture}, {GL_TEXTURE4, m_quotientTexture},
+                                                    {GL_TEXTURE5, m_ruleTexture},   {GL_TEXTURE0, foreTexture}};
     for (const auto& [unit, texture] : textures) {
         gl.ActiveTexture(unit);
         gl.BindTexture(GL_TEXTURE_2D, texture);

@@ -68,7 +68,7 @@ private:
         kOpacity,
         kLayerMode,
         kAlphaSource,
-        kReplaceTarget,
+        kCopyOnly,
         kColorKey,
         kColorMultiply,
         kZeroBits,

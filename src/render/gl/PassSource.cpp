@@ -34,7 +34,7 @@ uniform int sourceOpaque;
 uniform int opacity;
 uniform int layerMode;
 uniform int alphaSource;
-uniform int replaceTarget;
+uniform int copyOnly;
 uniform int colorKey;
 uniform vec3 colorMultiply;
 uniform uint zeroBits;
@@ -351,8 +351,9 @@ void main() {
 )";
     if (effects)
         text += "    s.rgb = Effects(s.rgb);\n";
-    // The first draw into a fresh target replaces what it covers, whatever the opacity and mode.
-    text += R"(    if (replaceTarget != 0) {
+    // The first draw into a fresh target replaces what it covers, whatever the opacity and mode (and so does an
+    // opaque image at full opacity in normal mode on an opaque target).
+    text += R"(    if (copyOnly != 0) {
         fragColor = vec4(s) / 255.0;
         return;
     }

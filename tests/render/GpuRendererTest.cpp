@@ -175,6 +175,42 @@ void Background(CSide& side) {
     side.Draw(image);
 }
 
+// Turned by `angle` and scaled by `scale` about the image point (cx, cy), which lands on (x, y).
+CMatrix2D Turned(float x, float y, float angle, float scale, float cx, float cy) {
+    CMatrix2D world;
+    world.Translate(x, y);
+    world.Rotate(angle);
+    world.Scale(scale, scale);
+    world.Translate(-cx, -cy);
+    return world;
+}
+
+// A fresh render target of the frame's size that the next draws go into, the first of them replacing its contents.
+std::shared_ptr<ISurface> StartTarget(CSide& side, int format) {
+    auto target = side.renderer->CreateSurface();
+    EXPECT_FALSE(target->Create(kWidth, kHeight, format, true));
+    side.renderer->SetRenderTarget(target);
+    side.renderer->SetClearPending(true);
+    return target;
+}
+
+// A layer set: its children are composed into a surface with alpha (the first replaces it), which is then drawn over
+// the background with the set's opacity.
+void ThroughLayerSet(CSide& side, const CImageDraw& child, float setAlpha = 1.0f) {
+    auto set = StartTarget(side, kFormatAlpha);
+    CImageDraw base;
+    base.surface = side.Picture(120, 90, kFormatAlpha, 7);
+    base.world.Translate(10, 10);
+    side.Draw(base);
+    side.Draw(child);
+    side.renderer->SetRenderTarget(nullptr);
+    Background(side);
+    CImageDraw composed;
+    composed.surface = set;
+    composed.alpha = setAlpha;
+    side.Draw(composed);
+}
+
 struct CSourceKind {
     const char* name;
     int format;
@@ -228,23 +264,7 @@ TEST_F(GpuRendererTest, EveryBlendModeIntoASurfaceWithAlphaMatchesSoftware) {
                 const std::string name =
                     std::string("layer set ") + mode.name + " " + source.name + " " + std::to_string(int(alpha * 100));
                 const CImageDifference d = Compare(
-                    name,
-                    [&](CSide& side) {
-                        auto set = side.renderer->CreateSurface();
-                        ASSERT_FALSE(set->Create(kWidth, kHeight, kFormatAlpha, true));
-                        side.renderer->SetRenderTarget(set);
-                        side.renderer->SetClearPending(true);
-                        CImageDraw base;
-                        base.surface = side.Picture(120, 90, kFormatAlpha, 7);
-                        base.world.Translate(10, 10);
-                        side.Draw(base);
-                        side.Draw(Subject(side, source, mode.mode, alpha));
-                        side.renderer->SetRenderTarget(nullptr);
-                        Background(side);
-                        CImageDraw composed;
-                        composed.surface = set;
-                        side.Draw(composed);
-                    },
+                    name, [&](CSide& side) { ThroughLayerSet(side, Subject(side, source, mode.mode, alpha)); },
                     kTolerance);
                 EXPECT_TRUE(d.Matches()) << name << ": " << Describe(d);
             }
@@ -299,10 +319,7 @@ TEST_F(GpuRendererTest, CrossFadeAndRuleTransitionsMatchSoftware) {
                 name,
                 [&](CSide& side) {
                     Background(side);
-                    auto transition = side.renderer->CreateSurface();
-                    ASSERT_FALSE(transition->Create(kWidth, kHeight, kFormatOpaque, true));
-                    side.renderer->SetRenderTarget(transition);
-                    side.renderer->SetClearPending(true);
+                    auto transition = StartTarget(side, kFormatOpaque);
                     CImageDraw page;
                     page.surface = side.Picture(140, 100, kFormatAlpha, 8);
                     page.world.Translate(5, 5);
@@ -399,10 +416,7 @@ TEST_F(GpuRendererTest, RotatedAndScaledImagesMatchSoftware) {
             Background(side);
             CImageDraw image;
             image.surface = side.Picture(60, 50, kFormatOpaque, 13);
-            image.world.Translate(70, 50);
-            image.world.Rotate(c.angle);
-            image.world.Scale(c.scale, c.scale);
-            image.world.Translate(-30, -25);
+            image.world = Turned(70, 50, c.angle, c.scale, 30, 25);
             side.Draw(image);
         });
         EXPECT_TRUE(all.Matches()) << c.name << ": " << Describe(all);
@@ -418,10 +432,7 @@ TEST_F(GpuRendererTest, RotatedAndScaledImagesMatchSoftware) {
                     p[3] = 255;
                 }
             image.surface->Unlock();
-            image.world.Translate(80, 60);
-            image.world.Rotate(c.angle);
-            image.world.Scale(c.scale, c.scale);
-            image.world.Translate(-200, -200);
+            image.world = Turned(80, 60, c.angle, c.scale, 200, 200);
             side.Draw(image);
         });
         EXPECT_TRUE(inside.Matches()) << c.name << ": " << Describe(inside);
@@ -460,34 +471,16 @@ TEST_F(GpuRendererTest, TransformedLayersWithModesMasksAndEffectsMatchSoftware) 
     for (const CCase& c : cases) {
         const CImageDifference d = Compare(c.name, [&](CSide& side) {
             CImageDraw image = Subject(side, c.source, c.mode, c.alpha);
-            image.world = CMatrix2D();
-            image.world.Translate(80, 60);
-            image.world.Rotate(c.angle);
-            image.world.Scale(c.scale, c.scale);
-            image.world.Translate(-50, -40);
+            image.world = Turned(80, 60, c.angle, c.scale, 50, 40);
             image.negative = c.negative;
             image.grayscale = c.grayscale;
             image.colorMultiply = c.multiply;
-            if (!c.layerSet) {
-                Background(side);
-                side.Draw(image);
+            if (c.layerSet) {
+                ThroughLayerSet(side, image, 0.9f);
                 return;
             }
-            auto set = side.renderer->CreateSurface();
-            ASSERT_FALSE(set->Create(kWidth, kHeight, kFormatAlpha, true));
-            side.renderer->SetRenderTarget(set);
-            side.renderer->SetClearPending(true);
-            CImageDraw base;
-            base.surface = side.Picture(120, 90, kFormatAlpha, 7);
-            base.world.Translate(20, 15);
-            side.Draw(base);
-            side.Draw(image);
-            side.renderer->SetRenderTarget(nullptr);
             Background(side);
-            CImageDraw composed;
-            composed.surface = set;
-            composed.alpha = 0.9f;
-            side.Draw(composed);
+            side.Draw(image);
         });
         EXPECT_TRUE(d.Matches()) << c.name << ": " << Describe(d);
     }
@@ -550,23 +543,10 @@ TEST_F(GpuRendererTest, OpenGlEsCompilesEveryPassAndDrawsAlike) {
     for (const CModeName& mode : kModes) {
         const std::string name = std::string("embedded ") + mode.name;
         const CImageDifference d = Compare(name, [&](CSide& side) {
-            auto set = side.renderer->CreateSurface();
-            ASSERT_FALSE(set->Create(kWidth, kHeight, kFormatAlpha, true));
-            side.renderer->SetRenderTarget(set);
-            side.renderer->SetClearPending(true);
-            CImageDraw base;
-            base.surface = side.Picture(120, 90, kFormatAlpha, 7);
-            base.world.Translate(10, 10);
-            side.Draw(base);
             CImageDraw image = Subject(side, kSources[2], mode.mode, 0.8f);
             image.world.Rotate(0.4f);
             image.grayscale = true;
-            side.Draw(image);
-            side.renderer->SetRenderTarget(nullptr);
-            Background(side);
-            CImageDraw composed;
-            composed.surface = set;
-            side.Draw(composed);
+            ThroughLayerSet(side, image);
         });
         EXPECT_TRUE(d.Matches()) << name << ": " << Describe(d);
     }

@@ -2,6 +2,7 @@
 #include "render/gl/GpuDrawCache.h"
 
 #include "render/Surface.h"
+#include "render/software/ColorEffects.h"
 
 #include <algorithm>
 
@@ -12,12 +13,9 @@ TAffine ToAffine(const CMatrix2D& m) {
     return {m.a, m.b, m.tx, m.c, m.d, m.ty};
 }
 
-bool HasClip(const TRect<float>& clip) {
-    return clip.GetWidth() != 0 && clip.GetHeight() != 0;
-}
-
-bool HasColorEffects(const CImageDraw& image) {
-    return image.negative || image.grayscale || image.colorMultiply != 0;
+// The drawn part of the image: the clip when it has an area, else the whole surface.
+bool Clipped(const CImageDraw& image) {
+    return image.clip.GetWidth() != 0 && image.clip.GetHeight() != 0;
 }
 
 } // namespace
@@ -30,9 +28,9 @@ bool CGpuDrawCache::Prepare(const CImageDraw& image, int surfaceWidth, int surfa
         m_matrixChanged = true;
     }
     if (m_matrixChanged || image.appearanceChanged) {
-        const TRect<float>& clip = image.clip;
-        const float w = HasClip(clip) ? clip.GetWidth() : float(surfaceWidth);
-        const float h = HasClip(clip) ? clip.GetHeight() : float(surfaceHeight);
+        const bool clipping = Clipped(image);
+        const float w = clipping ? image.clip.GetWidth() : float(surfaceWidth);
+        const float h = clipping ? image.clip.GetHeight() : float(surfaceHeight);
         int left, top, right, bottom;
         MappedBounds(ToAffine(image.world), w, h, left, top, right, bottom);
         m_bounds = TRect<int>::FromEdges(left, top, right, bottom);
@@ -51,10 +49,11 @@ bool CGpuDrawCache::Prepare(const CImageDraw& image, int surfaceWidth, int surfa
 bool CGpuDrawCache::Build(const CImageDraw& image, int surfaceWidth, int surfaceHeight, int surfaceFormat,
                           int targetWidth, int targetHeight) {
     const TRect<float>& clip = image.clip;
-    const bool clipping = HasClip(clip);
+    const bool clipping = Clipped(image);
     bool smooth = true;
     if (image.world.IsTranslation()) {
-        if (!clipping && !image.mask && !HasColorEffects(image)) {
+        const bool effects = TColorEffects{image.negative, image.grayscale, image.colorMultiply}.Any();
+        if (!clipping && !image.mask && !effects) {
             // The image's own pixels, one to one.
             m_copy = TGpuCopy{};
             m_copy.width = surfaceWidth;

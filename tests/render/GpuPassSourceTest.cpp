@@ -1,5 +1,6 @@
 // The GPU renderer's pass numbering and generated shader text, and its recognition of software rasterisers; none
 // of this needs OpenGL (the passes are compiled by the renderer's own test under a display).
+#include "render/ImageDraw.h"
 #include "render/gl/GpuRenderer.h"
 #include "render/gl/PassSource.h"
 
@@ -33,6 +34,26 @@ TEST(GpuPassSource, PassIndexIsBasePlusMaskNegativeGrayAndMultiply) {
     };
     for (const CCase& c : cases)
         EXPECT_EQ(PassIndex(c.variant), c.index) << c.variant.blend << "/" << c.variant.mask;
+}
+
+TEST(GpuPassSource, TheTargetKindAndLayerModeChooseTheBlend) {
+    struct CCase {
+        int mode;
+        bool opaqueTarget;
+        int blend;
+    };
+    const CCase cases[] = {
+        {kModeNormal, true, kPassBlendPlain},           {kModeAdd, true, kPassBlendPlain},
+        {kModeColorKey, true, kPassBlendPlain},         {kModeMultiply, true, kPassBlendMultiply},
+        {kModeScreen, true, kPassBlendScreen},          {kModeNormal, false, kPassBlendOver},
+        {kModeColorKey, false, kPassBlendOver},         {kModeAdd, false, kPassBlendBackAdd},
+        {kModeMultiply, false, kPassBlendBackMultiply}, {kModeScreen, false, kPassBlendBackScreen},
+    };
+    for (const CCase& c : cases)
+        EXPECT_EQ(PassBlend(c.mode, c.opaqueTarget), c.blend) << c.mode << (c.opaqueTarget ? " opaque" : " alpha");
+    // Screen mode into a layer set's surface and into the transition surface.
+    EXPECT_EQ(PassIndex({PassBlend(kModeScreen, false), 0, false, false, false}), 120);
+    EXPECT_EQ(PassIndex({PassBlend(kModeScreen, true), 0, false, false, false}), 24);
 }
 
 TEST(GpuPassSource, EveryIndexNamesOneVariantAndBack) {

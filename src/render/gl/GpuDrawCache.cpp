@@ -5,6 +5,7 @@
 #include "render/software/ColorEffects.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace velmora {
 namespace {
@@ -97,6 +98,25 @@ bool CGpuDrawCache::Build(const CImageDraw& image, int surfaceWidth, int surface
     m_copy = copy;
     m_hasCopy = true;
     return false;
+}
+
+bool CGpuDrawCache::DrawArea(int targetWidth, int targetHeight, TGpuDrawArea& out) const {
+    out.left = std::max(m_bounds.GetLeft(), 0);
+    out.top = std::max(m_bounds.GetTop(), 0);
+    out.right = std::min(m_bounds.GetLeft() + std::min(m_bounds.GetWidth(), m_copy.width) - 1, targetWidth - 1);
+    out.bottom = std::min(m_bounds.GetTop() + std::min(m_bounds.GetHeight(), m_copy.height) - 1, targetHeight - 1);
+    if (out.left > out.right || out.top > out.bottom)
+        return false;
+    const TSampleWalk& walk = m_copy.walk;
+    const std::int64_t column = out.left - m_bounds.GetLeft(), row = out.top - m_bounds.GetTop();
+    const std::int64_t u = walk.u + walk.dudx * column + walk.dudy * row;
+    const std::int64_t v = walk.v + walk.dvdx * column + walk.dvdy * row;
+    for (const std::int64_t value : {u, v, walk.dudx, walk.dvdx, walk.dudy, walk.dvdy})
+        if (value < INT32_MIN || value > INT32_MAX)
+            return false;
+    out.u = std::int32_t(u);
+    out.v = std::int32_t(v);
+    return true;
 }
 
 } // namespace velmora

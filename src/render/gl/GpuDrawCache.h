@@ -8,6 +8,7 @@
 #include "render/ImageDraw.h"
 #include "render/software/TransformSampler.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace velmora {
@@ -27,6 +28,13 @@ struct TGpuCopy {
     int mask = 0;
 };
 
+// Where a prepared copy lands in a target: the drawn target pixels (inclusive) and the walk's source position at the
+// first of them.
+struct TGpuDrawArea {
+    int left = 0, top = 0, right = -1, bottom = -1;
+    std::int32_t u = 0, v = 0;
+};
+
 class CGpuDrawCache : public IDrawCache {
 public:
     // Brings the copy up to date with this frame's image (of the given size and format) in a target of the given
@@ -36,6 +44,10 @@ public:
     const TGpuCopy& Copy() const { return m_copy; }
     // Where the copy lies in target pixels (inclusive).
     const TRect<int>& Bounds() const { return m_bounds; }
+    // The part of the copy that lies in the target, drawn at the bounds' corner and never beyond the copy's own
+    // size; false when there is none, or when the walk needs more than 32 bits there (positions that far lie
+    // outside any source).
+    bool DrawArea(int targetWidth, int targetHeight, TGpuDrawArea& out) const;
 
     // Textures of memory surfaces that another renderer made, kept with the image.
     std::shared_ptr<CGpuSurface> foreignFore, foreignMask;

@@ -7,7 +7,6 @@
 #include "render/gl/GlState.h"
 #include "render/gl/GpuDrawCache.h"
 #include "render/gl/GpuSurface.h"
-#include "render/software/RuleMask.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,9 +71,9 @@ CGpuRenderer::~CGpuRenderer() {
                 gl.DeleteProgram(pass.program);
         if (m_present.program)
             gl.DeleteProgram(m_present.program);
-        for (unsigned* texture : {&m_backTexture, &m_divideTexture, &m_quotientTexture, &m_ruleTexture})
-            if (*texture)
-                gl.DeleteTextures(1, texture);
+        if (m_backTexture)
+            gl.DeleteTextures(1, &m_backTexture);
+        m_tables.Free(gl);
         if (m_nearestSampler)
             gl.DeleteSamplers(1, &m_nearestSampler);
         if (m_vertexBuffer)
@@ -132,7 +131,7 @@ bool CGpuRenderer::Init(IPlatformWindow* window) {
     gl.SamplerParameteri(m_nearestSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl.SamplerParameteri(m_nearestSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.SamplerParameteri(m_nearestSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (MakeTables())
+    if (m_tables.Make(gl))
         return Fail("the lookup tables of the passes cannot be made");
     m_present.program = Link(PresentShaderSource(m_versionLine));
     if (!m_present.program || !Pass(0))
@@ -189,12 +188,11 @@ unsigned CGpuRenderer::Link(const std::string& pixelSource) {
         return 0;
     }
     gl.UseProgram(program);
-    gl.Uniform1i(gl.GetUniformLocation(program, "textureFore"), 0);
-    gl.Uniform1i(gl.GetUniformLocation(program, "textureMask"), 1);
-    gl.Uniform1i(gl.GetUniformLocation(program, "textureBack"), 2);
-    gl.Uniform1i(gl.GetUniformLocation(program, "textureDivide"), 3);
-    gl.Uniform1i(gl.GetUniformLocation(program, "textureQuotient"), 4);
-    gl.Uniform1i(gl.GetUniformLocation(program, "textureRule"), 5);
+    const std::pair<const char*, int> units[] = {{"textureFore", kUnitFore},         {"textureMask", kUnitMask},
+                                                 {"textureBack", kUnitBack},         {"textureDivide", kUnitDivide},
+                                                 {"textureQuotient", kUnitQuotient}, {"textureRule", kUnitRule}};
+    for (const auto& [name, unit] : units)
+        gl.Uniform1i(gl.GetUniformLocation(program, name), unit);
     return program;
 }
 
@@ -307,61 +305,9 @@ std::shared_ptr<ISurface> CGpuRenderer::CreateSurface() {
     return std::make_shared<CGpuSurface>(m_state);
 }
 
-bool CGpuRenderer::MakeTables() {
-    const CGlFunctions& gl = m_state->gl;
-    // x divided by na / 255 in single precision and truncated, for every sum x up to 255 and alpha na (a larger sum
-    // gives 255, as na / 255 is at most 1): the layer sets' colours, exactly as the software renderer divides them.
-    std::vector<std::uint8_t> divide(256 * 256);
-    for (int na = 1; na < 256; ++na) {
-        const float alpha = float(na) / 255.0f;
-        for (int x = 0; x < 256; ++x) {
-            const float value = float(x) / alpha;
-            divide[std::size_t(na) * 256 + std::size_t(x)] =
-                value >= 255.0f ? std::uint8_t(255) : static_cast<std::uint8_t>(static_cast<int>(value));
-        }
-    }
-    // i / 255 in single precision, the weights of the floating-point steps.
-    std::vector<float> quotient(256);
-    for (int i = 0; i < 256; ++i)
-        quotient[std::size_t(i)] = float(i) / 255.0f;
-    const auto make = [&gl](unsigned& texture, GLenum unit, GLint internal, int width, int height, GLenum layout,
-                            GLenum type, const void* data) {
-        gl.ActiveTexture(unit);
-        gl.GenTextures(1, &texture);
-        gl.BindTexture(GL_TEXTURE_2D, texture);
-        gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        gl.TexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, layout, type, data);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    };
-    make(m_divideTexture, GL_TEXTURE3, GL_R8, 256, 256, GL_RED, GL_UNSIGNED_BYTE, divide.data());
-    make(m_quotientTexture, GL_TEXTURE4, GL_R32F, 256, 1, GL_RED, GL_FLOAT, quotient.data());
-    make(m_ruleTexture, GL_TEXTURE5, GL_R8, 256, 1, GL_RED, GL_UNSIGNED_BYTE, nullptr);
-    gl.ActiveTexture(GL_TEXTURE0);
-    m_ruleFilled = false;
-    return gl.GetError() != GL_NO_ERROR;
-}
-
-void CGpuRenderer::UpdateRuleTable(int step, int vague) {
-    if (m_ruleFilled && step == m_ruleStep && vague == m_ruleVague)
-        return;
-    std::uint8_t table[256];
-    for (int m = 0; m < 256; ++m)
-        table[m] = RuleMaskValue(m, step, vague);
-    const CGlFunctions& gl = m_state->gl;
-    gl.ActiveTexture(GL_TEXTURE5);
-    gl.BindTexture(GL_TEXTURE_2D, m_ruleTexture);
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RED, GL_UNSIGNED_BYTE, table);
-    m_ruleStep = step;
-    m_ruleVague = vague;
-    m_ruleFilled = true;
-}
-
 void CGpuRenderer::CopyBack(int x, int y, int width, int height) {
     const CGlFunctions& gl = m_state->gl;
-    gl.ActiveTexture(GL_TEXTURE2);
+    gl.ActiveTexture(GL_TEXTURE0 + kUnitBack);
     if (!m_backTexture)
         gl.GenTextures(1, &m_backTexture);
     gl.BindTexture(GL_TEXTURE_2D, m_backTexture);
@@ -399,62 +345,37 @@ void CGpuRenderer::DrawImage(const CImageDraw& image, std::unique_ptr<IDrawCache
     if (!fore || fore == target)
         return;
     const int targetWidth = target->GetWidth(), targetHeight = target->GetHeight();
-    if (!drawn->Prepare(image, fore->GetWidth(), fore->GetHeight(), fore->GetFormat(), targetWidth, targetHeight))
+    TGpuDrawArea area;
+    if (!drawn->Prepare(image, fore->GetWidth(), fore->GetHeight(), fore->GetFormat(), targetWidth, targetHeight) ||
+        !drawn->DrawArea(targetWidth, targetHeight, area))
         return;
-
-    // The copy is drawn at the bounds' corner, never beyond its own size, and only inside the target.
-    const TGpuCopy& copy = drawn->Copy();
-    const TRect<int>& bounds = drawn->Bounds();
-    const int x0 = std::max(bounds.GetLeft(), 0), y0 = std::max(bounds.GetTop(), 0);
-    const int x1 = std::min(bounds.GetLeft() + std::min(bounds.GetWidth(), copy.width) - 1, targetWidth - 1);
-    const int y1 = std::min(bounds.GetTop() + std::min(bounds.GetHeight(), copy.height) - 1, targetHeight - 1);
-    if (x0 > x1 || y0 > y1)
-        return;
-    // The walk at the first drawn pixel; a start that 32 bits cannot hold lies far outside any source.
-    const std::int64_t column = x0 - bounds.GetLeft(), row = y0 - bounds.GetTop();
-    const std::int64_t startU = copy.walk.u + copy.walk.dudx * column + copy.walk.dudy * row;
-    const std::int64_t startV = copy.walk.v + copy.walk.dvdx * column + copy.walk.dvdy * row;
-    const auto fits = [](std::int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; };
-    if (!fits(startU) || !fits(startV) || !fits(copy.walk.dudx) || !fits(copy.walk.dvdx) || !fits(copy.walk.dudy) ||
-        !fits(copy.walk.dvdy))
-        return;
-
     const bool replace = m_clearPending;
     if (!replace && (image.mode < kModeNormal || image.mode > kModeScreen))
-        return; // no blend loop for that mode
-    const int opacity = std::clamp(int(std::floor(image.alpha * 255.0f + 0.5f)), 0, 255);
-    const bool alphaSource = image.mask || fore->GetFormat() == kFormatAlpha;
-    // An opaque image at full opacity in normal mode covers an opaque target with all four of its bytes, as the
-    // first draw into a fresh target does: nothing of the target is read.
-    const bool plainCopy = replace || (target->GetFormat() == kFormatOpaque && image.mode == kModeNormal &&
-                                       !alphaSource && opacity == 255);
-    const std::shared_ptr<ISurface>& maskSurface = image.mask;
-    CGpuSurface* mask = copy.mask && maskSurface ? AsGpuSurface(maskSurface, drawn->foreignMask, m_state) : nullptr;
+        return; // no blend for that mode
+    const TGpuCopy& copy = drawn->Copy();
+    CGpuSurface* mask = copy.mask && image.mask ? AsGpuSurface(image.mask, drawn->foreignMask, m_state) : nullptr;
     const unsigned foreTexture = fore->Texture();
     const unsigned maskTexture = mask ? mask->Texture() : 0;
     if (!foreTexture)
         return;
-
+    const bool opaqueTarget = target->GetFormat() == kFormatOpaque;
     TPassVariant variant;
+    variant.blend = PassBlend(image.mode, opaqueTarget);
     variant.mask = maskTexture ? copy.mask : 0;
     variant.negative = image.negative;
     variant.grayscale = image.grayscale;
     variant.multiply = image.colorMultiply != 0;
-    if (target->GetFormat() == kFormatOpaque)
-        variant.blend = image.mode == kModeMultiply ? kPassBlendMultiply
-                        : image.mode == kModeScreen ? kPassBlendScreen
-                                                    : kPassBlendPlain;
-    else
-        variant.blend = image.mode == kModeAdd        ? kPassBlendBackAdd
-                        : image.mode == kModeMultiply ? kPassBlendBackMultiply
-                        : image.mode == kModeScreen   ? kPassBlendBackScreen
-                                                      : kPassBlendOver;
     CPass* pass = Pass(PassIndex(variant));
     if (!pass)
         return;
 
+    const int opacity = std::clamp(int(std::floor(image.alpha * 255.0f + 0.5f)), 0, 255);
+    const bool alphaSource = image.mask || fore->GetFormat() == kFormatAlpha;
+    // An opaque image at full opacity in normal mode covers an opaque target with all four of its bytes, as the
+    // first draw into a fresh target does: nothing of the target is read.
+    const bool copyOnly = replace || (opaqueTarget && image.mode == kModeNormal && !alphaSource && opacity == 255);
     const CGlFunctions& gl = m_state->gl;
-    const int width = x1 - x0 + 1, height = y1 - y0 + 1;
+    const int width = area.right - area.left + 1, height = area.bottom - area.top + 1;
     gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl.Viewport(0, 0, targetWidth, targetHeight);
     gl.Disable(GL_BLEND);
@@ -462,29 +383,30 @@ void CGpuRenderer::DrawImage(const CImageDraw& image, std::unique_ptr<IDrawCache
     if (replace) {
         // The first draw into a fresh target replaces it: what the image does not cover becomes transparent black.
         m_clearPending = false;
-        if (x0 > 0 || y0 > 0 || x1 < targetWidth - 1 || y1 < targetHeight - 1) {
+        if (area.left > 0 || area.top > 0 || area.right < targetWidth - 1 || area.bottom < targetHeight - 1) {
             gl.ClearColor(0, 0, 0, 0);
             gl.Clear(GL_COLOR_BUFFER_BIT);
         }
-    } else if (!plainCopy) {
-        CopyBack(x0, y0, width, height);
+    } else if (!copyOnly) {
+        CopyBack(area.left, area.top, width, height);
     }
     if (variant.mask == 2)
-        UpdateRuleTable(image.maskStep, image.maskVague);
+        m_tables.SetRule(gl, image.maskStep, image.maskVague);
 
     const auto& u = pass->uniforms;
+    const TSampleWalk& walk = copy.walk;
     gl.UseProgram(pass->program);
     gl.Uniform2f(u[kTargetSize], float(targetWidth), float(targetHeight));
-    gl.Uniform2i(u[kCopyOrigin], x0, y0);
-    gl.Uniform2i(u[kWalkStart], int(startU), int(startV));
-    gl.Uniform4i(u[kWalkStep], int(copy.walk.dudx), int(copy.walk.dvdx), int(copy.walk.dudy), int(copy.walk.dvdy));
+    gl.Uniform2i(u[kCopyOrigin], area.left, area.top);
+    gl.Uniform2i(u[kWalkStart], area.u, area.v);
+    gl.Uniform4i(u[kWalkStep], int(walk.dudx), int(walk.dvdx), int(walk.dudy), int(walk.dvdy));
     gl.Uniform4i(u[kSourceRect], copy.sourceLeft, copy.sourceTop, copy.sourceRight, copy.sourceBottom);
     gl.Uniform1i(u[kSmoothSampling], copy.smooth ? 1 : 0);
     gl.Uniform1i(u[kSourceOpaque], copy.opaque ? 1 : 0);
     gl.Uniform1i(u[kOpacity], opacity);
     gl.Uniform1i(u[kLayerMode], image.mode);
     gl.Uniform1i(u[kAlphaSource], alphaSource ? 1 : 0);
-    gl.Uniform1i(u[kCopyOnly], plainCopy ? 1 : 0);
+    gl.Uniform1i(u[kCopyOnly], copyOnly ? 1 : 0);
     gl.Uniform1i(u[kColorKey], image.colorKey & 0xFFFFFF);
     // Each channel's multiplier as the software renderer divides it, in the order the textures hold them (B, G, R).
     float multiply[3];
@@ -492,16 +414,17 @@ void CGpuRenderer::DrawImage(const CImageDraw& image, std::unique_ptr<IDrawCache
         multiply[c] = float((image.colorMultiply >> (8 * c)) & 255) / 255.0f;
     gl.Uniform3f(u[kColorMultiply], multiply[0], multiply[1], multiply[2]);
     gl.Uniform1ui(u[kZeroBits], 0u);
-    const std::pair<GLenum, unsigned> textures[] = {{GL_TEXTURE1, maskTexture},     {GL_TEXTURE2, m_backTexture},
-                                                    {GL_TEXTURE3, m_divideTexture}, {GL_TEXTURE4, m_quotientTexture},
-                                                    {GL_TEXTURE5, m_ruleTexture},   {GL_TEXTURE0, foreTexture}};
+    m_tables.Bind(gl, m_nearestSampler);
+    const std::pair<int, unsigned> textures[] = {
+        {kUnitMask, maskTexture}, {kUnitBack, m_backTexture}, {kUnitFore, foreTexture}};
     for (const auto& [unit, texture] : textures) {
-        gl.ActiveTexture(unit);
+        gl.ActiveTexture(GLenum(GL_TEXTURE0 + unit));
         gl.BindTexture(GL_TEXTURE_2D, texture);
-        gl.BindSampler(unit - GL_TEXTURE0, m_nearestSampler);
+        gl.BindSampler(unsigned(unit), m_nearestSampler);
     }
     // The quad covers exactly the drawn pixels.
-    const float left = float(x0), top = float(y0), right = float(x1 + 1), bottom = float(y1 + 1);
+    const float left = float(area.left), top = float(area.top);
+    const float right = float(area.right + 1), bottom = float(area.bottom + 1);
     const float vertices[16] = {left, top, 0, 0, right, top, 0, 0, left, bottom, 0, 0, right, bottom, 0, 0};
     DrawQuad(vertices);
     target->MarkDrawn();

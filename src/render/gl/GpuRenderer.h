@@ -4,6 +4,7 @@
 
 #include "render/IGraphicsRenderer.h"
 #include "render/gl/PassSource.h"
+#include "render/gl/PassTables.h"
 
 #include <array>
 #include <memory>
@@ -85,10 +86,6 @@ private:
     unsigned Link(const std::string& pixelSource);
     bool Fail(std::string reason);
     CGpuSurface* Target();
-    // Makes the tables the passes look their divisions up in; true on failure.
-    bool MakeTables();
-    // The rule table for this step and vague edge, filled again only when they change.
-    void UpdateRuleTable(int step, int vague);
     // Copies the part of the target that a draw covers into the back texture, which every pass reads.
     void CopyBack(int x, int y, int width, int height);
     void DrawQuad(const float (&vertices)[16]);
@@ -102,9 +99,7 @@ private:
     unsigned m_nearestSampler = 0;
     unsigned m_backTexture = 0;
     int m_backWidth = 0, m_backHeight = 0;
-    unsigned m_divideTexture = 0, m_quotientTexture = 0, m_ruleTexture = 0;
-    int m_ruleStep = 0, m_ruleVague = 0;
-    bool m_ruleFilled = false;
+    CPassTables m_tables;
     std::shared_ptr<CGpuSurface> m_frame;
     std::shared_ptr<ISurface> m_target; // empty: the frame
     bool m_clearPending = false;

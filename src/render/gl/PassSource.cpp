@@ -1,6 +1,8 @@
 // GLSL of the drawing passes.
 #include "render/gl/PassSource.h"
 
+#include "render/ImageDraw.h"
+
 namespace velmora {
 
 namespace {
@@ -300,6 +302,17 @@ int PassIndex(const TPassVariant& variant) {
         return -1;
     return BlendBase(variant.blend) + 8 * variant.mask + 4 * int(variant.negative) + 2 * int(variant.grayscale) +
            int(variant.multiply);
+}
+
+int PassBlend(int layerMode, bool opaqueTarget) {
+    if (opaqueTarget)
+        return layerMode == kModeMultiply ? kPassBlendMultiply
+               : layerMode == kModeScreen ? kPassBlendScreen
+                                          : kPassBlendPlain;
+    return layerMode == kModeAdd        ? kPassBlendBackAdd
+           : layerMode == kModeMultiply ? kPassBlendBackMultiply
+           : layerMode == kModeScreen   ? kPassBlendBackScreen
+                                        : kPassBlendOver;
 }
 
 TPassVariant PassVariant(int index) {

@@ -35,6 +35,9 @@ inline constexpr int kPassCount = 168;
 // base(B) + 8·M + 4·N + 2·G + X, base 0 for B 0 and 24·(B − 1) for the others; -1 for numbers out of range.
 int PassIndex(const TPassVariant& variant);
 TPassVariant PassVariant(int index);
+// The blend number for a layer mode drawn onto an opaque target (the frame, the transition surface) or onto one with
+// alpha (the surface of a layer set).
+int PassBlend(int layerMode, bool opaqueTarget);
 // Whether the pass blends onto a target with alpha.
 inline bool OntoAlphaTarget(int blend) {
     return blend >= kPassBlendOver;

@@ -164,7 +164,7 @@ constexpr const char* kOpaqueTargetPlain = R"(    if (layerMode == 3) {
         if (alphaSource == 0)
             sum = full ? d.rgb + s.rgb : d.rgb + ((h * s.rgb) >> 8);
         else
-            sum = full ? d.rgb + (s.rgb * sa) / 256 : d.rgb + ((sa * ((h * s.rgb) >> 8)) >> 8);
+            sum = full ? d.rgb + ((s.rgb * sa) >> 8) : d.rgb + ((sa * ((h * s.rgb) >> 8)) >> 8);
         return ivec4(min(sum, 255), d.a);
     }
     if (alphaSource == 0) {
@@ -184,7 +184,7 @@ constexpr const char* kOpaqueTargetScreen = R"(    if (alphaSource != 0 && sa ==
     if (alphaSource == 0)
         t = full ? s.rgb : (h * s.rgb) >> 8;
     else
-        t = full ? (s.rgb * sa) / 256 : (sa * ((h * s.rgb) >> 8)) >> 8;
+        t = full ? (s.rgb * sa) >> 8 : (sa * ((h * s.rgb) >> 8)) >> 8;
     return ivec4(min(t + d.rgb - ((d.rgb * t) >> 8), 255), d.a);
 }
 )";
@@ -225,7 +225,7 @@ ivec4 Blend(ivec4 d, ivec4 s) {
     int h = opacity;
     bool full = h >= 255;
     int da = d.a;
-    ivec3 sd = (d.rgb * da) / 256;
+    ivec3 sd = (d.rgb * da) >> 8;
 )";
     if (blend == kPassBlendOver)
         text += R"(    if (layerMode == 3) {
@@ -244,7 +244,7 @@ ivec4 Blend(ivec4 d, ivec4 s) {
         text += "((da * min(s.rgb + d.rgb, 255)) >> 8) + ((s.rgb * (255 - da)) >> 8)";
         break;
     case kPassBlendBackMultiply:
-        text += "(sd * s.rgb) / 256 + ((s.rgb * (255 - da)) >> 8)";
+        text += "((sd * s.rgb) >> 8) + ((s.rgb * (255 - da)) >> 8)";
         break;
     case kPassBlendBackScreen:
         text += "min(sd + ((s.rgb * (255 - sd)) >> 8), 255)";

@@ -525,6 +525,34 @@ TEST_F(GpuRendererTest, MovedLayersShowTheSamePixelsAsSoftware) {
     }
 }
 
+// Values no script should produce still draw as the software renderer draws them: an opacity beyond 0 … 1 is held to
+// it, a matrix that flattens the image or throws it far away draws nothing, and a mode with no blend draws nothing.
+TEST_F(GpuRendererTest, OutOfRangeDrawsMatchSoftware) {
+    struct CCase {
+        const char* name;
+        float alpha;
+        int mode;
+        float scaleX, x;
+    };
+    const CCase cases[] = {
+        {"opacity 7.5", 7.5f, kModeNormal, 1.0f, 30.0f},       {"opacity -3", -3.0f, kModeAdd, 1.0f, 30.0f},
+        {"flattened", 1.0f, kModeNormal, 0.0f, 30.0f},         {"far away", 1.0f, kModeNormal, 1.0f, 3.0e9f},
+        {"far to the left", 1.0f, kModeNormal, 1.0f, -3.0e9f}, {"mode 9", 1.0f, 9, 1.0f, 30.0f},
+    };
+    for (const CCase& c : cases) {
+        const CImageDifference d = Compare(c.name, [&](CSide& side) {
+            Background(side);
+            CImageDraw image = Subject(side, kSources[1], c.mode, c.alpha);
+            image.world = CMatrix2D();
+            image.world.Translate(c.x, 20);
+            image.world.Rotate(0.3f);
+            image.world.Scale(c.scaleX, 1.0f);
+            side.Draw(image);
+        });
+        EXPECT_TRUE(d.Matches()) << c.name << ": " << Describe(d);
+    }
+}
+
 TEST_F(GpuRendererTest, OpenGlEsCompilesEveryPassAndDrawsAlike) {
     auto* window = dynamic_cast<CSdlWindow*>(m_window.get());
     ASSERT_NE(window, nullptr);

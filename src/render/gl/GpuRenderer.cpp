@@ -369,7 +369,9 @@ void CGpuRenderer::DrawImage(const CImageDraw& image, std::unique_ptr<IDrawCache
     if (!pass)
         return;
 
-    const int opacity = std::clamp(int(std::floor(image.alpha * 255.0f + 0.5f)), 0, 255);
+    // The opacity byte, with the alpha held to 0 … 1 first so that no value (not even NaN) leaves the int range.
+    const float alpha = image.alpha >= 0.0f ? std::min(image.alpha, 1.0f) : 0.0f;
+    const int opacity = int(std::floor(alpha * 255.0f + 0.5f));
     const bool alphaSource = image.mask || fore->GetFormat() == kFormatAlpha;
     // An opaque image at full opacity in normal mode covers an opaque target with all four of its bytes, as the
     // first draw into a fresh target does: nothing of the target is read.

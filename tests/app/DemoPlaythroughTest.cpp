@@ -133,9 +133,9 @@ TEST(DemoPlaythrough, RealWindowShowsWhatTheHeadlessRunDraws) {
                              << ", " << d.largestY << ")";
 }
 
-// The OpenGL renderer in a real window shows the five moments as the software renderer drew them. Its blends round
-// once where the software loops truncate after each product, which moves a channel by up to three steps here (the
-// largest measured on Mesa llvmpipe), never a pixel's place.
+// The OpenGL renderer in a real window shows the five moments as the software renderer drew them: it computes every
+// pixel as the software renderer does. A run in a real window may differ from the headless reference pictures by
+// one step, whichever renderer draws it (see above), which is all that is allowed here.
 TEST(DemoPlaythrough, OpenGlWindowShowsTheReferenceMoments) {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
@@ -152,7 +152,7 @@ TEST(DemoPlaythrough, OpenGlWindowShowsTheReferenceMoments) {
         CSurface expected, actual;
         ASSERT_FALSE(LoadPicture(ReferenceDir() / (std::string(moment.name) + ".png"), expected));
         ASSERT_FALSE(LoadPicture(shot, actual));
-        const CImageDifference d = CompareImages(expected, actual, 3);
+        const CImageDifference d = CompareImages(expected, actual, 1);
         const CImageDifference any = CompareImages(expected, actual, 0);
         std::printf("[ parity ] %s largest difference %d\n", moment.name, any.largest);
         EXPECT_TRUE(d.Matches()) << moment.name << ": " << d.differingPixels << " pixels differ, by up to " << d.largest

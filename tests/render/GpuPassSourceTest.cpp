@@ -1,5 +1,6 @@
 // The GPU renderer's pass numbering and generated shader text, and its recognition of software rasterisers; none
 // of this needs OpenGL (the passes are compiled by the renderer's own test under a display).
+#include "render/ImageDraw.h"
 #include "render/gl/GpuRenderer.h"
 #include "render/gl/PassSource.h"
 
@@ -35,6 +36,26 @@ TEST(GpuPassSource, PassIndexIsBasePlusMaskNegativeGrayAndMultiply) {
         EXPECT_EQ(PassIndex(c.variant), c.index) << c.variant.blend << "/" << c.variant.mask;
 }
 
+TEST(GpuPassSource, TheTargetKindAndLayerModeChooseTheBlend) {
+    struct CCase {
+        int mode;
+        bool opaqueTarget;
+        int blend;
+    };
+    const CCase cases[] = {
+        {kModeNormal, true, kPassBlendPlain},           {kModeAdd, true, kPassBlendPlain},
+        {kModeColorKey, true, kPassBlendPlain},         {kModeMultiply, true, kPassBlendMultiply},
+        {kModeScreen, true, kPassBlendScreen},          {kModeNormal, false, kPassBlendOver},
+        {kModeColorKey, false, kPassBlendOver},         {kModeAdd, false, kPassBlendBackAdd},
+        {kModeMultiply, false, kPassBlendBackMultiply}, {kModeScreen, false, kPassBlendBackScreen},
+    };
+    for (const CCase& c : cases)
+        EXPECT_EQ(PassBlend(c.mode, c.opaqueTarget), c.blend) << c.mode << (c.opaqueTarget ? " opaque" : " alpha");
+    // Screen mode into a layer set's surface and into the transition surface.
+    EXPECT_EQ(PassIndex({PassBlend(kModeScreen, false), 0, false, false, false}), 120);
+    EXPECT_EQ(PassIndex({PassBlend(kModeScreen, true), 0, false, false, false}), 24);
+}
+
 TEST(GpuPassSource, EveryIndexNamesOneVariantAndBack) {
     std::set<int> seen;
     for (int index = 0; index < kPassCount; ++index) {
@@ -51,23 +72,25 @@ TEST(GpuPassSource, ShaderTextFollowsTheVariantNumbers) {
         const TPassVariant v = PassVariant(index);
         const std::string text = PixelShaderSource(version, v);
         EXPECT_EQ(text.rfind("#version 330 core\n", 0), 0u);
-        EXPECT_EQ(text.find("texelFetch(textureBack") != std::string::npos, ReadsBack(v.blend)) << index;
-        EXPECT_EQ(text.find("texture(textureMask") != std::string::npos, v.mask != 0) << index;
-        EXPECT_EQ(text.find("maskTransitionStep * 255.0") != std::string::npos, v.mask == 2) << index;
-        EXPECT_EQ(text.find("1.0 - fore.rgb;") != std::string::npos, v.negative) << index;
+        // Every pass blends by itself against the back copy; only those onto targets with alpha divide.
+        EXPECT_NE(text.find("texelFetch(textureBack"), std::string::npos) << index;
+        EXPECT_EQ(text.find("texelFetch(textureDivide") != std::string::npos, OntoAlphaTarget(v.blend)) << index;
+        EXPECT_EQ(text.find("Over(d, s)") != std::string::npos, v.blend == kPassBlendOver) << index;
+        EXPECT_EQ(text.find("MaskAt(x, y)") != std::string::npos, v.mask != 0) << index;
+        EXPECT_EQ(text.find("texelFetch(textureRule") != std::string::npos, v.mask == 2) << index;
+        EXPECT_EQ(text.find("1.0 - Quotient(byte)") != std::string::npos, v.negative) << index;
         EXPECT_EQ(text.find("0.298912") != std::string::npos, v.grayscale) << index;
-        EXPECT_EQ(text.find("*= colorMultiply") != std::string::npos, v.multiply) << index;
+        EXPECT_EQ(text.find("* colorMultiply") != std::string::npos, v.multiply) << index;
+        EXPECT_EQ(text.find("Effects(s.rgb)") != std::string::npos, v.negative || v.grayscale || v.multiply) << index;
     }
-    // The effects come in a fixed order: mask, opacity, negative, grayscale, multiply, then the output.
+    // The copy is sampled (with its mask), then its colours changed, then blended.
     const std::string all = PixelShaderSource(version, {kPassBlendOver, 1, true, true, true});
-    const std::size_t mask = all.find("texture(textureMask"), alpha = all.find("fore.a *= alpha"),
-                      negative = all.find("1.0 - fore.rgb;"), gray = all.find("0.298912"),
-                      multiply = all.find("*= colorMultiply"), back = all.find("texelFetch(textureBack");
-    EXPECT_LT(mask, alpha);
-    EXPECT_LT(alpha, negative);
-    EXPECT_LT(negative, gray);
-    EXPECT_LT(gray, multiply);
-    EXPECT_LT(multiply, back);
+    const std::size_t mask = all.find("MaskAt(x, y) + 1"), sample = all.find("ivec4 s = CopyPixel(at)"),
+                      effects = all.find("s.rgb = Effects(s.rgb)"), blend = all.find("Blend(Bytes(texelFetch");
+    EXPECT_LT(mask, sample);
+    EXPECT_LT(sample, effects);
+    EXPECT_LT(effects, blend);
+    EXPECT_NE(blend, std::string::npos);
 }
 
 TEST(GpuPassSource, EmbeddedShadersDeclareTheirPrecision) {

@@ -2,14 +2,17 @@
 // same picture within one step per channel. Needs an X display with OpenGL (Xvfb with Mesa's llvmpipe will do);
 // without one every case is skipped with the reason.
 #include "render/gl/GpuRenderer.h"
+#include "platform/GlContext.h"
 #include "platform/PlatformFactory.h"
 #include "platform/sdl2/SdlPlatform.h"
+#include "platform/sdl2/SdlWindow.h"
 #include "render/ImageCompare.h"
 #include "render/ImageDraw.h"
 #include "render/Surface.h"
 #include "render/software/GdiRenderer.h"
 #include "support/GlWindow.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,14 +28,10 @@ namespace {
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 
-// Both renderers round the same fractions at different moments: the software loops shift by 8 bits where OpenGL
-// divides by 255, and truncate after every product where the GPU rounds once. The aim is one step per channel; what
-// these cases measure today (Mesa llvmpipe) is larger, and the bounds below are those measurements, so that a
-// change that makes a family worse fails here. Each case prints its largest difference.
-constexpr int kTolerance = 2;          // opaque targets: every mode, source kind and opacity; rule masks
-constexpr int kEffectsTolerance = 3;   // negative, grayscale and multiply are rounded to bytes by the software copy
-constexpr int kLayerSetTolerance = 8;  // targets with alpha: the software loops truncate at each of several steps
-constexpr int kTransformTolerance = 4; // bilinear weights in 8-bit fixed point against the GPU's filter
+// Both renderers compute every pixel with the same integer formulas, the same sampling walk and the same
+// single-precision steps, so the pictures should be identical; one step per channel is allowed for drivers whose
+// floating-point division is not correctly rounded. Each case prints its largest difference.
+constexpr int kTolerance = 1;
 
 // A deterministic picture: gradients with a pattern, and alpha running through 0, 255 and everything between.
 void Paint(ISurface& surface, int width, int height, int format, int seed) {
@@ -68,9 +67,44 @@ struct CSide {
         std::unique_ptr<IDrawCache> cache;
         renderer->DrawImage(image, cache);
     }
+    // Draws with what the renderer kept of the image's earlier draws, as a layer does from frame to frame.
+    void DrawKept(const CImageDraw& image) { renderer->DrawImage(image, kept); }
+    std::unique_ptr<IDrawCache> kept;
 };
 
 using Scene = std::function<void(CSide&)>;
+
+// An OpenGL ES 3.0 context on the test's window, which the engine asks for only where desktop OpenGL 3.3 is missing:
+// the same passes must compile and draw alike there.
+class CEmbeddedContext : public IGlContext {
+public:
+    static std::unique_ptr<CEmbeddedContext> Create(SDL_Window* window) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GLContext context = SDL_GL_CreateContext(window);
+        if (!context)
+            return nullptr;
+        auto made = std::make_unique<CEmbeddedContext>();
+        made->m_window = window;
+        made->m_context = context;
+        return made;
+    }
+    ~CEmbeddedContext() override {
+        if (SDL_GL_GetCurrentContext() == m_context)
+            SDL_GL_MakeCurrent(m_window, nullptr);
+        SDL_GL_DeleteContext(m_context);
+    }
+    bool MakeCurrent() override { return SDL_GL_MakeCurrent(m_window, m_context) != 0; }
+    void SwapBuffers() override { SDL_GL_SwapWindow(m_window); }
+    void* GetProcAddress(const char* name) override { return SDL_GL_GetProcAddress(name); }
+    CWindowSize DrawableSize() const override { return {kWidth, kHeight}; }
+    bool IsEmbedded() const override { return true; }
+
+private:
+    SDL_Window* m_window = nullptr;
+    SDL_GLContext m_context = nullptr;
+};
 
 class GpuRendererTest : public ::testing::Test {
 protected:
@@ -135,6 +169,42 @@ void Background(CSide& side) {
     side.Draw(image);
 }
 
+// Turned by `angle` and scaled by `scale` about the image point (cx, cy), which lands on (x, y).
+CMatrix2D Turned(float x, float y, float angle, float scale, float cx, float cy) {
+    CMatrix2D world;
+    world.Translate(x, y);
+    world.Rotate(angle);
+    world.Scale(scale, scale);
+    world.Translate(-cx, -cy);
+    return world;
+}
+
+// A fresh render target of the frame's size that the next draws go into, the first of them replacing its contents.
+std::shared_ptr<ISurface> StartTarget(CSide& side, int format) {
+    auto target = side.renderer->CreateSurface();
+    EXPECT_FALSE(target->Create(kWidth, kHeight, format, true));
+    side.renderer->SetRenderTarget(target);
+    side.renderer->SetClearPending(true);
+    return target;
+}
+
+// A layer set: its children are composed into a surface with alpha (the first replaces it), which is then drawn over
+// the background with the set's opacity.
+void ThroughLayerSet(CSide& side, const CImageDraw& child, float setAlpha = 1.0f) {
+    auto set = StartTarget(side, kFormatAlpha);
+    CImageDraw base;
+    base.surface = side.Picture(120, 90, kFormatAlpha, 7);
+    base.world.Translate(10, 10);
+    side.Draw(base);
+    side.Draw(child);
+    side.renderer->SetRenderTarget(nullptr);
+    Background(side);
+    CImageDraw composed;
+    composed.surface = set;
+    composed.alpha = setAlpha;
+    side.Draw(composed);
+}
+
 struct CSourceKind {
     const char* name;
     int format;
@@ -188,24 +258,8 @@ TEST_F(GpuRendererTest, EveryBlendModeIntoASurfaceWithAlphaMatchesSoftware) {
                 const std::string name =
                     std::string("layer set ") + mode.name + " " + source.name + " " + std::to_string(int(alpha * 100));
                 const CImageDifference d = Compare(
-                    name,
-                    [&](CSide& side) {
-                        auto set = side.renderer->CreateSurface();
-                        ASSERT_FALSE(set->Create(kWidth, kHeight, kFormatAlpha, true));
-                        side.renderer->SetRenderTarget(set);
-                        side.renderer->SetClearPending(true);
-                        CImageDraw base;
-                        base.surface = side.Picture(120, 90, kFormatAlpha, 7);
-                        base.world.Translate(10, 10);
-                        side.Draw(base);
-                        side.Draw(Subject(side, source, mode.mode, alpha));
-                        side.renderer->SetRenderTarget(nullptr);
-                        Background(side);
-                        CImageDraw composed;
-                        composed.surface = set;
-                        side.Draw(composed);
-                    },
-                    kLayerSetTolerance);
+                    name, [&](CSide& side) { ThroughLayerSet(side, Subject(side, source, mode.mode, alpha)); },
+                    kTolerance);
                 EXPECT_TRUE(d.Matches()) << name << ": " << Describe(d);
             }
 }
@@ -227,7 +281,7 @@ TEST_F(GpuRendererTest, ColourEffectsMatchSoftware) {
                     image.colorMultiply = multiply ? 0xC08040 : 0;
                     side.Draw(image);
                 },
-                kEffectsTolerance);
+                kTolerance);
             EXPECT_TRUE(d.Matches()) << name << ": " << Describe(d);
         }
 }
@@ -259,10 +313,7 @@ TEST_F(GpuRendererTest, CrossFadeAndRuleTransitionsMatchSoftware) {
                 name,
                 [&](CSide& side) {
                     Background(side);
-                    auto transition = side.renderer->CreateSurface();
-                    ASSERT_FALSE(transition->Create(kWidth, kHeight, kFormatOpaque, true));
-                    side.renderer->SetRenderTarget(transition);
-                    side.renderer->SetClearPending(true);
+                    auto transition = StartTarget(side, kFormatOpaque);
                     CImageDraw page;
                     page.surface = side.Picture(140, 100, kFormatAlpha, 8);
                     page.world.Translate(5, 5);
@@ -285,7 +336,7 @@ TEST_F(GpuRendererTest, CrossFadeAndRuleTransitionsMatchSoftware) {
                     }
                     side.Draw(shown);
                 },
-                kEffectsTolerance);
+                kTolerance);
             EXPECT_TRUE(d.Matches()) << name << ": " << Describe(d);
         }
 }
@@ -310,9 +361,9 @@ TEST_F(GpuRendererTest, ClippedAndFractionallyPlacedImagesLandOnTheSamePixels) {
             image.clip = c.clip;
             side.Draw(image);
         });
-        // Left of and above the frame, the software renderer's bounds lose the image's last row (its bottom edge
-        // is truncated toward zero from a negative top); nothing else may differ.
-        EXPECT_TRUE(d.Matches() || (c.x < 0 && d.top == d.bottom)) << c.name << ": " << Describe(d);
+        // Left of and above the frame the image's bounds are truncated toward zero and lose its last row; the
+        // OpenGL renderer places it by the same bounds.
+        EXPECT_TRUE(d.Matches()) << c.name << ": " << Describe(d);
     }
 }
 
@@ -340,59 +391,186 @@ TEST_F(GpuRendererTest, SurfacesKeepTheirPixelsThroughDrawingAndLocking) {
     m_gpu.Draw(filled);
     CSurface frame;
     m_gpu.renderer->CaptureScreen(frame);
-    EXPECT_EQ(frame.GetPixel({3, 2}) & 0xFFFFFF, 0x102030);
+    // An alpha source at full opacity takes sa·(s − d) >> 8 of the difference: 255/256 of 0x10 is 0x0F.
+    EXPECT_EQ(frame.GetPixel({3, 2}) & 0xFFFFFF, 0x0F1F2F);
     EXPECT_EQ(frame.GetPixel({9, 2}) & 0xFFFFFF, 0);
 }
 
-// Rotation and scaling sample between pixels: both renderers filter linearly but weigh the neighbours with different
-// precision (the software renderer in 8-bit fixed point), and the pixels along the edges are decided by pixel
-// centres on one side and by the transformed copy's rounded bounds on the other, so only the inside is held to one
-// step; the largest difference overall is reported.
-TEST_F(GpuRendererTest, RotatedAndScaledImagesMatchSoftwareInside) {
+// Rotation and scaling sample between pixels: both renderers walk the source in 16.16 fixed point from the same
+// start and weigh the four neighbours in 8-bit fixed point, and both place the copy by the same bounds, so the edges
+// match as well as the inside (a picture larger than the frame, whose copy is cut at the frame's edges).
+TEST_F(GpuRendererTest, RotatedAndScaledImagesMatchSoftware) {
     struct CCase {
         const char* name;
         float angle, scale;
     };
     const CCase cases[] = {{"scaled 1.5", 0.0f, 1.5f}, {"scaled 0.6", 0.0f, 0.6f}, {"rotated 30", 0.5236f, 1.0f}};
     for (const CCase& c : cases) {
-        const CImageDifference all = Compare(
-            std::string(c.name) + " (all pixels)",
-            [&](CSide& side) {
-                Background(side);
-                CImageDraw image;
-                image.surface = side.Picture(60, 50, kFormatOpaque, 13);
-                image.world.Translate(70, 50);
-                image.world.Rotate(c.angle);
-                image.world.Scale(c.scale, c.scale);
-                image.world.Translate(-30, -25);
-                side.Draw(image);
-            },
-            0);
-        (void)all;
-        // The inside: a smooth picture (the pattern would alias differently at a sub-pixel offset) drawn larger
-        // than the frame, so that no edge is on screen.
-        const CImageDifference inside = Compare(
-            std::string(c.name) + " (inside)",
-            [&](CSide& side) {
-                CImageDraw image;
-                image.surface = side.renderer->CreateSurface();
-                ASSERT_FALSE(image.surface->Create(400, 400, kFormatOpaque, false));
-                image.surface->Lock();
-                for (int y = 0; y < 400; ++y)
-                    for (int x = 0; x < 400; ++x) {
-                        std::uint8_t* p = image.surface->GetLine(y) + x * 4;
-                        p[0] = std::uint8_t(x / 2), p[1] = std::uint8_t(y / 2), p[2] = std::uint8_t((x + y) / 4);
-                        p[3] = 255;
-                    }
-                image.surface->Unlock();
-                image.world.Translate(80, 60);
-                image.world.Rotate(c.angle);
-                image.world.Scale(c.scale, c.scale);
-                image.world.Translate(-200, -200);
-                side.Draw(image);
-            },
-            kTransformTolerance);
+        const CImageDifference all = Compare(std::string(c.name) + " (all pixels)", [&](CSide& side) {
+            Background(side);
+            CImageDraw image;
+            image.surface = side.Picture(60, 50, kFormatOpaque, 13);
+            image.world = Turned(70, 50, c.angle, c.scale, 30, 25);
+            side.Draw(image);
+        });
+        EXPECT_TRUE(all.Matches()) << c.name << ": " << Describe(all);
+        const CImageDifference inside = Compare(std::string(c.name) + " (larger than the frame)", [&](CSide& side) {
+            CImageDraw image;
+            image.surface = side.renderer->CreateSurface();
+            ASSERT_FALSE(image.surface->Create(400, 400, kFormatOpaque, false));
+            image.surface->Lock();
+            for (int y = 0; y < 400; ++y)
+                for (int x = 0; x < 400; ++x) {
+                    std::uint8_t* p = image.surface->GetLine(y) + x * 4;
+                    p[0] = std::uint8_t(x / 2), p[1] = std::uint8_t(y / 2), p[2] = std::uint8_t((x + y) / 4);
+                    p[3] = 255;
+                }
+            image.surface->Unlock();
+            image.world = Turned(80, 60, c.angle, c.scale, 200, 200);
+            side.Draw(image);
+        });
         EXPECT_TRUE(inside.Matches()) << c.name << ": " << Describe(inside);
+    }
+}
+
+// Transformed layers combine the sampling walk with everything else a layer can have: every source kind, modes,
+// opacity, masks and colour effects, onto the frame and into a layer set's surface with alpha.
+TEST_F(GpuRendererTest, TransformedLayersWithModesMasksAndEffectsMatchSoftware) {
+    struct CCase {
+        const char* name;
+        float angle, scale;
+        CSourceKind source;
+        int mode;
+        float alpha;
+        bool negative, grayscale;
+        int multiply;
+        bool layerSet;
+    };
+    const CCase cases[] = {
+        {"rotated 30 alpha normal", 0.5236f, 1.0f, kSources[1], kModeNormal, 1.0f, false, false, 0, false},
+        {"rotated -70 masked add 60", -1.2217f, 1.2f, kSources[2], kModeAdd, 0.6f, false, false, 0, false},
+        {"scaled 0.45 opaque screen", 0.0f, 0.45f, kSources[0], kModeScreen, 1.0f, false, false, 0, false},
+        {"scaled 2.3 alpha multiply 80", 0.0f, 2.3f, kSources[1], kModeMultiply, 0.8f, false, false, 0, false},
+        {"rotated 10 opaque colorkey", 0.1745f, 0.9f, kSources[0], kModeColorKey, 1.0f, false, false, 0, false},
+        {"rotated 45 alpha grayscale multiply", 0.7854f, 0.8f, kSources[1], kModeNormal, 0.9f, false, true, 0x80C0FF,
+         false},
+        {"rotated 200 opaque negative", 3.4907f, 1.1f, kSources[0], kModeNormal, 1.0f, true, false, 0, false},
+        {"set rotated 30 alpha normal", 0.5236f, 1.0f, kSources[1], kModeNormal, 1.0f, false, false, 0, true},
+        {"set rotated 30 masked normal 50", 0.5236f, 1.0f, kSources[2], kModeNormal, 0.5f, false, false, 0, true},
+        {"set scaled 1.7 alpha add", 0.0f, 1.7f, kSources[1], kModeAdd, 1.0f, false, false, 0, true},
+        {"set rotated 120 opaque screen 70", 2.0944f, 0.7f, kSources[0], kModeScreen, 0.7f, false, false, 0, true},
+        {"set rotated 80 alpha multiply negative", 1.3963f, 1.0f, kSources[1], kModeMultiply, 1.0f, true, false, 0,
+         true},
+    };
+    for (const CCase& c : cases) {
+        const CImageDifference d = Compare(c.name, [&](CSide& side) {
+            CImageDraw image = Subject(side, c.source, c.mode, c.alpha);
+            image.world = Turned(80, 60, c.angle, c.scale, 50, 40);
+            image.negative = c.negative;
+            image.grayscale = c.grayscale;
+            image.colorMultiply = c.multiply;
+            if (c.layerSet) {
+                ThroughLayerSet(side, image, 0.9f);
+                return;
+            }
+            Background(side);
+            side.Draw(image);
+        });
+        EXPECT_TRUE(d.Matches()) << c.name << ": " << Describe(d);
+    }
+}
+
+// A layer that moves keeps its transformed copy and shows it at the new place, unless the copy was cut at the
+// target's edges or the image changed; both renderers decide alike, so a moved layer shows the same pixels.
+TEST_F(GpuRendererTest, MovedLayersShowTheSamePixelsAsSoftware) {
+    struct CCase {
+        const char* name;
+        float angle;
+        float fromX, fromY, toX, toY;
+        bool clip;
+        bool changed;
+    };
+    const CCase cases[] = {
+        {"rotated moved by a fraction", 0.5236f, 40.0f, 10.0f, 43.4f, 11.7f, false, false},
+        {"rotated moved out of a cut", 0.5236f, 5.0f, 50.0f, 60.3f, 20.6f, false, false},
+        {"rotated moved and changed", 0.5236f, 40.0f, 10.0f, 43.4f, 11.7f, false, true},
+        {"clipped moved by a fraction", 0.0f, 20.0f, 20.0f, 31.6f, 24.5f, true, false},
+    };
+    for (const CCase& c : cases) {
+        const CImageDifference d = Compare(c.name, [&](CSide& side) {
+            side.kept.reset();
+            CImageDraw image;
+            image.surface = side.Picture(70, 50, kFormatAlpha, 11);
+            if (c.clip)
+                image.clip = TRect<float>::FromEdges(5, 3, 64, 46);
+            image.world.Translate(c.fromX, c.fromY);
+            image.world.Rotate(c.angle);
+            Background(side);
+            side.DrawKept(image);
+            side.renderer->ClearTarget();
+            image.world = CMatrix2D();
+            image.world.Translate(c.toX, c.toY);
+            image.world.Rotate(c.angle);
+            image.appearanceChanged = c.changed;
+            Background(side);
+            side.DrawKept(image);
+        });
+        EXPECT_TRUE(d.Matches()) << c.name << ": " << Describe(d);
+    }
+}
+
+// Values no script should produce still draw as the software renderer draws them: an opacity beyond 0 … 1 is held to
+// it, a matrix that flattens the image or throws it far away draws nothing, and a mode with no blend draws nothing.
+TEST_F(GpuRendererTest, OutOfRangeDrawsMatchSoftware) {
+    struct CCase {
+        const char* name;
+        float alpha;
+        int mode;
+        float scaleX, x;
+    };
+    const CCase cases[] = {
+        {"opacity 7.5", 7.5f, kModeNormal, 1.0f, 30.0f},       {"opacity -3", -3.0f, kModeAdd, 1.0f, 30.0f},
+        {"flattened", 1.0f, kModeNormal, 0.0f, 30.0f},         {"far away", 1.0f, kModeNormal, 1.0f, 3.0e9f},
+        {"far to the left", 1.0f, kModeNormal, 1.0f, -3.0e9f}, {"mode 9", 1.0f, 9, 1.0f, 30.0f},
+    };
+    for (const CCase& c : cases) {
+        const CImageDifference d = Compare(c.name, [&](CSide& side) {
+            Background(side);
+            CImageDraw image = Subject(side, kSources[1], c.mode, c.alpha);
+            image.world = CMatrix2D();
+            image.world.Translate(c.x, 20);
+            image.world.Rotate(0.3f);
+            image.world.Scale(c.scaleX, 1.0f);
+            side.Draw(image);
+        });
+        EXPECT_TRUE(d.Matches()) << c.name << ": " << Describe(d);
+    }
+}
+
+TEST_F(GpuRendererTest, OpenGlEsCompilesEveryPassAndDrawsAlike) {
+    auto* window = dynamic_cast<CSdlWindow*>(m_window);
+    ASSERT_NE(window, nullptr);
+    // The desktop renderer lets its context go before the embedded one is made on the same window.
+    m_gpu.renderer.reset();
+    m_gpuRenderer.reset();
+    auto context = CEmbeddedContext::Create(window->Handle());
+    if (!context)
+        GTEST_SKIP() << "no OpenGL ES 3.0 context: " << SDL_GetError();
+    auto embedded = std::make_shared<CGpuRenderer>(std::move(context));
+    ASSERT_FALSE(embedded->Init(m_window)) << embedded->Error();
+    ASSERT_NE(embedded->Version().find("OpenGL ES 3"), std::string::npos) << embedded->Version();
+    EXPECT_FALSE(embedded->BuildAllPasses()) << embedded->Error();
+    m_gpu.renderer = embedded;
+    // A rotated, masked, grayscale layer in a layer set, in each mode: sampling, masks, effects and every blend.
+    for (const CModeName& mode : kModes) {
+        const std::string name = std::string("embedded ") + mode.name;
+        const CImageDifference d = Compare(name, [&](CSide& side) {
+            CImageDraw image = Subject(side, kSources[2], mode.mode, 0.8f);
+            image.world.Rotate(0.4f);
+            image.grayscale = true;
+            ThroughLayerSet(side, image);
+        });
+        EXPECT_TRUE(d.Matches()) << name << ": " << Describe(d);
     }
 }
 

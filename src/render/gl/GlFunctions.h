@@ -50,6 +50,9 @@ namespace velmora {
     X(PFNGLUSEPROGRAMPROC, UseProgram)                                                                                 \
     X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                                                 \
     X(PFNGLUNIFORM1IPROC, Uniform1i)                                                                                   \
+    X(PFNGLUNIFORM2IPROC, Uniform2i)                                                                                   \
+    X(PFNGLUNIFORM4IPROC, Uniform4i)                                                                                   \
+    X(PFNGLUNIFORM1UIPROC, Uniform1ui)                                                                                 \
     X(PFNGLUNIFORM1FPROC, Uniform1f)                                                                                   \
     X(PFNGLUNIFORM2FPROC, Uniform2f)                                                                                   \
     X(PFNGLUNIFORM3FPROC, Uniform3f)                                                                                   \

@@ -5,14 +5,17 @@
 #include "platform/PlatformWindow.h"
 #include "render/ImageDraw.h"
 #include "render/gl/GlState.h"
+#include "render/gl/GpuDrawCache.h"
 #include "render/gl/GpuSurface.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -20,11 +23,10 @@ namespace velmora {
 
 namespace {
 
-// A copy of a surface that was not made by this renderer, so that it can be drawn; kept with the image.
-class CForeignCopies : public IDrawCache {
-public:
-    std::shared_ptr<CGpuSurface> fore, mask;
-};
+// The uniforms' names in the order of CGpuRenderer::EUniform.
+constexpr const char* kUniformNames[] = {"targetSize",     "copyOrigin",   "walkStart",     "walkStep",  "sourceRect",
+                                         "smoothSampling", "sourceOpaque", "opacity",       "layerMode", "alphaSource",
+                                         "copyOnly",       "colorKey",     "colorMultiply", "zeroBits"};
 
 // The image's surface as one of this renderer's; a memory surface from elsewhere is copied (every draw, since its
 // writes cannot be seen).
@@ -47,16 +49,6 @@ CGpuSurface* AsGpuSurface(const std::shared_ptr<ISurface>& surface, std::shared_
     copy->Unlock();
     surface->Unlock();
     return copy.get();
-}
-
-bool HasClip(const TRect<float>& clip) {
-    return clip.GetWidth() != 0 && clip.GetHeight() != 0;
-}
-
-// The colour's channels in the order the textures hold them (B, G, R), as bytes or as 0..1.
-void StoredChannels(int rgb, float scale, float (&out)[3]) {
-    for (int c = 0; c < 3; ++c)
-        out[c] = float((rgb >> (8 * c)) & 255) * scale;
 }
 
 // The frame at whose end the context is made to fail (VELMORA_GL_FAIL_AT_FRAME=N, counting the frames this renderer
@@ -139,9 +131,9 @@ CGpuRenderer::~CGpuRenderer() {
             gl.DeleteProgram(m_present.program);
         if (m_backTexture)
             gl.DeleteTextures(1, &m_backTexture);
-        for (unsigned* sampler : {&m_linearSampler, &m_nearestSampler})
-            if (*sampler)
-                gl.DeleteSamplers(1, sampler);
+        m_tables.Free(gl);
+        if (m_nearestSampler)
+            gl.DeleteSamplers(1, &m_nearestSampler);
         if (m_vertexBuffer)
             gl.DeleteBuffers(1, &m_vertexBuffer);
         if (m_vertexArray)
@@ -223,19 +215,18 @@ bool CGpuRenderer::Init(IPlatformWindow* window) {
                            reinterpret_cast<const void*>(2 * sizeof(float)));
     gl.EnableVertexAttribArray(0);
     gl.EnableVertexAttribArray(1);
-    // Images are clamped at their edges; images drawn one to one use point sampling so that their pixels arrive
-    // unchanged, transformed ones linear sampling.
-    for (auto [sampler, filter] : {std::pair{&m_linearSampler, GL_LINEAR}, std::pair{&m_nearestSampler, GL_NEAREST}}) {
-        gl.GenSamplers(1, sampler);
-        gl.SamplerParameteri(*sampler, GL_TEXTURE_MIN_FILTER, filter);
-        gl.SamplerParameteri(*sampler, GL_TEXTURE_MAG_FILTER, filter);
-        gl.SamplerParameteri(*sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl.SamplerParameteri(*sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
+    // The passes read single texels (their filtering is their own); the frame is shown one to one.
+    gl.GenSamplers(1, &m_nearestSampler);
+    gl.SamplerParameteri(m_nearestSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.SamplerParameteri(m_nearestSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.SamplerParameteri(m_nearestSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.SamplerParameteri(m_nearestSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (m_tables.Make(gl))
+        return Fail("the lookup tables of the passes cannot be made");
     m_present.program = Link(PresentShaderSource(m_versionLine));
     if (!m_present.program || !Pass(0))
         return true;
-    m_present.targetSize = gl.GetUniformLocation(m_present.program, "targetSize");
+    m_present.uniforms[kTargetSize] = gl.GetUniformLocation(m_present.program, "targetSize");
 
     m_frame = std::make_shared<CGpuSurface>(m_state);
     if (m_frame->Create(size.width, size.height, kFormatOpaque, true) || !m_frame->Framebuffer())
@@ -287,9 +278,11 @@ unsigned CGpuRenderer::Link(const std::string& pixelSource) {
         return 0;
     }
     gl.UseProgram(program);
-    gl.Uniform1i(gl.GetUniformLocation(program, "textureFore"), 0);
-    gl.Uniform1i(gl.GetUniformLocation(program, "textureMask"), 1);
-    gl.Uniform1i(gl.GetUniformLocation(program, "textureBack"), 2);
+    const std::pair<const char*, int> units[] = {{"textureFore", kUnitFore},         {"textureMask", kUnitMask},
+                                                 {"textureBack", kUnitBack},         {"textureDivide", kUnitDivide},
+                                                 {"textureQuotient", kUnitQuotient}, {"textureRule", kUnitRule}};
+    for (const auto& [name, unit] : units)
+        gl.Uniform1i(gl.GetUniformLocation(program, name), unit);
     return program;
 }
 
@@ -307,13 +300,9 @@ CGpuRenderer::CPass* CGpuRenderer::Pass(int index) {
         return nullptr;
     }
     const CGlFunctions& gl = m_state->gl;
-    pass.alpha = gl.GetUniformLocation(pass.program, "alpha");
-    pass.colorMultiply = gl.GetUniformLocation(pass.program, "colorMultiply");
-    pass.vague = gl.GetUniformLocation(pass.program, "maskTransitionVague");
-    pass.step = gl.GetUniformLocation(pass.program, "maskTransitionStep");
-    pass.colorKeyOn = gl.GetUniformLocation(pass.program, "colorKeyOn");
-    pass.colorKey = gl.GetUniformLocation(pass.program, "colorKey");
-    pass.targetSize = gl.GetUniformLocation(pass.program, "targetSize");
+    static_assert(std::size(kUniformNames) == kUniformCount);
+    for (int uniform = 0; uniform < kUniformCount; ++uniform)
+        pass.uniforms[std::size_t(uniform)] = gl.GetUniformLocation(pass.program, kUniformNames[uniform]);
     return &pass;
 }
 
@@ -341,7 +330,7 @@ void CGpuRenderer::EndFrame() {
     gl.Disable(GL_BLEND);
     gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.UseProgram(m_present.program);
-    gl.Uniform2f(m_present.targetSize, 1.0f, 1.0f);
+    gl.Uniform2f(m_present.uniforms[kTargetSize], 1.0f, 1.0f);
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, m_frame->Texture());
     gl.BindSampler(0, m_nearestSampler);
@@ -409,20 +398,19 @@ std::shared_ptr<ISurface> CGpuRenderer::CreateSurface() {
     return std::make_shared<CGpuSurface>(m_state);
 }
 
-void CGpuRenderer::CopyBack(int width, int height) {
+void CGpuRenderer::CopyBack(int x, int y, int width, int height) {
     const CGlFunctions& gl = m_state->gl;
-    gl.ActiveTexture(GL_TEXTURE2);
+    gl.ActiveTexture(GL_TEXTURE0 + kUnitBack);
     if (!m_backTexture)
         gl.GenTextures(1, &m_backTexture);
     gl.BindTexture(GL_TEXTURE_2D, m_backTexture);
-    if (m_backWidth != width || m_backHeight != height) {
-        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (m_backWidth < width || m_backHeight < height) {
+        m_backWidth = std::max(m_backWidth, width);
+        m_backHeight = std::max(m_backHeight, height);
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, m_backWidth, m_backHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        m_backWidth = width;
-        m_backHeight = height;
     }
-    gl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
-    gl.BindSampler(2, m_nearestSampler);
+    gl.CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
 }
 
 void CGpuRenderer::DrawQuad(const float (&vertices)[16]) {
@@ -437,133 +425,102 @@ void CGpuRenderer::DrawImage(const CImageDraw& image, std::unique_ptr<IDrawCache
     if (!image.surface || image.surface->GetFormat() == kFormatGray || !m_state->alive)
         return;
     CGpuSurface* target = Target();
-    const unsigned framebuffer = target ? target->Framebuffer() : 0;
+    const unsigned framebuffer = target && target->GetFormat() != kFormatGray ? target->Framebuffer() : 0;
     if (!framebuffer)
         return;
-    auto* copies = dynamic_cast<CForeignCopies*>(cache.get());
-    if (!copies) {
-        auto made = std::make_unique<CForeignCopies>();
-        copies = made.get();
+    auto* drawn = dynamic_cast<CGpuDrawCache*>(cache.get());
+    if (!drawn) {
+        auto made = std::make_unique<CGpuDrawCache>();
+        drawn = made.get();
         cache = std::move(made);
     }
-    CGpuSurface* fore = AsGpuSurface(image.surface, copies->fore, m_state);
+    CGpuSurface* fore = AsGpuSurface(image.surface, drawn->foreignFore, m_state);
     if (!fore || fore == target)
         return;
-    const std::shared_ptr<ISurface>& maskSurface = image.mask;
-    const bool maskUsable = maskSurface && maskSurface->GetFormat() == kFormatGray &&
-                            maskSurface->GetWidth() == fore->GetWidth() &&
-                            maskSurface->GetHeight() == fore->GetHeight();
-    CGpuSurface* mask = maskUsable ? AsGpuSurface(maskSurface, copies->mask, m_state) : nullptr;
+    const int targetWidth = target->GetWidth(), targetHeight = target->GetHeight();
+    TGpuDrawArea area;
+    if (!drawn->Prepare(image, fore->GetWidth(), fore->GetHeight(), fore->GetFormat(), targetWidth, targetHeight) ||
+        !drawn->DrawArea(targetWidth, targetHeight, area))
+        return;
+    const bool replace = m_clearPending;
+    if (!replace && (image.mode < kModeNormal || image.mode > kModeScreen))
+        return; // no blend for that mode
+    const TGpuCopy& copy = drawn->Copy();
+    CGpuSurface* mask = copy.mask && image.mask ? AsGpuSurface(image.mask, drawn->foreignMask, m_state) : nullptr;
     const unsigned foreTexture = fore->Texture();
     const unsigned maskTexture = mask ? mask->Texture() : 0;
-    if (!foreTexture || (mask && !maskTexture))
+    if (!foreTexture)
         return;
-
-    // The quad: the clip (or the whole image) mapped into the target. An image that is only moved lands on whole
-    // pixels where its pixel centres fall, as the software renderer places it, and is sampled one to one.
-    const TRect<float>& clip = image.clip;
-    const bool clipping = HasClip(clip);
-    const float width = clipping ? clip.GetWidth() : float(fore->GetWidth());
-    const float height = clipping ? clip.GetHeight() : float(fore->GetHeight());
-    const float left = clipping ? clip.GetLeft() : 0.0f;
-    const float top = clipping ? clip.GetTop() : 0.0f;
-    const CMatrix2D& world = image.world;
-    const bool oneToOne = world.IsTranslation();
-    TPoint<float> corners[4];
-    const TPoint<float> local[4] = {{0, 0}, {width, 0}, {0, height}, {width, height}};
-    for (int i = 0; i < 4; ++i) {
-        if (oneToOne)
-            corners[i] = {std::trunc(world.tx + 0.5f) + local[i].x, std::trunc(world.ty + 0.5f) + local[i].y};
-        else
-            corners[i] = world.Map(local[i]);
-    }
-    const float textureWidth = float(fore->GetWidth()), textureHeight = float(fore->GetHeight());
-    float vertices[16];
-    for (int i = 0; i < 4; ++i) {
-        vertices[i * 4 + 0] = corners[i].x;
-        vertices[i * 4 + 1] = corners[i].y;
-        vertices[i * 4 + 2] = (left + local[i].x) / textureWidth;
-        vertices[i * 4 + 3] = (top + local[i].y) / textureHeight;
-    }
-
-    const bool replace = m_clearPending;
     const bool opaqueTarget = target->GetFormat() == kFormatOpaque;
-    const bool keyed = image.mode == kModeColorKey;
     TPassVariant variant;
-    // A colour key decides presence alone: the source's alpha, and so its mask, play no part.
-    variant.mask = mask && !keyed ? (image.maskVague < 0 ? 1 : 2) : 0;
+    variant.blend = PassBlend(image.mode, opaqueTarget);
+    variant.mask = maskTexture ? copy.mask : 0;
     variant.negative = image.negative;
     variant.grayscale = image.grayscale;
     variant.multiply = image.colorMultiply != 0;
-    if (replace)
-        variant.blend = kPassBlendPlain;
-    else if (!opaqueTarget)
-        variant.blend = image.mode == kModeAdd        ? kPassBlendBackAdd
-                        : image.mode == kModeMultiply ? kPassBlendBackMultiply
-                        : image.mode == kModeScreen   ? kPassBlendBackScreen
-                                                      : kPassBlendOver;
-    else
-        variant.blend = image.mode == kModeMultiply ? kPassBlendMultiply
-                        : image.mode == kModeScreen ? kPassBlendScreen
-                                                    : kPassBlendPlain;
     CPass* pass = Pass(PassIndex(variant));
     if (!pass)
         return;
 
+    // The opacity byte, with the alpha held to 0 … 1 first so that no value (not even NaN) leaves the int range.
+    const float alpha = image.alpha >= 0.0f ? std::min(image.alpha, 1.0f) : 0.0f;
+    const int opacity = int(std::floor(alpha * 255.0f + 0.5f));
+    const bool alphaSource = image.mask || fore->GetFormat() == kFormatAlpha;
+    // An opaque image at full opacity in normal mode covers an opaque target with all four of its bytes, as the
+    // first draw into a fresh target does: nothing of the target is read.
+    const bool copyOnly = replace || (opaqueTarget && image.mode == kModeNormal && !alphaSource && opacity == 255);
     const CGlFunctions& gl = m_state->gl;
-    const int targetWidth = target->GetWidth(), targetHeight = target->GetHeight();
+    const int width = area.right - area.left + 1, height = area.bottom - area.top + 1;
     gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     gl.Viewport(0, 0, targetWidth, targetHeight);
+    gl.Disable(GL_BLEND);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (replace) {
         // The first draw into a fresh target replaces it: what the image does not cover becomes transparent black.
         m_clearPending = false;
-        float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-        for (const TPoint<float>& corner : corners) {
-            minX = std::min(minX, corner.x), maxX = std::max(maxX, corner.x);
-            minY = std::min(minY, corner.y), maxY = std::max(maxY, corner.y);
-        }
-        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        if (!oneToOne || minX > 0 || minY > 0 || maxX < float(targetWidth) || maxY < float(targetHeight)) {
+        if (area.left > 0 || area.top > 0 || area.right < targetWidth - 1 || area.bottom < targetHeight - 1) {
             gl.ClearColor(0, 0, 0, 0);
             gl.Clear(GL_COLOR_BUFFER_BIT);
         }
-        gl.Disable(GL_BLEND);
-    } else if (ReadsBack(variant.blend)) {
-        CopyBack(targetWidth, targetHeight);
-        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        gl.Disable(GL_BLEND);
-    } else {
-        gl.Enable(GL_BLEND);
-        if (variant.blend == kPassBlendScreen)
-            gl.BlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ONE);
-        else if (variant.blend == kPassBlendMultiply)
-            gl.BlendFunc(GL_ZERO, GL_SRC_COLOR);
-        else if (image.mode == kModeAdd)
-            gl.BlendFunc(GL_SRC_ALPHA, GL_ONE);
-        else
-            gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        // An opaque target's alpha is not part of its picture and keeps what the first draw put there.
-        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    } else if (!copyOnly) {
+        CopyBack(area.left, area.top, width, height);
     }
+    if (variant.mask == 2)
+        m_tables.SetRule(gl, image.maskStep, image.maskVague);
 
+    const auto& u = pass->uniforms;
+    const TSampleWalk& walk = copy.walk;
     gl.UseProgram(pass->program);
-    gl.Uniform2f(pass->targetSize, float(targetWidth), float(targetHeight));
-    gl.Uniform1f(pass->alpha, replace ? 1.0f : std::clamp(image.alpha, 0.0f, 1.0f));
-    float channels[3];
-    StoredChannels(image.colorMultiply, 1.0f / 255.0f, channels);
-    gl.Uniform3f(pass->colorMultiply, channels[0], channels[1], channels[2]);
-    gl.Uniform1i(pass->colorKeyOn, keyed ? 1 : 0);
-    StoredChannels(image.colorKey, 1.0f, channels);
-    gl.Uniform3f(pass->colorKey, channels[0], channels[1], channels[2]);
-    gl.Uniform1f(pass->vague, float(image.maskVague) / 255.0f);
-    gl.Uniform1f(pass->step, float(image.maskStep) / 255.0f);
-    const unsigned sampler = oneToOne ? m_nearestSampler : m_linearSampler;
-    gl.ActiveTexture(GL_TEXTURE1);
-    gl.BindTexture(GL_TEXTURE_2D, maskTexture);
-    gl.BindSampler(1, sampler);
-    gl.ActiveTexture(GL_TEXTURE0);
-    gl.BindTexture(GL_TEXTURE_2D, foreTexture);
-    gl.BindSampler(0, sampler);
+    gl.Uniform2f(u[kTargetSize], float(targetWidth), float(targetHeight));
+    gl.Uniform2i(u[kCopyOrigin], area.left, area.top);
+    gl.Uniform2i(u[kWalkStart], area.u, area.v);
+    gl.Uniform4i(u[kWalkStep], int(walk.dudx), int(walk.dvdx), int(walk.dudy), int(walk.dvdy));
+    gl.Uniform4i(u[kSourceRect], copy.sourceLeft, copy.sourceTop, copy.sourceRight, copy.sourceBottom);
+    gl.Uniform1i(u[kSmoothSampling], copy.smooth ? 1 : 0);
+    gl.Uniform1i(u[kSourceOpaque], copy.opaque ? 1 : 0);
+    gl.Uniform1i(u[kOpacity], opacity);
+    gl.Uniform1i(u[kLayerMode], image.mode);
+    gl.Uniform1i(u[kAlphaSource], alphaSource ? 1 : 0);
+    gl.Uniform1i(u[kCopyOnly], copyOnly ? 1 : 0);
+    gl.Uniform1i(u[kColorKey], image.colorKey & 0xFFFFFF);
+    // Each channel's multiplier as the software renderer divides it, in the order the textures hold them (B, G, R).
+    float multiply[3];
+    for (int c = 0; c < 3; ++c)
+        multiply[c] = float((image.colorMultiply >> (8 * c)) & 255) / 255.0f;
+    gl.Uniform3f(u[kColorMultiply], multiply[0], multiply[1], multiply[2]);
+    gl.Uniform1ui(u[kZeroBits], 0u);
+    m_tables.Bind(gl, m_nearestSampler);
+    const std::pair<int, unsigned> textures[] = {
+        {kUnitMask, maskTexture}, {kUnitBack, m_backTexture}, {kUnitFore, foreTexture}};
+    for (const auto& [unit, texture] : textures) {
+        gl.ActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        gl.BindTexture(GL_TEXTURE_2D, texture);
+        gl.BindSampler(unsigned(unit), m_nearestSampler);
+    }
+    // The quad covers exactly the drawn pixels.
+    const float left = float(area.left), top = float(area.top);
+    const float right = float(area.right + 1), bottom = float(area.bottom + 1);
+    const float vertices[16] = {left, top, 0, 0, right, top, 0, 0, left, bottom, 0, 0, right, bottom, 0, 0};
     DrawQuad(vertices);
     target->MarkDrawn();
 }

@@ -5,6 +5,7 @@
 #include "render/IGraphicsRenderer.h"
 #include "render/gl/GlFunctions.h"
 #include "render/gl/PassSource.h"
+#include "render/gl/PassTables.h"
 
 #include <array>
 #include <memory>
@@ -65,10 +66,28 @@ public:
     const std::string& LossReason() const { return m_lossReason; }
 
 private:
+    // The uniforms every pass has, in the order of kUniformNames.
+    enum EUniform : int {
+        kTargetSize,
+        kCopyOrigin,
+        kWalkStart,
+        kWalkStep,
+        kSourceRect,
+        kSmoothSampling,
+        kSourceOpaque,
+        kOpacity,
+        kLayerMode,
+        kAlphaSource,
+        kCopyOnly,
+        kColorKey,
+        kColorMultiply,
+        kZeroBits,
+        kUniformCount
+    };
     struct CPass {
         unsigned program = 0;
         bool failed = false;
-        int alpha = -1, colorMultiply = -1, vague = -1, step = -1, colorKeyOn = -1, colorKey = -1, targetSize = -1;
+        std::array<int, kUniformCount> uniforms{};
     };
     // The pass's program, built at its first use; null when it does not build.
     CPass* Pass(int index);
@@ -79,8 +98,8 @@ private:
     // After a frame was shown: the forced failure, the driver's errors and its reset status.
     void CheckContext();
     CGpuSurface* Target();
-    // Copies the target into the back texture, which the passes onto targets with alpha read.
-    void CopyBack(int width, int height);
+    // Copies the part of the target that a draw covers into the back texture, which every pass reads.
+    void CopyBack(int x, int y, int width, int height);
     void DrawQuad(const float (&vertices)[16]);
 
     std::unique_ptr<IGlContext> m_context;
@@ -89,9 +108,10 @@ private:
     std::array<CPass, kPassCount> m_passes;
     CPass m_present;
     unsigned m_vertexArray = 0, m_vertexBuffer = 0;
-    unsigned m_linearSampler = 0, m_nearestSampler = 0;
+    unsigned m_nearestSampler = 0;
     unsigned m_backTexture = 0;
     int m_backWidth = 0, m_backHeight = 0;
+    CPassTables m_tables;
     std::shared_ptr<CGpuSurface> m_frame;
     std::shared_ptr<ISurface> m_target; // empty: the frame
     bool m_clearPending = false;

@@ -94,9 +94,8 @@ unsigned CGpuSurface::Texture() {
         gl.BindTexture(GL_TEXTURE_2D, m_texture);
         gl.TexImage2D(GL_TEXTURE_2D, 0, GLint(internal), GetWidth(), GetHeight(), 0, layout, GL_UNSIGNED_BYTE, nullptr);
         gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        // An opaque surface's alpha byte is not part of its picture; an 8-bit one is read as coverage.
-        if (GetFormat() == kFormatOpaque)
-            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+        // The passes read an opaque surface's alpha byte as it is stored (a plain copy carries it), and decide
+        // themselves where it counts; an 8-bit surface is read as coverage.
         if (gray)
             gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
         m_cpuNewer = true;

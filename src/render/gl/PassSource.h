@@ -7,8 +7,9 @@
 
 namespace velmora {
 
-// Blend B: 0 normal or add (fixed-function blending decides), 2 screen, 3 multiply (both onto an opaque target);
-// 4 over, 5 add, 6 screen, 7 multiply onto a copy of a target with alpha (the back copy, no fixed blending).
+// Blend B: onto an opaque target 0 normal, add or colour key (the layer mode decides), 2 screen, 3 multiply; onto a
+// target with alpha 4 over (or colour key), 5 add, 6 screen, 7 multiply. Every pass reads a copy of the part of the
+// target it draws over (the back copy) and computes the blend itself, with no fixed-function blending.
 enum EPassBlend : int {
     kPassBlendPlain = 0,
     kPassBlendScreen = 2,
@@ -34,8 +35,11 @@ inline constexpr int kPassCount = 168;
 // base(B) + 8·M + 4·N + 2·G + X, base 0 for B 0 and 24·(B − 1) for the others; -1 for numbers out of range.
 int PassIndex(const TPassVariant& variant);
 TPassVariant PassVariant(int index);
-// Whether the pass reads the back copy of the target.
-inline bool ReadsBack(int blend) {
+// The blend number for a layer mode drawn onto an opaque target (the frame, the transition surface) or onto one with
+// alpha (the surface of a layer set).
+int PassBlend(int layerMode, bool opaqueTarget);
+// Whether the pass blends onto a target with alpha.
+inline bool OntoAlphaTarget(int blend) {
     return blend >= kPassBlendOver;
 }
 

@@ -68,6 +68,15 @@ public:
     }
     // Appends the block to the current layer's page in progress, unless recorded blocks are being replayed.
     void Record(const CScriptBlock& block, bool restoring);
+    // Blocks other tags keep for a layer's page (the voice tags): each goes into the page before the next block the
+    // layer records, or before the page ends, in the order they were kept.
+    using CPendingBlocks = std::function<std::vector<CScriptBlock>(const std::string& layer)>;
+    void SetPendingBlocks(CPendingBlocks pending) { m_pendingBlocks = std::move(pending); }
+    // Ends the current layer's page and returns it, with the blocks still pending for it.
+    CMessagePageRecorder::CPage EndPage();
+    // Where the backlog's four scroll lists are kept (they go with its pages); without it, here.
+    using CBacklogTweens = std::function<CTextLayer::CTweenList*(const std::string& type)>;
+    void SetBacklogTweens(CBacklogTweens lists) { m_backlogTweenLists = std::move(lists); }
     // The tween list a scetween type names ("in", "out", "show", "hide" of the current layer, or one of the
     // backlog's four scroll lists); null for an unknown type.
     CTextLayer::CTweenList* TweenList(const std::string& type);
@@ -85,6 +94,7 @@ private:
     CMessageLayerState& Create(const std::string& name);
     void PutInTree(const std::string& name, CMessageLayerState& state, bool inTree);
     void SetCurrentName(const std::string& name);
+    void RecordPending(const std::string& layer);
     bool NextBlockIsPageEnd() const;
 
     CTagContext m_context;
@@ -100,6 +110,8 @@ private:
     std::map<std::string, CTextLayer::CTweenList> m_backlogTweens;
     CShownGlyph m_glyph;
     CPageCommit m_pageCommit;
+    CPendingBlocks m_pendingBlocks;
+    CBacklogTweens m_backlogTweenLists;
 };
 
 } // namespace velmora

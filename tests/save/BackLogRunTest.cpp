@@ -195,6 +195,61 @@ TEST_F(BackLogRun, AResetEmptiesTheBacklog) {
     EXPECT_EQ(LogLines("reset", "pages 2"), 1) << log;
 }
 
+// The scrollable layer through the backloglayer tag: margins and offsets, the scroll maximum, the pages shown as
+// the layer's top moves (clamped), clear refused while pages are shown, and unbinding.
+constexpr const char* kScrollable = R"([fontdefault face=IPAGothic size=20 color=0xFFFFFF]
+[chgmsg id=message]
+[font left=10 top=10 width=300 height=40]
+[print data=one][rp]
+[var name=s.backlog.annotation data=second]
+[print data=two][rp]
+[var name=s.backlog.annotation data=third]
+[print data=three][rp]
+[backloglayer set_margin_top=5 set_margin_middle=10 set_margin_bottom=5 bind=1 get_page_size=t.size get_scroll_max=t.scroll page=1 get_page_offset=t.offset1 get_page_annotation=t.note1]
+[flip][wait time=50]
+[backloglayer get_displayed_page_min=t.newestmin get_displayed_page_max=t.newestmax]
+[lyprop id=backlog top=0]
+[flip][wait time=50]
+[backloglayer get_displayed_page_min=t.oldestmin get_displayed_page_max=t.oldestmax]
+[lyprop id=backlog top=-1000]
+[flip][wait time=50]
+[backloglayer get_displayed_page_min=t.clampmin page=7 get_page_annotation=t.none]
+[backloglayer clear=1 get_page_size=t.kept]
+[backloglayer bind=0]
+[flip][wait time=50]
+[backloglayer get_displayed_page_min=t.closedmin clear=1 get_page_size=t.cleared]
+[stop]
+)";
+
+// An integer variable of a -dumpstate file, or -999 when it is missing.
+int Variable(const std::string& json, const std::string& name) {
+    const std::size_t at = json.find("\"" + name + "\": ");
+    return at == std::string::npos ? -999 : std::atoi(json.c_str() + at + name.size() + 4);
+}
+
+TEST_F(BackLogRun, TheScrollableLayerStacksThePagesAndScrollsThroughThem) {
+    m_dir.Write("game/main.iet", kScrollable);
+    ASSERT_TRUE(Run("scroll", 30, "", {"-dumpstate", (m_dir / "scroll.json").string()}));
+    const std::string json = Read("scroll.json");
+    // Pages one line high each: the second lies after the top margin, the first page and the middle margin.
+    const int height = Variable(json, "t.offset1") - 5 - 10;
+    ASSERT_GT(height, 10) << json;
+    EXPECT_EQ(Variable(json, "t.size"), 3);
+    // 5 + 3 pages + 2 middle margins + 5 against the visible height of 40 (the message layer's text box).
+    EXPECT_EQ(Variable(json, "t.scroll"), 5 + 3 * height + 20 + 5 - 40);
+    EXPECT_NE(json.find("\"t.note1\": \"second\""), std::string::npos);
+    EXPECT_EQ(json.find("t.none"), std::string::npos) << "page 7 does not exist";
+    // Bound, the newest page shows; at top 0 the oldest; a top far below is clamped back to the newest.
+    EXPECT_EQ(Variable(json, "t.newestmin"), 2);
+    EXPECT_EQ(Variable(json, "t.newestmax"), 2);
+    EXPECT_EQ(Variable(json, "t.oldestmin"), 0);
+    EXPECT_EQ(Variable(json, "t.oldestmax"), 0);
+    EXPECT_EQ(Variable(json, "t.clampmin"), 2);
+    EXPECT_EQ(Variable(json, "t.kept"), 3) << "clear while pages are shown";
+    EXPECT_EQ(Variable(json, "t.closedmin"), -1);
+    EXPECT_EQ(Variable(json, "t.cleared"), 0);
+}
+
 // A mono 16-bit WAVE of a constant level.
 std::string Beep(int samples) {
     std::string data;

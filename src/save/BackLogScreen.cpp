@@ -91,13 +91,12 @@ void CBackLogScreen::Reset() {
 }
 
 void CBackLogScreen::Register(const CTagContext& context) {
-    context.tags.Add("backloglayer",
-                     {"id", "write", "includefont", "bind", "clear", "get_page_size", "get_displayed_page_min",
-                      "get_displayed_page_max", "get_scroll_max", "page", "get_page_annotation", "get_page_offset",
-                      "set_margin_top", "set_margin_middle", "set_margin_bottom"},
-                     [this, &variables = context.variables](const CScriptBlock& block, bool) {
-                         BacklogLayer(block, variables);
-                     });
+    context.tags.Add(
+        "backloglayer",
+        {"id", "write", "includefont", "bind", "clear", "get_page_size", "get_displayed_page_min",
+         "get_displayed_page_max", "get_scroll_max", "page", "get_page_annotation", "get_page_offset", "set_margin_top",
+         "set_margin_middle", "set_margin_bottom"},
+        [this, &variables = context.variables](const CScriptBlock& block, bool) { BacklogLayer(block, variables); });
 }
 
 void CBackLogScreen::BindLayer(CBackLog& backlog, bool bind) {

@@ -31,10 +31,10 @@ public:
         actions.push_back(std::move(action));
     }
     void EndLink() override { trace->push_back("/link"); }
-    void ClearPage(const CTweenList& tweens) override {
-        trace->push_back("clear " + std::to_string(tweens.size()));
+    void ClearPage(const CTweenList& tweens) override { trace->push_back("clear " + std::to_string(tweens.size())); }
+    void ShowText(const CTweenList& tweens, bool) override {
+        trace->push_back("show " + std::to_string(tweens.size()));
     }
-    void ShowText(const CTweenList& tweens, bool) override { trace->push_back("show " + std::to_string(tweens.size())); }
     std::shared_ptr<IDisplayObject> Clone(bool) const override {
         auto copy = std::make_shared<CTraceLayer>(trace);
         copy->Property() = Property();
@@ -76,7 +76,8 @@ TEST(BackLogReplay, EachBlockKindReplaysAsRecorded) {
     const std::string white = kWhite;
     const CCase cases[] = {
         {"print", {Block("print", {{"data", "Hello"}})}, {"print Hello " + white}},
-        {"rt", {Block("rt"), Block("rt", {{"omitblankline", "1"}}), Block("rt", {{"omitblankline", "0"}})},
+        {"rt",
+         {Block("rt"), Block("rt", {{"omitblankline", "1"}}), Block("rt", {{"omitblankline", "0"}})},
          {"newline", "newline omit", "newline"}},
         {"font and /font",
          {Block("font", {{"color", "0xFF0000"}, {"size", "40"}}), Block("print", {{"data", "red"}}), Block("/font"),
@@ -120,15 +121,14 @@ TEST(BackLogReplay, EachBlockKindReplaysAsRecorded) {
 }
 
 TEST(BackLogReplay, PageModePutsEveryFontAtTheTopOfItsLayer) {
-    const std::vector<CScriptBlock> blocks = {Block("print", {{"data", "a"}}), Block("font", {{"top", "300"}}),
-                                              Block("print", {{"data", "b"}}),
-                                              Block("voice", {{"file", "v"}, {"top", "200"}}),
-                                              Block("print", {{"data", "c"}})};
+    const std::vector<CScriptBlock> blocks = {
+        Block("print", {{"data", "a"}}), Block("font", {{"top", "300"}}), Block("print", {{"data", "b"}}),
+        Block("voice", {{"file", "v"}, {"top", "200"}}), Block("print", {{"data", "c"}})};
     EXPECT_EQ(Replay(blocks, true), (std::vector<std::string>{"print a #FFFFFF 24 top=0", "print b #FFFFFF 24 top=0",
-                                                               "link", "print c #FFFFFF 24 top=0"}));
-    EXPECT_EQ(Replay(blocks, false), (std::vector<std::string>{"print a " + std::string(kWhite),
-                                                                "print b #FFFFFF 24 top=300", "link",
-                                                                "print c #FFFFFF 24 top=200"}));
+                                                              "link", "print c #FFFFFF 24 top=0"}));
+    EXPECT_EQ(Replay(blocks, false),
+              (std::vector<std::string>{"print a " + std::string(kWhite), "print b #FFFFFF 24 top=300", "link",
+                                        "print c #FFFFFF 24 top=200"}));
 }
 
 TEST(BackLogReplay, ClickingAVoiceLinkPlaysThatVoiceBlockAgain) {

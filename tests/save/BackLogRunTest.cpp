@@ -160,8 +160,8 @@ TEST_F(BackLogRun, NothingOpensWithoutPagesOrWhenNotAllowed) {
 }
 
 TEST_F(BackLogRun, PagesComeBackWithASaveLoadedByAnotherProcess) {
-    m_dir.Write("game/main.iet", Replaced(kPages, "[print data=\"Page three\"]@",
-                                          "[print data=\"Page three\"][save file=s1.dat]@"));
+    m_dir.Write("game/main.iet",
+                Replaced(kPages, "[print data=\"Page three\"]@", "[print data=\"Page three\"][save file=s1.dat]@"));
     m_dir.Write("game/load.iet", "[load file=s1.dat]\n[stop]\n");
     ASSERT_TRUE(Run("page1", 5, ""));
     ASSERT_TRUE(Run("page2", 10, "5 click lbutton\n"));
@@ -263,8 +263,8 @@ std::string Beep(int samples) {
             out += static_cast<char>((value >> (8 * i)) & 0xFF);
         return out;
     };
-    return "RIFF" + le(36 + static_cast<std::uint32_t>(data.size()), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) +
-           le(1, 2) + le(44100, 4) + le(88200, 4) + le(2, 2) + le(16, 2) + "data" +
+    return "RIFF" + le(36 + static_cast<std::uint32_t>(data.size()), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+           le(44100, 4) + le(88200, 4) + le(2, 2) + le(16, 2) + "data" +
            le(static_cast<std::uint32_t>(data.size()), 4) + data;
 }
 

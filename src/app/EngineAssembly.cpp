@@ -212,15 +212,11 @@ void CEngineAssembly::CreateBacklogScreen() {
     m_engine->SetBacklog(m_backlogScreen.get());
     // A voice line joins the page of the message layer it was spoken on.
     m_messages->SetPendingBlocks([sound](const std::string& layer) { return sound->TakeVoiceBlocks(layer); });
-    m_messages->SetBacklogTweens([&saves](const std::string& type) -> CTextLayer::CTweenList* {
+    m_messages->SetBacklogTweens([&saves](int which) {
         CBackLog& backlog = saves.Backlog();
-        if (type == "backlog_down_in")
-            return &backlog.downIn;
-        if (type == "backlog_down_out")
-            return &backlog.downOut;
-        if (type == "backlog_up_in")
-            return &backlog.upIn;
-        return &backlog.upOut;
+        // In the order of CMessageLayers::kBacklogTweenTypes.
+        CTextLayer::CTweenList* lists[] = {&backlog.downIn, &backlog.downOut, &backlog.upIn, &backlog.upOut};
+        return lists[which];
     });
 }
 

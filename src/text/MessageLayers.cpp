@@ -10,6 +10,8 @@
 #include "text/TextTweenHooks.h"
 #include "variables/VelmoraVariables.h"
 
+#include <iterator>
+
 namespace velmora {
 
 CMessageLayers::CMessageLayers(const CTagContext& context, CStage& stage, CTweenManager& tweens)
@@ -135,8 +137,9 @@ CTextLayer::CTweenList* CMessageLayers::TweenList(const std::string& type) {
         return &state.showTweens;
     if (type == "hide")
         return &state.hideTweens;
-    if (type == "backlog_down_in" || type == "backlog_down_out" || type == "backlog_up_in" || type == "backlog_up_out")
-        return m_backlogTweenLists ? m_backlogTweenLists(type) : &m_backlogTweens[type];
+    for (int which = 0; which < static_cast<int>(std::size(kBacklogTweenTypes)); ++which)
+        if (type == kBacklogTweenTypes[which])
+            return m_backlogTweenLists ? m_backlogTweenLists(which) : &m_backlogTweens[type];
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script/EngineServices.h"
@@ -74,8 +75,11 @@ public:
     void SetPendingBlocks(CPendingBlocks pending) { m_pendingBlocks = std::move(pending); }
     // Ends the current layer's page and returns it, with the blocks still pending for it.
     CMessagePageRecorder::CPage EndPage();
-    // Where the backlog's four scroll lists are kept (they go with its pages); without it, here.
-    using CBacklogTweens = std::function<CTextLayer::CTweenList*(const std::string& type)>;
+    // The scetween types of the backlog's four scroll lists; a list is asked for by its index here.
+    static constexpr std::string_view kBacklogTweenTypes[] = {"backlog_down_in", "backlog_down_out", "backlog_up_in",
+                                                              "backlog_up_out"};
+    // Where the backlog's scroll lists are kept (they go with its pages); without it, here.
+    using CBacklogTweens = std::function<CTextLayer::CTweenList*(int which)>;
     void SetBacklogTweens(CBacklogTweens lists) { m_backlogTweenLists = std::move(lists); }
     // The tween list a scetween type names ("in", "out", "show", "hide" of the current layer, or one of the
     // backlog's four scroll lists); null for an unknown type.

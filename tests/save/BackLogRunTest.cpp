@@ -3,6 +3,7 @@
 // save loaded by another process, and a reset empties it.
 #include "support/Process.h"
 #include "support/ScratchDir.h"
+#include "support/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,32 @@ constexpr const char* kPages = R"([fontdefault face=IPAGothic size=20 color=0xFF
 [debugprint level=1 data=end]
 [stop]
 )";
+
+// A mono 16-bit WAVE of a constant level.
+std::string Beep(int samples) {
+    std::string data;
+    for (int i = 0; i < samples; ++i) {
+        data += static_cast<char>(0x20);
+        data += static_cast<char>(0x4E); // 20000
+    }
+    const auto le = [](std::uint32_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((value >> (8 * i)) & 0xFF);
+        return out;
+    };
+    return "RIFF" + le(36 + static_cast<std::uint32_t>(data.size()), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+           le(44100, 4) + le(88200, 4) + le(2, 2) + le(16, 2) + "data" +
+           le(static_cast<std::uint32_t>(data.size()), 4) + data;
+}
+
+// How often `part` occurs in `text`.
+int Occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
 
 // The script with one part of it replaced.
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
@@ -83,11 +110,7 @@ protected:
     bool SamePicture(const std::string& a, const std::string& b) const { return Read(a + ".png") == Read(b + ".png"); }
     // How often the run's log has a line ending in `text`.
     int LogLines(const std::string& name, const std::string& text) const {
-        const std::string log = Read(name + ".log");
-        int count = 0;
-        for (std::size_t at = log.find(text + "\n"); at != std::string::npos; at = log.find(text + "\n", at + 1))
-            ++count;
-        return count;
+        return Occurrences(Read(name + ".log"), text + "\n");
     }
 
     ScratchDir m_dir;
@@ -160,13 +183,30 @@ TEST_F(BackLogRun, NothingOpensWithoutPagesOrWhenNotAllowed) {
 }
 
 TEST_F(BackLogRun, PagesComeBackWithASaveLoadedByAnotherProcess) {
-    m_dir.Write("game/main.iet",
-                Replaced(kPages, "[print data=\"Page three\"]@", "[print data=\"Page three\"][save file=s1.dat]@"));
+    // The saved game also carries a voice line and a scroll list of the backlog.
+    m_dir.Write("game/beep.wav", Beep(441));
+    std::string saving =
+        Replaced(kPages, "[print data=\"Page three\"]@", "[print data=\"Page three\"][save file=s1.dat]@");
+    saving = Replaced(saving, "[print data=\"Page one\"]@",
+                      "[voice id=voice file=beep.wav][print data=\"Page one\"][/voice]@");
+    saving = Replaced(saving, "[setonbacklogin",
+                      "[scetween mode=add type=backlog_down_in param=alpha diff=-255 time=0]\n[setonbacklogin");
+    m_dir.Write("game/main.iet", saving);
     m_dir.Write("game/load.iet", "[load file=s1.dat]\n[stop]\n");
     ASSERT_TRUE(Run("page1", 5, ""));
     ASSERT_TRUE(Run("page2", 10, "5 click lbutton\n"));
     ASSERT_TRUE(Run("saved", 15, kToPageThree));
     ASSERT_TRUE(fs::exists(m_dir / "saves" / "s1.dat")) << Read("saved.log");
+    // What the file holds, as velmora-tool explains it: each page with its rectangle (the text's box in the message
+    // layer: left 10, top 100), the voice line among its blocks, and the scroll list set by scetween.
+    const CProcessRun dump =
+        RunShellCommand(Quote(BinaryRoot() / "velmora-tool") + " save dump " + Quote(m_dir / "saves" / "s1.dat"));
+    ASSERT_EQ(dump.status, 0);
+    EXPECT_EQ(Occurrences(dump.out, "\"rect\":[10,100,"), 2) << dump.out;
+    EXPECT_EQ(Occurrences(dump.out, "\"tag\":\"voice\""), 1);
+    EXPECT_EQ(Occurrences(dump.out, "\"tag\":\"/voice\""), 1);
+    EXPECT_EQ(Occurrences(dump.out, "\"downIn\":[{\"target\":2"), 1);
+    EXPECT_EQ(Occurrences(dump.out, "\"upOut\":[]"), 1);
 
     ASSERT_TRUE(Run("loaded", 20, "10 wheel up\n", {"-start", "load.iet"}));
     EXPECT_TRUE(SamePicture("loaded", "page2")) << Read("loaded.log");
@@ -248,24 +288,6 @@ TEST_F(BackLogRun, TheScrollableLayerStacksThePagesAndScrollsThroughThem) {
     EXPECT_EQ(Variable(json, "t.kept"), 3) << "clear while pages are shown";
     EXPECT_EQ(Variable(json, "t.closedmin"), -1);
     EXPECT_EQ(Variable(json, "t.cleared"), 0);
-}
-
-// A mono 16-bit WAVE of a constant level.
-std::string Beep(int samples) {
-    std::string data;
-    for (int i = 0; i < samples; ++i) {
-        data += static_cast<char>(0x20);
-        data += static_cast<char>(0x4E); // 20000
-    }
-    const auto le = [](std::uint32_t value, int bytes) {
-        std::string out;
-        for (int i = 0; i < bytes; ++i)
-            out += static_cast<char>((value >> (8 * i)) & 0xFF);
-        return out;
-    };
-    return "RIFF" + le(36 + static_cast<std::uint32_t>(data.size()), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
-           le(44100, 4) + le(88200, 4) + le(2, 2) + le(16, 2) + "data" +
-           le(static_cast<std::uint32_t>(data.size()), 4) + data;
 }
 
 // The loudest sample of the frames [from, to) of a -soundout file (44100 Hz stereo, 735 samples a frame).

@@ -4,6 +4,7 @@
 #include "display/Stage.h"
 #include "display/TweenManager.h"
 #include "display/VelmoraLayer.h"
+#include "script/IScriptReport.h"
 #include "script/TagContext.h"
 #include "script/TagParams.h"
 #include "script/TagRegistry.h"
@@ -16,6 +17,9 @@
 namespace velmora {
 
 namespace {
+
+constexpr const char* kNoName = "バックログの名前が空のため、レイヤーツリーに置けません。";
+constexpr const char* kNotAFiniteNumber = "%s には有限の数値を指定してください。(%s)";
 
 std::int32_t Whole(float value) {
     return static_cast<std::int32_t>(std::lround(value));
@@ -96,7 +100,9 @@ void CBackLogScreen::Register(const CTagContext& context) {
         {"id", "write", "includefont", "bind", "clear", "get_page_size", "get_displayed_page_min",
          "get_displayed_page_max", "get_scroll_max", "page", "get_page_annotation", "get_page_offset", "set_margin_top",
          "set_margin_middle", "set_margin_bottom"},
-        [this, &variables = context.variables](const CScriptBlock& block, bool) { BacklogLayer(block, variables); });
+        [this, &variables = context.variables, &report = context.report](const CScriptBlock& block, bool) {
+            BacklogLayer(block, variables, report);
+        });
 }
 
 void CBackLogScreen::BindLayer(CBackLog& backlog, bool bind) {
@@ -123,7 +129,7 @@ void CBackLogScreen::BindLayer(CBackLog& backlog, bool bind) {
     root->SetChild(m_settings.name, node);
 }
 
-void CBackLogScreen::BacklogLayer(const CScriptBlock& block, CVelmoraVariables& variables) {
+void CBackLogScreen::BacklogLayer(const CScriptBlock& block, CVelmoraVariables& variables, IScriptReport& report) {
     const std::shared_ptr<CBackLog> backlog = Pages();
     if (const std::string* id = block.FindParam("id"))
         m_settings.name = *id;
@@ -135,11 +141,25 @@ void CBackLogScreen::BacklogLayer(const CScriptBlock& block, CVelmoraVariables& 
     const std::pair<const char*, float*> margins[] = {{"set_margin_top", &backlog->marginTop},
                                                       {"set_margin_middle", &backlog->marginMiddle},
                                                       {"set_margin_bottom", &backlog->marginBottom}};
-    for (const auto& [name, margin] : margins)
-        if (const std::string* value = block.FindParam(name))
-            *margin = std::strtof(value->c_str(), nullptr);
-    if (const std::string* bind = block.FindParam("bind"))
-        BindLayer(*backlog, *bind != "0");
+    for (const auto& [name, margin] : margins) {
+        const std::string* value = block.FindParam(name);
+        if (!value)
+            continue;
+        char* end = nullptr;
+        const float number = std::strtof(value->c_str(), &end);
+        // A margin that is no number would move every page out of reach.
+        if (value->empty() || *end != '\0' || !std::isfinite(number))
+            report.Error(1, block, kNotAFiniteNumber, name, value->c_str());
+        else
+            *margin = number;
+    }
+    if (const std::string* bind = block.FindParam("bind")) {
+        // The empty name is no place in the layer tree (it is the default message layer's).
+        if (m_settings.name.empty())
+            report.Error(1, block, kNoName);
+        else
+            BindLayer(*backlog, *bind != "0");
+    }
     if (ParamFlag(block, "clear"))
         (void)backlog->ClearAll();
     if (const std::string* name = block.FindParam("get_page_size"))

@@ -17,6 +17,7 @@ class CMessageLayers;
 class CStage;
 class CTweenManager;
 class CVelmoraVariables;
+class IScriptReport;
 struct CTagContext;
 
 class CBackLogScreen : public IBacklogService {
@@ -41,7 +42,7 @@ private:
     std::shared_ptr<CBackLog> Pages();
     void SetLayersVisible(const std::vector<std::string>& names, bool visible);
     void ShowIcon(bool show);
-    void BacklogLayer(const CScriptBlock& block, CVelmoraVariables& variables);
+    void BacklogLayer(const CScriptBlock& block, CVelmoraVariables& variables, IScriptReport& report);
     void BindLayer(CBackLog& backlog, bool bind);
 
     CMessageLayers& m_messages;

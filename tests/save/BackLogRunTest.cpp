@@ -245,6 +245,9 @@ constexpr const char* kScrollable = R"([fontdefault face=IPAGothic size=20 color
 [print data=two][rp]
 [var name=s.backlog.annotation data=third]
 [print data=three][rp]
+[backloglayer set_margin_top=nan set_margin_middle=1e99 set_margin_bottom=7px]
+[backloglayer id="" bind=1]
+[backloglayer id=backlog]
 [backloglayer set_margin_top=5 set_margin_middle=10 set_margin_bottom=5 bind=1 get_page_size=t.size get_scroll_max=t.scroll page=1 get_page_offset=t.offset1 get_page_annotation=t.note1]
 [flip][wait time=50]
 [backloglayer get_displayed_page_min=t.newestmin get_displayed_page_max=t.newestmax]
@@ -288,6 +291,13 @@ TEST_F(BackLogRun, TheScrollableLayerStacksThePagesAndScrollsThroughThem) {
     EXPECT_EQ(Variable(json, "t.kept"), 3) << "clear while pages are shown";
     EXPECT_EQ(Variable(json, "t.closedmin"), -1);
     EXPECT_EQ(Variable(json, "t.cleared"), 0);
+    // Margins that are no finite numbers are refused, each with its reason.
+    const std::string log = Read("scroll.log");
+    for (const char* refused : {"set_margin_top takes a finite number (nan)",
+                                "set_margin_middle takes a finite number (1e99)",
+                                "set_margin_bottom takes a finite number (7px)",
+                                "the backlog has no name, so it cannot be put in the layer tree"})
+        EXPECT_NE(log.find(refused), std::string::npos) << refused << "\n" << log;
 }
 
 // The loudest sample of the frames [from, to) of a -soundout file (44100 Hz stereo, 735 samples a frame).

@@ -18,6 +18,7 @@ namespace velmora {
 
 namespace {
 
+constexpr const char* kCovered = "バックログのメッセージレイヤー %s は表示中の文章のレイヤーのため、バックログを開けません。";
 constexpr const char* kNoName = "バックログの名前が空のため、レイヤーツリーに置けません。";
 constexpr const char* kNotAFiniteNumber = "%s には有限の数値を指定してください。(%s)";
 
@@ -57,7 +58,14 @@ void CBackLogScreen::ShowIcon(bool show) {
 
 bool CBackLogScreen::Open() {
     CMessageLayerState* state = m_messages.Find(m_settings.name);
-    if (!state || Pages()->OpenInLayer(state->layer))
+    if (!state || m_backlog()->PageCount() == 0)
+        return true;
+    // Pages shown in the layer being read would wipe out its page in progress.
+    if (m_settings.name == m_messages.CurrentName()) {
+        m_messages.Context().report.Log(1, kCovered, m_settings.name.c_str());
+        return true;
+    }
+    if (Pages()->OpenInLayer(state->layer))
         return true;
     SetLayersVisible(m_settings.hideLayers, false);
     m_messages.HideWindow();

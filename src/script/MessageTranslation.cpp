@@ -136,6 +136,8 @@ constexpr CMessageTranslation kTranslations[] = {
     {"デスクトップ解像度が不足しているため起動できません。", "the desktop resolution is too low to start"},
     // The backlog.
     {"%s には有限の数値を指定してください。(%s)", "%s takes a finite number (%s)"},
+    {"バックログのメッセージレイヤー %s は表示中の文章のレイヤーのため、バックログを開けません。",
+     "the backlog cannot open: its message layer %s is the one being read"},
     {"バックログの名前が空のため、レイヤーツリーに置けません。",
      "the backlog has no name, so it cannot be put in the layer tree"},
     // Saves.

@@ -175,6 +175,16 @@ TEST_F(BackLogRun, NothingOpensWithoutPagesOrWhenNotAllowed) {
     EXPECT_TRUE(SamePicture("nopages", "page1"));
     EXPECT_EQ(LogLines("nopages", "backlogin"), 0);
 
+    // The backlog's message layer may not be the one being read: its page in progress would be lost.
+    m_dir.Write("game/main.iet", Replaced(kPages, "messagelayer=backlog", "messagelayer=message"));
+    ASSERT_TRUE(Run("page3", 15, kToPageThree));
+    ASSERT_TRUE(Run("same", 30, std::string(kToPageThree) + "15 wheel up\n20 click lbutton\n"));
+    EXPECT_TRUE(SamePicture("same", "page3"));
+    EXPECT_EQ(LogLines("same", "backlogin"), 0);
+    EXPECT_EQ(LogLines("same", "end"), 1) << Read("same.log");
+    EXPECT_NE(Read("same.log").find("the backlog cannot open: its message layer message is the one being read"),
+              std::string::npos);
+
     m_dir.Write("game/main.iet", Replaced(kPages, "allow=1", "allow=0"));
     ASSERT_TRUE(Run("page3", 15, kToPageThree));
     ASSERT_TRUE(Run("refused", 20, std::string(kToPageThree) + "15 wheel up\n"));

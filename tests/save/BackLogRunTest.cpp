@@ -169,6 +169,43 @@ TEST_F(BackLogRun, WithoutIncludeFontAPageIsReplayedInTheFontItBeganWith) {
     EXPECT_TRUE(SamePicture("replayed", "plain"));
 }
 
+TEST_F(BackLogRun, WhileOpenTheHideSetIsHiddenAndTheBacklogLayerShown) {
+    m_dir.Write("game/main.iet", R"([chgmsg id=message]
+[backlog allow=1 messagelayer=backlog hide=box layer=mark]
+[lyc id=box color=0xFFFF0000 width=20 height=20]
+[lyc id=mark color=0xFF00FF00 width=20 height=20]
+[lyprop id=mark left=40 visible=0]
+[flip]
+[print data=one]@
+[rp]
+[print data=two]@
+[stop]
+)");
+    struct CCase {
+        const char* name;
+        const char* keys;
+        const char* box;
+        const char* mark;
+    };
+    const CCase cases[] = {
+        {"reading", "5 click lbutton\n", "\"visible\": 1", "\"visible\": 0"},
+        {"open", "5 click lbutton\n10 wheel up\n", "\"visible\": 0", "\"visible\": 1"},
+        {"closed", "5 click lbutton\n10 wheel up\n15 click escape\n", "\"visible\": 1", "\"visible\": 0"},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dump = std::string(c.name) + ".json";
+        ASSERT_TRUE(Run(c.name, 20, c.keys, {"-dumpstate", (m_dir / dump).string()}));
+        const std::string json = Read(dump);
+        const auto layer = [&json](const std::string& id) {
+            const std::size_t at = json.find("\"" + id + "\": {");
+            return at == std::string::npos ? std::string() : json.substr(at, json.find('}', at) - at);
+        };
+        EXPECT_NE(layer("box").find(c.box), std::string::npos) << layer("box");
+        EXPECT_NE(layer("mark").find(c.mark), std::string::npos) << layer("mark");
+    }
+}
+
 TEST_F(BackLogRun, NothingOpensWithoutPagesOrWhenNotAllowed) {
     ASSERT_TRUE(Run("page1", 5, ""));
     ASSERT_TRUE(Run("nopages", 10, "3 wheel up\n"));

@@ -18,7 +18,8 @@ namespace velmora {
 
 namespace {
 
-constexpr const char* kCovered = "バックログのメッセージレイヤー %s は表示中の文章のレイヤーのため、バックログを開けません。";
+constexpr const char* kCovered =
+    "バックログのメッセージレイヤー %s は表示中の文章のレイヤーのため、バックログを開けません。";
 constexpr const char* kNoName = "バックログの名前が空のため、レイヤーツリーに置けません。";
 constexpr const char* kNotAFiniteNumber = "%s には有限の数値を指定してください。(%s)";
 
@@ -103,14 +104,13 @@ void CBackLogScreen::Reset() {
 }
 
 void CBackLogScreen::Register(const CTagContext& context) {
-    context.tags.Add(
-        "backloglayer",
-        {"id", "write", "includefont", "bind", "clear", "get_page_size", "get_displayed_page_min",
-         "get_displayed_page_max", "get_scroll_max", "page", "get_page_annotation", "get_page_offset", "set_margin_top",
-         "set_margin_middle", "set_margin_bottom"},
-        [this, &variables = context.variables, &report = context.report](const CScriptBlock& block, bool) {
-            BacklogLayer(block, variables, report);
-        });
+    context.tags.Add("backloglayer",
+                     {"id", "write", "includefont", "bind", "clear", "get_page_size", "get_displayed_page_min",
+                      "get_displayed_page_max", "get_scroll_max", "page", "get_page_annotation", "get_page_offset",
+                      "set_margin_top", "set_margin_middle", "set_margin_bottom"},
+                     [this, &variables = context.variables, &report = context.report](const CScriptBlock& block, bool) {
+                         BacklogLayer(block, variables, report);
+                     });
 }
 
 void CBackLogScreen::BindLayer(CBackLog& backlog, bool bind) {

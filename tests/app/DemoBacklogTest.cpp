@@ -57,10 +57,10 @@ protected:
     // Plays the demo to `frames` with the reference player and then `more`; the name of the frame it leaves.
     std::string Play(const std::string& name, int frames, const std::string& more) {
         m_dir.Write(name + ".txt", PlayerUpToTheSecondPage() + more);
-        const int status = RunVelmora({(SourceRoot() / "games" / "demo").string(), "-headless", "-clock", "fixed",
-                                       "-frames", std::to_string(frames), "-input", (m_dir / (name + ".txt")).string(),
-                                       "-log", (m_dir / (name + ".log")).string(), "-screenshot",
-                                       (m_dir / (name + ".png")).string()});
+        const int status =
+            RunVelmora({(SourceRoot() / "games" / "demo").string(), "-headless", "-clock", "fixed", "-frames",
+                        std::to_string(frames), "-input", (m_dir / (name + ".txt")).string(), "-log",
+                        (m_dir / (name + ".log")).string(), "-screenshot", (m_dir / (name + ".png")).string()});
         EXPECT_EQ(status, 0) << name;
         return ScratchDir::Read(m_dir / (name + ".png"));
     }

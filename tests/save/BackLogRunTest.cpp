@@ -340,10 +340,10 @@ TEST_F(BackLogRun, TheScrollableLayerStacksThePagesAndScrollsThroughThem) {
     EXPECT_EQ(Variable(json, "t.cleared"), 0);
     // Margins that are no finite numbers are refused, each with its reason.
     const std::string log = Read("scroll.log");
-    for (const char* refused : {"set_margin_top takes a finite number (nan)",
-                                "set_margin_middle takes a finite number (1e99)",
-                                "set_margin_bottom takes a finite number (7px)",
-                                "the backlog has no name, so it cannot be put in the layer tree"})
+    for (const char* refused :
+         {"set_margin_top takes a finite number (nan)", "set_margin_middle takes a finite number (1e99)",
+          "set_margin_bottom takes a finite number (7px)",
+          "the backlog has no name, so it cannot be put in the layer tree"})
         EXPECT_NE(log.find(refused), std::string::npos) << refused << "\n" << log;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/NetworkInfo.h"
 #include "platform/Platform.h"
 #include "platform/headless/SteadyClock.h"
+#include "save/BackLogScreen.h"
 #include "script/TagRegistration.h"
 #include "script/Velmora.h"
 #include "sound/SoundService.h"
@@ -96,6 +97,7 @@ std::unique_ptr<CEngineAssembly> CEngineAssembly::Create(IPlatform& platform, IP
     assembly->m_saves =
         std::make_unique<CEngineSaves>(engine, *assembly->m_messages, display, input, *assembly->m_soundService);
     assembly->m_saves->SetLua(&assembly->m_lua->Lua());
+    assembly->CreateBacklogScreen();
     assembly->UsePersistKey();
     assembly->CreateNet();
     assembly->RegisterTags();
@@ -107,6 +109,12 @@ CEngineAssembly::~CEngineAssembly() {
         return;
     // The services unhook themselves as they go; the message layers and the sound are hooked here, so they are
     // unhooked here, and the audio output stops pulling the mixer before it goes.
+    m_engine->SetBacklog(nullptr);
+    if (m_messages) {
+        m_messages->SetPendingBlocks(nullptr);
+        m_messages->SetBacklogTweens(nullptr);
+    }
+    m_backlogScreen.reset();
     m_saves.reset();
     m_engine->SetHost(nullptr);
     m_engine->SetMessages(nullptr);
@@ -195,6 +203,23 @@ void CEngineAssembly::CreateSound(IPlatform& platform) {
         [tags](const std::string& id, const CScriptBlock* handler) { tags->SetFinishHandler(id, handler); });
 }
 
+void CEngineAssembly::CreateBacklogScreen() {
+    CEngineSaves& saves = *m_saves;
+    CSoundTags* sound = m_soundTags.get();
+    m_backlogScreen = std::make_unique<CBackLogScreen>(
+        *m_messages, m_display->Stage(), &m_display->Tweens(), saves.BacklogSettings(),
+        [&saves] { return saves.SharedBacklog(); }, [sound](const CScriptBlock& voice) { sound->ReplayVoice(voice); });
+    m_engine->SetBacklog(m_backlogScreen.get());
+    // A voice line joins the page of the message layer it was spoken on.
+    m_messages->SetPendingBlocks([sound](const std::string& layer) { return sound->TakeVoiceBlocks(layer); });
+    m_messages->SetBacklogTweens([&saves](int which) {
+        CBackLog& backlog = saves.Backlog();
+        // In the order of CMessageLayers::kBacklogTweenTypes.
+        CTextLayer::CTweenList* lists[] = {&backlog.downIn, &backlog.downOut, &backlog.upIn, &backlog.upOut};
+        return lists[which];
+    });
+}
+
 void CEngineAssembly::RegisterTags() {
     CVelmora& engine = *m_engine;
     const CTagContext context = engine.TagContext();
@@ -208,6 +233,7 @@ void CEngineAssembly::RegisterTags() {
     m_controls->Register();
     m_video->Register();
     m_saves->Register(context);
+    m_backlogScreen->Register(context);
     m_net->Register();
     RegisterPendingVarOperations(context);
 }

@@ -9,6 +9,7 @@
 
 namespace velmora {
 
+class CBackLogScreen;
 class CControls;
 class CLua;
 class CEngineDisplay;
@@ -57,6 +58,8 @@ public:
     CVideoTags& Video() { return *m_video; }
     // The save manager with its engine side (CEngineSaves::Data() is the CSaveData that reads and writes files).
     CEngineSaves& Saves() { return *m_saves; }
+    // The backlog on screen: page by page under the backlog keys, and the scrollable layer.
+    CBackLogScreen& BacklogScreen() { return *m_backlogScreen; }
     // The Lua host, made right after the engine object, before anything that may call into Lua.
     CLua& Lua();
     // HTTP, the debug server, the debugger link and the save exchange (over the save folder's files).
@@ -70,6 +73,8 @@ private:
     void UsePersistKey();
     // HTTP, the debug server and the debugger link on real time, with the game's Lua and its save folder.
     void CreateNet();
+    // The backlog's screen over the saves' pages, its voice lines played by the sound tags.
+    void CreateBacklogScreen();
     // Every tag and var operation, each family by the registration function beside its handlers.
     void RegisterTags();
 
@@ -88,6 +93,7 @@ private:
     std::unique_ptr<CControls> m_controls;
     std::unique_ptr<CVideoTags> m_video;
     std::unique_ptr<CEngineSaves> m_saves;
+    std::unique_ptr<CBackLogScreen> m_backlogScreen;
     // Network time-outs run on real time whatever clock the frames run on.
     std::unique_ptr<CSteadyClock> m_netClock;
     std::unique_ptr<CSaveFolderFiles> m_saveFiles;

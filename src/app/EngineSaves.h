@@ -36,6 +36,7 @@ public:
     CSaveData& Data() { return *m_data; }
     // The pages of the backlog, replaced by a load.
     CBackLog& Backlog() { return *m_backlog; }
+    const std::shared_ptr<CBackLog>& SharedBacklog() const { return m_backlog; }
     CBackLogSettings& BacklogSettings() { return m_backlogTags->Settings(); }
     // The Lua host whose onSave, onLoad and onDebugSkipOut handlers run; null runs none.
     void SetLua(CLua* lua) { m_lua = lua; }

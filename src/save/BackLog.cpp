@@ -86,6 +86,9 @@ void CBackLog::CommitPage(const std::vector<CFontProperty>& startFonts, const st
         if (includeFont || !IsFontBlock(block))
             entry.blocks.push_back(block);
     m_entries.push_back(std::move(entry));
+    // A page written while the scrollable layer is shown joins the end of it.
+    if (m_laidOut)
+        LayOut();
 }
 
 int CBackLog::Open() {
@@ -151,6 +154,10 @@ void CBackLog::Deserialize(CSerializer& s) {
     }
     m_entries = std::move(entries);
     m_current = -1;
+    m_bound.reset();
+    m_laidOut = false;
+    m_firstShown = -1;
+    m_lastShown = -1;
     s.Get(kKeyDownIn, downIn);
     s.Get(kKeyDownOut, downOut);
     s.Get(kKeyUpIn, upIn);

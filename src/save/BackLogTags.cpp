@@ -9,6 +9,8 @@
 #include "text/MessageLayers.h"
 #include "variables/VelmoraVariables.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -75,8 +77,38 @@ void CBackLogTags::Backlog(const CScriptBlock& block) {
         (void)m_backlog().ClearAll();
 }
 
-void CBackLogTags::Commit(const std::string&, const CMessagePageRecorder::CPage& page) {
+CBackLog::CPage CBackLogTags::PageBounds(const std::string& layer) {
     CBackLog::CPage bounds;
+    const CMessageLayerState* state = m_messages.Find(layer);
+    if (!state)
+        return bounds;
+    const CTextLayer& text = *state->layer;
+    const float width = text.GetTextWidth();
+    const float height = text.GetTextHeight();
+    if (width <= 0 || height <= 0)
+        return bounds;
+    // The text box's corners through the layer's own placement (anchor, scale, rotation).
+    CMatrix2D matrix;
+    text.ApplyTransform(matrix);
+    const float left = text.Property().left;
+    const float top = text.Property().top;
+    bool first = true;
+    for (const TPoint<float> corner : {TPoint<float>{left, top},
+                                       {left + width - 1, top},
+                                       {left + width - 1, top + height - 1},
+                                       {left, top + height - 1}}) {
+        const TPoint<float> p = matrix.Map(corner);
+        bounds.left = first ? p.x : std::min(bounds.left, p.x);
+        bounds.top = first ? p.y : std::min(bounds.top, p.y);
+        bounds.right = first ? p.x : std::max(bounds.right, p.x);
+        bounds.bottom = first ? p.y : std::max(bounds.bottom, p.y);
+        first = false;
+    }
+    return bounds;
+}
+
+void CBackLogTags::Commit(const std::string& layer, const CMessagePageRecorder::CPage& page) {
+    CBackLog::CPage bounds = PageBounds(layer);
     bounds.annotation = m_messages.Context().variables.GetString("s.backlog.annotation");
     m_backlog().CommitPage(page, m_settings.includeFont, std::move(bounds));
 }

@@ -39,6 +39,8 @@ public:
 
 private:
     void Backlog(const CScriptBlock& block);
+    // The page's rectangle: the layer's text as drawn, in the layer's parent coordinates.
+    CBackLog::CPage PageBounds(const std::string& layer);
 
     CMessageLayers& m_messages;
     std::function<CBackLog&()> m_backlog;

@@ -101,6 +101,22 @@ public:
     virtual bool IsVideoPlaying(const std::string& layer) = 0;
 };
 
+// The backlog shown page by page in its message layer (save subsystem). The engine owns the status and the keys;
+// the service owns what is shown.
+class IBacklogService {
+public:
+    virtual ~IBacklogService() = default;
+    // Shows the newest page and hides what the backlog covers; true when there is nothing to show (nothing changed).
+    [[nodiscard]] virtual bool Open() = 0;
+    virtual void ShowOlder() = 0;
+    // True when the newest page was shown already: the backlog is to be left.
+    [[nodiscard]] virtual bool ShowNewer() = 0;
+    // Takes the page away and shows again what opening hid.
+    virtual void Close() = 0;
+    // Back to a fresh start: no pages, no settings.
+    virtual void Reset() = 0;
+};
+
 // Save data.
 class ISaveService {
 public:

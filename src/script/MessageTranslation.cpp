@@ -134,6 +134,12 @@ constexpr CMessageTranslation kTranslations[] = {
     {"ウィンドウの生成に失敗しました。\nデスクトップ解像度が低すぎることが原因の可能性があります。",
      "The window could not be created.\nThe desktop resolution may be too low."},
     {"デスクトップ解像度が不足しているため起動できません。", "the desktop resolution is too low to start"},
+    // The backlog.
+    {"%s には有限の数値を指定してください。(%s)", "%s takes a finite number (%s)"},
+    {"バックログのメッセージレイヤー %s は表示中の文章のレイヤーのため、バックログを開けません。",
+     "the backlog cannot open: its message layer %s is the one being read"},
+    {"バックログの名前が空のため、レイヤーツリーに置けません。",
+     "the backlog has no name, so it cannot be put in the layer tree"},
     // Saves.
     {"セーブデータ %s を書き込めません: %s", "cannot write the save %s: %s"},
     {"セーブデータ %s を読み込めません: %s", "cannot read the save %s: %s"},

@@ -108,6 +108,9 @@ void CVelmora::RunScriptMachine() {
         case kStatusHidden:
             PollHidden();
             return;
+        case kStatusBacklog:
+            PollBacklog();
+            return;
         case kStatusHttp:
             if (m_debugSkipTarget != 0)
                 EndDebugSkip();
@@ -115,7 +118,7 @@ void CVelmora::RunScriptMachine() {
                 RestoreStatus();
             return;
         default:
-            // Statuses 6, 7 and 9 are served by the backlog, video and dialog subsystems; 13 and 14 are frozen.
+            // Statuses 7 and 9 are served by the video and dialog subsystems; 13 and 14 are frozen.
             if (m_debugSkipTarget != 0 && m_caret.m_status != kStatusExit)
                 EndDebugSkip();
             return;
@@ -289,8 +292,9 @@ int CVelmora::PollWaitKeys() {
             return kKeysEndFrame;
         }
         if ((m_switches.backlogAllowed && RoleFires(kRoleBackLogOpen)) || m_switches.backlogRequest) {
-            // The backlog opens itself when it exists; without it there is nothing to show and nothing changes.
+            // With nothing to show the frame ends all the same, without a change.
             m_switches.backlogRequest = false;
+            OpenBacklog();
             return kKeysEndFrame;
         }
     }
@@ -331,6 +335,35 @@ void CVelmora::PollEffectWait() {
         // Without a running transition nothing would ever end this wait.
         RestoreStatus();
     }
+}
+
+bool CVelmora::OpenBacklog() {
+    if (!m_backlog || m_backlog->Open())
+        return false;
+    SetStatus(kStatusBacklog);
+    if (m_messages)
+        m_messages->ShowClickWaitGlyph(false);
+    return true;
+}
+
+void CVelmora::PollBacklog() {
+    if (m_debugSkipTarget != 0) {
+        EndDebugSkip();
+        return;
+    }
+    // The open key and the older key share keys by default: the frame that opened never scrolls (it ended first).
+    if (!m_backlog || RoleFires(kRoleBackLogClose))
+        CloseBacklog();
+    else if (RoleFires(kRoleBackLogOlder))
+        m_backlog->ShowOlder();
+    else if (RoleFires(kRoleBackLogNewer) && m_backlog->ShowNewer())
+        CloseBacklog();
+}
+
+void CVelmora::CloseBacklog() {
+    if (m_backlog)
+        m_backlog->Close();
+    RestoreStatus();
 }
 
 void CVelmora::PollHidden() {

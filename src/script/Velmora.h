@@ -188,6 +188,7 @@ public:
     ISoundService* Sound() const { return m_sound; }
     IDisplayService* Display() const { return m_display; }
     ISaveService* Saves() const { return m_saves; }
+    IBacklogService* Backlog() const { return m_backlog; }
     ILuaService* Lua() const { return m_lua; }
     INetService* Net() const { return m_net; }
     void SetHost(IEngineHost* host) { m_host = host; }
@@ -196,6 +197,7 @@ public:
     void SetSound(ISoundService* sound) { m_sound = sound; }
     void SetDisplay(IDisplayService* display) { m_display = display; }
     void SetSaves(ISaveService* saves) { m_saves = saves; }
+    void SetBacklog(IBacklogService* backlog) { m_backlog = backlog; }
     // The Lua host also becomes the log's filter.
     void SetLua(ILuaService* lua);
     void SetNet(INetService* net) { m_net = net; }
@@ -227,6 +229,10 @@ private:
     bool EndDebugSkip();
     void PollEffectWait();
     void PollHidden();
+    // Opens the backlog (status 6); false when it had nothing to show.
+    bool OpenBacklog();
+    void PollBacklog();
+    void CloseBacklog();
     void MarkRead(const CScriptBlock& block);
     bool RoleFires(int role) const;
 
@@ -263,6 +269,7 @@ private:
     ISoundService* m_sound = nullptr;
     IDisplayService* m_display = nullptr;
     ISaveService* m_saves = nullptr;
+    IBacklogService* m_backlog = nullptr;
     ILuaService* m_lua = nullptr;
     INetService* m_net = nullptr;
 };

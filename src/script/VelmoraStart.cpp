@@ -63,6 +63,9 @@ void CVelmora::ResetState(bool firstStart) {
     m_log.SetLevel(settings.GetInt("ini.DebugLevel"));
     if (m_messages)
         m_messages->Reset();
+    // The pages of the game that ends go with it; a loaded game brings its own.
+    if (m_backlog)
+        m_backlog->Reset();
     if (m_display && m_display->IsTransitionRunning())
         m_display->EndTransition();
     if (m_host)

@@ -171,6 +171,8 @@ bool CVelmora::WindowButtonRequest(int request) {
             m_messages->ShowWindow();
         break;
     case kStatusBacklog:
+        CloseBacklog();
+        break;
     case kStatusVideo:
     case kStatusHttp:
     case kStatusDialog:

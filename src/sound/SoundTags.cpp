@@ -180,6 +180,15 @@ void CSoundTags::EndVoice(const CScriptBlock& block, bool replaying) {
     m_state.voices[m_currentLayer()].push_back(block);
 }
 
+std::vector<CScriptBlock> CSoundTags::TakeVoiceBlocks(const std::string& layer) {
+    const auto it = m_state.voices.find(layer);
+    if (it == m_state.voices.end())
+        return {};
+    std::vector<CScriptBlock> blocks = std::move(it->second);
+    m_state.voices.erase(it);
+    return blocks;
+}
+
 // var system=get_sound_info [id]
 void CSoundTags::WriteSoundInfo(const CScriptBlock& block, const std::string& name) {
     std::optional<std::string> id;

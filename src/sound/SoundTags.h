@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -29,6 +30,10 @@ public:
     void Register();
     // What setonsoundfinish and delonsoundfinish do: the handler runs as a layer event when the sound ends by itself.
     void SetFinishHandler(const std::string& id, const CScriptBlock* handler);
+    // The voice and /voice blocks kept for a message layer since it last took them (its backlog page takes them).
+    std::vector<CScriptBlock> TakeVoiceBlocks(const std::string& layer);
+    // Plays a voice block again (a voice line clicked in the backlog), on the voice's own channel.
+    void ReplayVoice(const CScriptBlock& block) { PlayEffect(block, true); }
 
 private:
     using THandler = void (CSoundTags::*)(const CScriptBlock& block, bool replaying);

@@ -10,6 +10,8 @@
 #include "text/TextTweenHooks.h"
 #include "variables/VelmoraVariables.h"
 
+#include <iterator>
+
 namespace velmora {
 
 CMessageLayers::CMessageLayers(const CTagContext& context, CStage& stage, CTweenManager& tweens)
@@ -106,9 +108,23 @@ void CMessageLayers::SetCurrentName(const std::string& name) {
     m_context.variables.SetString("s.current_message_layer", name);
 }
 
+void CMessageLayers::RecordPending(const std::string& layer) {
+    if (!m_pendingBlocks)
+        return;
+    for (const CScriptBlock& block : m_pendingBlocks(layer))
+        m_recorder.Record(layer, block);
+}
+
 void CMessageLayers::Record(const CScriptBlock& block, bool restoring) {
-    if (!restoring)
-        m_recorder.Record(m_current, block);
+    if (restoring)
+        return;
+    RecordPending(m_current);
+    m_recorder.Record(m_current, block);
+}
+
+CMessagePageRecorder::CPage CMessageLayers::EndPage() {
+    RecordPending(m_current);
+    return m_recorder.EndPage(m_current, Current().fonts);
 }
 
 CTextLayer::CTweenList* CMessageLayers::TweenList(const std::string& type) {
@@ -121,8 +137,9 @@ CTextLayer::CTweenList* CMessageLayers::TweenList(const std::string& type) {
         return &state.showTweens;
     if (type == "hide")
         return &state.hideTweens;
-    if (type == "backlog_down_in" || type == "backlog_down_out" || type == "backlog_up_in" || type == "backlog_up_out")
-        return &m_backlogTweens[type];
+    for (int which = 0; which < static_cast<int>(std::size(kBacklogTweenTypes)); ++which)
+        if (type == kBacklogTweenTypes[which])
+            return m_backlogTweenLists ? m_backlogTweenLists(which) : &m_backlogTweens[type];
     return nullptr;
 }
 

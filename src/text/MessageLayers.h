@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "script/EngineServices.h"
@@ -68,6 +69,18 @@ public:
     }
     // Appends the block to the current layer's page in progress, unless recorded blocks are being replayed.
     void Record(const CScriptBlock& block, bool restoring);
+    // Blocks other tags keep for a layer's page (the voice tags): each goes into the page before the next block the
+    // layer records, or before the page ends, in the order they were kept.
+    using CPendingBlocks = std::function<std::vector<CScriptBlock>(const std::string& layer)>;
+    void SetPendingBlocks(CPendingBlocks pending) { m_pendingBlocks = std::move(pending); }
+    // Ends the current layer's page and returns it, with the blocks still pending for it.
+    CMessagePageRecorder::CPage EndPage();
+    // The scetween types of the backlog's four scroll lists; a list is asked for by its index here.
+    static constexpr std::string_view kBacklogTweenTypes[] = {"backlog_down_in", "backlog_down_out", "backlog_up_in",
+                                                              "backlog_up_out"};
+    // Where the backlog's scroll lists are kept (they go with its pages); without it, here.
+    using CBacklogTweens = std::function<CTextLayer::CTweenList*(int which)>;
+    void SetBacklogTweens(CBacklogTweens lists) { m_backlogTweenLists = std::move(lists); }
     // The tween list a scetween type names ("in", "out", "show", "hide" of the current layer, or one of the
     // backlog's four scroll lists); null for an unknown type.
     CTextLayer::CTweenList* TweenList(const std::string& type);
@@ -85,6 +98,7 @@ private:
     CMessageLayerState& Create(const std::string& name);
     void PutInTree(const std::string& name, CMessageLayerState& state, bool inTree);
     void SetCurrentName(const std::string& name);
+    void RecordPending(const std::string& layer);
     bool NextBlockIsPageEnd() const;
 
     CTagContext m_context;
@@ -100,6 +114,8 @@ private:
     std::map<std::string, CTextLayer::CTweenList> m_backlogTweens;
     CShownGlyph m_glyph;
     CPageCommit m_pageCommit;
+    CPendingBlocks m_pendingBlocks;
+    CBacklogTweens m_backlogTweenLists;
 };
 
 } // namespace velmora

@@ -5,7 +5,9 @@
 #include "file/TextConvert.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace velmora {
 
@@ -31,6 +33,27 @@ constexpr std::string_view kIfWithoutEndIf =
 constexpr std::string_view kLoopWithoutEndLoop =
     "loop に対応する /loop が見つかりません。スクリプトの終わりまでを loop の中とみなします。";
 constexpr std::string_view kLuaClose = "[/lua]";
+
+// The bytes that usually begin a block ("[", newline, "@"), counted eight at a time.
+std::size_t CountBlockStarts(std::string_view text) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+    // The high bit of each byte that is zero, exactly (no carry crosses a byte).
+    const auto zeroBytes = [](std::uint64_t v) { return ~(((v & kLow7) + kLow7) | v | kLow7); };
+    std::size_t count = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        const std::uint64_t hits =
+            zeroBytes(word ^ (kOnes * '[')) | zeroBytes(word ^ (kOnes * '\n')) | zeroBytes(word ^ (kOnes * '@'));
+        // Each byte of hits >> 7 is 0 or 1; the multiplication sums them into the top byte.
+        count += static_cast<std::size_t>(((hits >> 7) * kOnes) >> 56);
+    }
+    for (; i < text.size(); ++i)
+        count += text[i] == '[' || text[i] == '\n' || text[i] == '@';
+    return count;
+}
 
 const std::string* Find(const CScriptParser::CParams& params, std::string_view name) {
     const auto it = params.find(name);
@@ -66,10 +89,7 @@ CParsedScript CVelmoraParser::ParseText(std::string_view text, int charCode, std
     parser.SetWarningSink(sink);
     // Most blocks start at a bracket, an "@" or a line, so their count bounds the block count closely enough to
     // spare the block vector its reallocations on large scripts.
-    std::size_t estimate = 0;
-    for (const char c : text)
-        estimate += c == '[' || c == '\n' || c == '@';
-    parser.m_result.m_blocks.reserve(estimate);
+    parser.m_result.m_blocks.reserve(CountBlockStarts(text));
     parser.SetTextView(text);
     parser.Parse();
     return parser.TakeResult();
@@ -180,23 +200,24 @@ void CVelmoraParser::OnLineEnd(std::string_view lastChar) {
 }
 
 void CVelmoraParser::EmitTag(std::string name, CParams params) {
-    if (!name.empty() && name[0] == '&') {
+    const std::string_view tag = name;
+    if (tag.starts_with('&')) {
         Directive(name, params);
         return;
     }
-    if (name == "if")
+    if (tag == "if")
         return If(std::move(params));
-    if (name == "elseif")
+    if (tag == "elseif")
         return ElseIf(std::move(params));
-    if (name == "else")
+    if (tag == "else")
         return Else();
-    if (name == "/if")
+    if (tag == "/if")
         return EndIf();
-    if (name == "loop")
+    if (tag == "loop")
         return Loop(std::move(params));
-    if (name == "/loop")
+    if (tag == "/loop")
         return EndLoop();
-    if (name == "lua") {
+    if (tag == "lua") {
         const int line = Line();
         params["script"] = ReadRawUntil(kLuaClose);
         Push(std::move(name), std::move(params), line);

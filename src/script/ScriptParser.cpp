@@ -201,7 +201,7 @@ void CScriptParser::RunLoop() {
 }
 
 // skip -> { tab | CR | [space] | [newline] | linecomment | blockcomment }
-CScriptParser::CSkipResult CScriptParser::Skip(bool spaces, bool newlines) {
+CScriptParser::CSkipResult CScriptParser::SkipAny(bool spaces, bool newlines) {
     CSkipResult result;
     while (!AtEnd()) {
         const char c = m_text[m_pos];
@@ -432,17 +432,23 @@ void CScriptParser::ParseBracketTag(char close) {
 // The collected pairs as one sorted parameter map built with a single allocation; a repeated name keeps its last
 // value.
 CScriptParser::CParams CScriptParser::TakePairs() {
-    // Insertion sort: stable, no temporary buffer, and tags have few parameters.
-    for (std::size_t i = 1; i < m_pairs.size(); ++i) {
-        for (std::size_t j = i; j > 0 && m_pairs[j].first < m_pairs[j - 1].first; --j)
-            std::swap(m_pairs[j], m_pairs[j - 1]);
+    // Positions are sorted rather than the pairs, so each string moves once; insertion sort is stable, needs no
+    // buffer, and tags have few parameters.
+    const std::size_t count = m_pairs.size();
+    m_order.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t j = i;
+        for (; j > 0 && m_pairs[i].first < m_pairs[m_order[j - 1]].first; --j)
+            m_order[j] = m_order[j - 1];
+        m_order[j] = i;
     }
     CParams::sequence_type sorted;
-    sorted.reserve(m_pairs.size());
-    for (std::size_t i = 0; i < m_pairs.size(); ++i) {
-        if (i + 1 < m_pairs.size() && m_pairs[i + 1].first == m_pairs[i].first)
+    sorted.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        auto& pair = m_pairs[m_order[k]];
+        if (k + 1 < count && m_pairs[m_order[k + 1]].first == pair.first)
             continue;
-        sorted.emplace_back(std::move(m_pairs[i].first), std::move(m_pairs[i].second));
+        sorted.emplace_back(std::move(pair.first), std::move(pair.second));
     }
     m_pairs.clear();
     CParams params;

@@ -34,25 +34,43 @@ constexpr std::string_view kLoopWithoutEndLoop =
     "loop に対応する /loop が見つかりません。スクリプトの終わりまでを loop の中とみなします。";
 constexpr std::string_view kLuaClose = "[/lua]";
 
-// The bytes that usually begin a block ("[", newline, "@"), counted eight at a time.
+// The bytes that usually begin a block ("[", newline, "@"), counted sixteen at a time in the compiler's vectors:
+// each lane counts its hits and the lanes are summed before one can overflow.
 std::size_t CountBlockStarts(std::string_view text) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-    // The high bit of each byte that is zero, exactly (no carry crosses a byte).
-    const auto zeroBytes = [](std::uint64_t v) { return ~(((v & kLow7) + kLow7) | v | kLow7); };
+    typedef unsigned char TBytes __attribute__((vector_size(16)));
     std::size_t count = 0;
     std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, sizeof word);
-        const std::uint64_t hits =
-            zeroBytes(word ^ (kOnes * '[')) | zeroBytes(word ^ (kOnes * '\n')) | zeroBytes(word ^ (kOnes * '@'));
-        // Each byte of hits >> 7 is 0 or 1; the multiplication sums them into the top byte.
-        count += static_cast<std::size_t>(((hits >> 7) * kOnes) >> 56);
+    while (i + sizeof(TBytes) <= text.size()) {
+        TBytes lanes = {};
+        for (int round = 0; round < 255 && i + sizeof(TBytes) <= text.size(); ++round, i += sizeof(TBytes)) {
+            TBytes bytes;
+            std::memcpy(&bytes, text.data() + i, sizeof bytes);
+            // A comparison gives -1 in each lane that matches.
+            lanes -= reinterpret_cast<TBytes>((bytes == '[') | (bytes == '\n') | (bytes == '@'));
+        }
+        for (std::size_t lane = 0; lane < sizeof(TBytes); ++lane)
+            count += lanes[lane];
     }
     for (; i < text.size(); ++i)
         count += text[i] == '[' || text[i] == '\n' || text[i] == '@';
     return count;
+}
+
+// A map of one parameter, allocated at its final size.
+CScriptParser::CParams OneParam(std::string_view name, std::string value) {
+    CScriptParser::CParams::sequence_type sequence;
+    sequence.reserve(1);
+    sequence.emplace_back(std::string(name), std::move(value));
+    CScriptParser::CParams params;
+    params.adopt_sequence(boost::container::ordered_unique_range, std::move(sequence));
+    return params;
+}
+
+// An empty map with room for the hidden index that a later tag adds.
+CScriptParser::CParams RoomForIndex() {
+    CScriptParser::CParams params;
+    params.reserve(1);
+    return params;
 }
 
 const std::string* Find(const CScriptParser::CParams& params, std::string_view name) {
@@ -123,10 +141,7 @@ void CVelmoraParser::Push(std::string name, CParams params, int line) {
 }
 
 void CVelmoraParser::PushHiddenJump(int target) {
-    CParams params;
-    if (target >= 0)
-        params.emplace(std::string(kHiddenIndex), std::to_string(target));
-    Push(std::string(kHiddenGoto), std::move(params), 0);
+    Push(std::string(kHiddenGoto), target >= 0 ? OneParam(kHiddenIndex, std::to_string(target)) : RoomForIndex(), 0);
 }
 
 void CVelmoraParser::SetHiddenIndex(int block, int target) {
@@ -173,9 +188,7 @@ void CVelmoraParser::OnLineTag(std::string name, CItems items) {
 }
 
 void CVelmoraParser::OnText(std::string text) {
-    CParams params;
-    params.emplace(std::string(kPrintData), std::move(text));
-    Push(std::string(kPrintTag), std::move(params), Line());
+    Push(std::string(kPrintTag), OneParam(kPrintData, std::move(text)), Line());
 }
 
 void CVelmoraParser::OnBlankLine() {

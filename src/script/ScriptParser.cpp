@@ -142,9 +142,9 @@ void CScriptParser::RebuildClasses() {
         if (m_tagClose[b] || m_oneChar[b])
             m_class[b] |= kStop;
     }
-    m_class['\n'] |= kStop | kNewline;
-    m_class['\t'] |= kSkipStart;
-    m_class['\r'] |= kSkipStart;
+    m_class[static_cast<unsigned char>('\n')] |= kStop | kNewline;
+    m_class[static_cast<unsigned char>('\t')] |= kSkipStart;
+    m_class[static_cast<unsigned char>('\r')] |= kSkipStart;
     for (const auto& marker : m_lineComments)
         m_class[static_cast<unsigned char>(marker[0])] |= kSkipStart;
     for (const auto& [start, end] : m_blockComments)

@@ -139,8 +139,8 @@ void BM_Mount20000Entries(benchmark::State& state) {
 }
 
 // Arguments: format, entry size in KiB (16 MiB in all). Formats 9 and 5 scramble the entry data, 6 does not; the
-// plain read of each archive file is the reference. Each entry costs an open of the archive file, so small
-// entries pay more per byte.
+// plain read of each archive file is the reference. Entries are read from the archive file opened at mount; small
+// entries still pay one positioned read each.
 BENCHMARK(BM_ReadArchiveFilePlainly)->Args({9, 256})->Args({9, 1024})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEveryEntryThroughPackFile)
     ->Args({9, 256})

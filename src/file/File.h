@@ -37,6 +37,8 @@ public:
     virtual const std::string& Name() const { return m_name; }
 
     bool IsOpen() const { return m_stream != nullptr; }
+    // The open stream, for holders that keep it beyond this object (null when closed).
+    const FilePtr& Stream() const { return m_stream; }
 
 protected:
     void CopyStateFrom(const CFile& other);

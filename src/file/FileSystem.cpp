@@ -176,6 +176,24 @@ FilePtr OpenForReading(std::string_view name, int charCode) {
     return stream;
 }
 
+std::size_t ReadAt(const FilePtr& stream, void* buffer, std::size_t length, std::int64_t offset) {
+    if (!stream || offset < 0)
+        return 0;
+    const int descriptor = ::fileno(stream.get());
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::size_t got = 0;
+    while (got < length) {
+        const ::ssize_t read =
+            ::pread(descriptor, out + got, length - got, static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            break;
+        got += static_cast<std::size_t>(read);
+    }
+    return got;
+}
+
 bool CreateFileForWriting(std::string_view name, FilePtr& outStream, int charCode) {
     outStream.reset();
     const std::string path = OsPath(name, charCode);

@@ -24,6 +24,10 @@ std::string OsPath(std::string_view name, int charCode = GetProcessCharCode());
 // Opens an engine name for binary reading; null when it is missing or not a regular file.
 FilePtr OpenForReading(std::string_view name, int charCode = GetProcessCharCode());
 
+// Reads up to `length` bytes at byte `offset` of an open stream without using or moving the stream's position, so
+// several readers (on several threads) can share one stream. Fewer bytes only at the end of the file or on an error.
+std::size_t ReadAt(const FilePtr& stream, void* buffer, std::size_t length, std::int64_t offset);
+
 // Creates (truncates) a file for binary writing, creating every missing parent folder first; true on failure.
 [[nodiscard]] bool CreateFileForWriting(std::string_view name, FilePtr& outStream, int charCode = GetProcessCharCode());
 [[nodiscard]] bool CreateFileForWriting(std::string_view name, int charCode = GetProcessCharCode());

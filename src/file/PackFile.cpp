@@ -67,14 +67,18 @@ void CPackFile::ResetState() {
 
 std::shared_ptr<CFile> CPackFile::Clone(bool copyState) const {
     auto copy = std::make_shared<CPackFile>();
-    if (copyState) {
-        copy->CopyStateFrom(*this);
-        copy->m_info = m_info;
-        copy->m_archive = m_archive;
-        copy->m_keyRecord = m_keyRecord;
-        copy->m_raw = m_raw;
-    }
+    if (copyState)
+        copy->CopyPackStateFrom(*this);
     return copy;
+}
+
+void CPackFile::CopyPackStateFrom(const CPackFile& other) {
+    CopyStateFrom(other);
+    m_info = other.m_info;
+    m_archive = other.m_archive;
+    m_keyRecord = other.m_keyRecord;
+    m_position = other.m_position;
+    m_raw = other.m_raw;
 }
 
 namespace {
@@ -187,47 +191,59 @@ bool CPackFile::OpenEntry(const std::shared_ptr<CPackFileInfo>& archive, const s
 
 bool CPackFile::OpenLocation(const CFileInfo& info, const std::shared_ptr<CPackFileInfo>& archive,
                              const std::string& requestedName) {
-    if (CFile::Open(info.m_archivePath))
+    const CPackFileInfo& holder = archive->RecordFor(info.m_archivePath);
+    // The archive file was opened when it was mounted; an entry open costs no system call.
+    if (!holder.m_stream)
         return true;
+    m_stream = holder.m_stream;
     m_info = info;
     m_archive = archive;
-    m_keyRecord = &archive->RecordFor(info.m_archivePath);
+    m_keyRecord = &holder;
+    m_position = std::make_shared<std::int64_t>(0);
     m_name = requestedName;
-    if (CFile::Seek(info.m_offset, kSeekSet)) {
-        Close();
-        return true;
-    }
     return false;
 }
 
 std::size_t CPackFile::Read(void* buffer, std::size_t length) {
     if (!m_stream)
         return 0;
+    if (IsEntry())
+        return ReadEntry(buffer, length);
     const std::int64_t position = Tell();
     if (position < 0)
         return 0;
     const std::int64_t left = static_cast<std::int64_t>(m_info.m_size) - position;
     const std::size_t wanted = std::min<std::size_t>(length, static_cast<std::size_t>(std::max<std::int64_t>(left, 0)));
-    const std::size_t got = CFile::Read(buffer, wanted);
-    if (got && !m_raw && m_keyRecord && m_keyRecord->m_scrambled)
+    return CFile::Read(buffer, wanted);
+}
+
+std::size_t CPackFile::ReadEntry(void* buffer, std::size_t length) {
+    std::int64_t& position = *m_position;
+    if (position < 0 || position > m_info.m_size)
+        return 0;
+    const std::size_t wanted = std::min<std::size_t>(length, static_cast<std::size_t>(m_info.m_size - position));
+    const std::size_t got = ReadAt(m_stream, buffer, wanted, m_info.m_offset + position);
+    if (got && !m_raw && m_keyRecord->m_scrambled)
         XorWithKey(buffer, got, m_keyRecord->m_key, static_cast<std::uint64_t>(position));
+    position += static_cast<std::int64_t>(got);
     return got;
 }
 
 int CPackFile::Seek(std::int64_t offset, int origin) {
     if (!m_stream)
         return -1;
-    const std::int64_t start = m_info.m_offset;
-    const std::int64_t end = start + m_info.m_size;
+    if (IsEntry())
+        return SeekEntry(offset, origin);
+    const std::int64_t end = m_info.m_size;
     switch (origin) {
     case kSeekSet:
-        return CFile::Seek(start + offset, kSeekSet);
+        return CFile::Seek(offset, kSeekSet);
     case kSeekEnd:
         return CFile::Seek(end + offset, kSeekSet);
     case kSeekCurrent: {
         const std::int64_t target = CFile::Tell() + offset;
-        // Outside the entry the position is left alone and the call still reports success.
-        if (target < start || target > end)
+        // Outside the file the position is left alone and the call still reports success.
+        if (target < 0 || target > end)
             return 0;
         return CFile::Seek(target, kSeekSet);
     }
@@ -236,10 +252,38 @@ int CPackFile::Seek(std::int64_t offset, int origin) {
     }
 }
 
+int CPackFile::SeekEntry(std::int64_t offset, int origin) {
+    const std::int64_t size = m_info.m_size;
+    std::int64_t target = 0;
+    switch (origin) {
+    case kSeekSet:
+        target = offset;
+        break;
+    case kSeekEnd:
+        if (__builtin_add_overflow(size, offset, &target))
+            return -1;
+        break;
+    case kSeekCurrent:
+        // Outside the entry the position is left alone and the call still reports success.
+        if (__builtin_add_overflow(*m_position, offset, &target) || target < 0 || target > size)
+            return 0;
+        break;
+    default:
+        return -1;
+    }
+    // As with the archive file's own position, no place before the file's first byte exists; past the entry's end
+    // is allowed, reads there return nothing.
+    std::int64_t absolute = 0;
+    if (__builtin_add_overflow(static_cast<std::int64_t>(m_info.m_offset), target, &absolute) || absolute < 0)
+        return -1;
+    *m_position = target;
+    return 0;
+}
+
 std::int64_t CPackFile::Tell() {
     if (!m_stream)
         return -1;
-    const std::int64_t position = CFile::Tell() - m_info.m_offset;
+    const std::int64_t position = IsEntry() ? *m_position : CFile::Tell();
     return (position < 0 || position > m_info.m_size) ? -1 : position;
 }
 
@@ -253,6 +297,7 @@ int CPackFile::Close() {
     m_info = CFileInfo();
     m_archive.reset();
     m_keyRecord = nullptr;
+    m_position.reset();
     return CFile::Close();
 }
 

@@ -51,6 +51,9 @@ public:
         bool m_scrambled = false;
         TPackKey m_key{};
         std::vector<std::shared_ptr<CPackFileInfo>> m_patches;
+        // The archive file, opened once at mount and shared by every entry reader: they read with positioned
+        // reads at their own positions, so readers on several threads never move one another.
+        FilePtr m_stream;
     };
 
     CPackFile() = default;
@@ -96,10 +99,22 @@ protected:
     [[nodiscard]] bool FindInFolderArchives(const std::string& name, CFileInfo& outInfo,
                                             std::shared_ptr<CPackFileInfo>& outArchive);
 
+    // Takes over another pack file's open entry or loose file; the two then share one position, as they share one
+    // stream.
+    void CopyPackStateFrom(const CPackFile& other);
+
     CFileInfo m_info;
     std::shared_ptr<CPackFileInfo> m_archive;
     const CPackFileInfo* m_keyRecord = nullptr;
+    // Position within an archive entry, shared with copies taken with their state (a loose file keeps its position
+    // in its own stream); like a file position it may lie outside the entry after a seek.
+    std::shared_ptr<std::int64_t> m_position;
     bool m_raw = false;
+
+private:
+    bool IsEntry() const { return m_archive != nullptr; }
+    std::size_t ReadEntry(void* buffer, std::size_t length);
+    int SeekEntry(std::int64_t offset, int origin);
 };
 
 } // namespace velmora

@@ -179,7 +179,11 @@ std::shared_ptr<CPackFile::CPackFileInfo> ReadArchive(const std::string& path) {
     record->m_path = path;
     const bool failed =
         version == 0 ? ReadFixedRecords(file, path, start, *record) : ReadSerializedIndex(file, path, version, *record);
-    return failed ? nullptr : record;
+    if (failed)
+        return nullptr;
+    // Entries are read from this same stream with positioned reads; it stays open while the record lives.
+    record->m_stream = file.Stream();
+    return record;
 }
 
 // The numbers n for which "%s.%03d" may exist beside the archive, in ascending order. One folder listing

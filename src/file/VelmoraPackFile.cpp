@@ -10,13 +10,8 @@ using pack::State;
 
 std::shared_ptr<CFile> CVelmoraPackFile::Clone(bool copyState) const {
     auto copy = std::make_shared<CVelmoraPackFile>();
-    if (copyState) {
-        copy->CopyStateFrom(*this);
-        copy->m_info = m_info;
-        copy->m_archive = m_archive;
-        copy->m_keyRecord = m_keyRecord;
-        copy->m_raw = m_raw;
-    }
+    if (copyState)
+        copy->CopyPackStateFrom(*this);
     return copy;
 }
 

@@ -4,6 +4,7 @@
 #include "file/CharCode.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace velmora {
 
@@ -141,9 +142,9 @@ void CScriptParser::RebuildClasses() {
         if (m_tagClose[b] || m_oneChar[b])
             m_class[b] |= kStop;
     }
-    m_class['\n'] |= kStop | kNewline;
-    m_class['\t'] |= kSkipStart;
-    m_class['\r'] |= kSkipStart;
+    m_class[static_cast<unsigned char>('\n')] |= kStop | kNewline;
+    m_class[static_cast<unsigned char>('\t')] |= kSkipStart;
+    m_class[static_cast<unsigned char>('\r')] |= kSkipStart;
     for (const auto& marker : m_lineComments)
         m_class[static_cast<unsigned char>(marker[0])] |= kSkipStart;
     for (const auto& [start, end] : m_blockComments)
@@ -200,7 +201,7 @@ void CScriptParser::RunLoop() {
 }
 
 // skip -> { tab | CR | [space] | [newline] | linecomment | blockcomment }
-CScriptParser::CSkipResult CScriptParser::Skip(bool spaces, bool newlines) {
+CScriptParser::CSkipResult CScriptParser::SkipAny(bool spaces, bool newlines) {
     CSkipResult result;
     while (!AtEnd()) {
         const char c = m_text[m_pos];
@@ -278,18 +279,46 @@ void CScriptParser::TakeChar(std::string& out) {
     m_pos += length;
 }
 
+namespace {
+
+// The bytes that end a token, as a 256-bit set: built once per token, tested once per character.
+class CByteSet {
+public:
+    explicit CByteSet(std::string_view bytes) {
+        for (const char c : bytes)
+            m_bits[static_cast<unsigned char>(c) >> 6] |= std::uint64_t{1} << (c & 63);
+    }
+    bool Has(unsigned char c) const { return (m_bits[c >> 6] >> (c & 63)) & 1; }
+
+private:
+    std::uint64_t m_bits[4] = {};
+};
+
+} // namespace
+
 // token -> { escape byte | char } up to a terminator, the end, or anything skipping would remove
 void CScriptParser::ReadToken(std::string_view terminators, std::string& out) {
+    const CByteSet stop(terminators);
     while (!AtEnd()) {
         const unsigned char c = static_cast<unsigned char>(m_text[m_pos]);
-        bool terminator = false;
-        for (const char t : terminators)
-            terminator |= static_cast<char>(c) == t;
-        if (terminator)
+        if (stop.Has(c))
             break;
-        if ((m_class[c] & kSkipStart) && WouldSkip(m_pos))
+        const unsigned char cls = m_class[c];
+        if (cls == kPlain) {
+            // Plain bytes and whole multibyte characters up to the next terminator or rule are copied as one span.
+            const std::size_t start = m_pos;
+            for (unsigned char b = c; m_class[b] == kPlain && !stop.Has(b);) {
+                m_pos += m_trail[b] ? CharSize(m_pos) : 1;
+                if (AtEnd())
+                    break;
+                b = static_cast<unsigned char>(m_text[m_pos]);
+            }
+            out.append(m_text.data() + start, m_pos - start);
+            continue;
+        }
+        if ((cls & kSkipStart) && WouldSkip(m_pos))
             break;
-        if (m_class[c] & kEscape) {
+        if (cls & kEscape) {
             if (++m_pos >= m_text.size())
                 break;
         }
@@ -299,17 +328,31 @@ void CScriptParser::ReadToken(std::string_view terminators, std::string& out) {
 
 // quoted -> { escape byte | char } closing; true when the closing byte was found (and consumed)
 bool CScriptParser::ReadUpTo(char closing, std::string& out) {
+    const auto close = static_cast<unsigned char>(closing);
     while (!AtEnd()) {
         const unsigned char c = static_cast<unsigned char>(m_text[m_pos]);
-        if (c == static_cast<unsigned char>(closing)) {
+        if (c == close) {
             ++m_pos;
             return true;
         }
         if (m_class[c] & kEscape) {
             if (++m_pos >= m_text.size())
                 break;
+            TakeChar(out);
+            continue;
         }
-        TakeChar(out);
+        // Everything but the closing byte, an escape and a newline (which counts a line) is copied as one span.
+        const std::size_t start = m_pos;
+        for (unsigned char b = c; b != close && b != '\n' && !(m_class[b] & kEscape);) {
+            m_pos += m_trail[b] ? CharSize(m_pos) : 1;
+            if (AtEnd())
+                break;
+            b = static_cast<unsigned char>(m_text[m_pos]);
+        }
+        if (m_pos == start)
+            TakeChar(out);
+        else
+            out.append(m_text.data() + start, m_pos - start);
     }
     return false;
 }
@@ -389,17 +432,23 @@ void CScriptParser::ParseBracketTag(char close) {
 // The collected pairs as one sorted parameter map built with a single allocation; a repeated name keeps its last
 // value.
 CScriptParser::CParams CScriptParser::TakePairs() {
-    // Insertion sort: stable, no temporary buffer, and tags have few parameters.
-    for (std::size_t i = 1; i < m_pairs.size(); ++i) {
-        for (std::size_t j = i; j > 0 && m_pairs[j].first < m_pairs[j - 1].first; --j)
-            std::swap(m_pairs[j], m_pairs[j - 1]);
+    // Positions are sorted rather than the pairs, so each string moves once; insertion sort is stable, needs no
+    // buffer, and tags have few parameters.
+    const std::size_t count = m_pairs.size();
+    m_order.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t j = i;
+        for (; j > 0 && m_pairs[i].first < m_pairs[m_order[j - 1]].first; --j)
+            m_order[j] = m_order[j - 1];
+        m_order[j] = i;
     }
     CParams::sequence_type sorted;
-    sorted.reserve(m_pairs.size());
-    for (std::size_t i = 0; i < m_pairs.size(); ++i) {
-        if (i + 1 < m_pairs.size() && m_pairs[i + 1].first == m_pairs[i].first)
+    sorted.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        auto& pair = m_pairs[m_order[k]];
+        if (k + 1 < count && m_pairs[m_order[k + 1]].first == pair.first)
             continue;
-        sorted.emplace_back(std::move(m_pairs[i].first), std::move(m_pairs[i].second));
+        sorted.emplace_back(std::move(pair.first), std::move(pair.second));
     }
     m_pairs.clear();
     CParams params;

@@ -89,7 +89,16 @@ private:
     bool IsTrailByte(unsigned char b) const;
     std::size_t CharSize(std::size_t pos) const;
     void RunLoop();
-    CSkipResult Skip(bool spaces, bool newlines);
+    // Most places hold nothing to skip; they are answered here without a call.
+    CSkipResult Skip(bool spaces, bool newlines) {
+        if (AtEnd())
+            return {};
+        const unsigned char c = static_cast<unsigned char>(m_text[m_pos]);
+        if (!(m_class[c] & kSkipStart) && !(spaces && c == ' ') && !(newlines && c == '\n'))
+            return {};
+        return SkipAny(spaces, newlines);
+    }
+    CSkipResult SkipAny(bool spaces, bool newlines);
     bool WouldSkip(std::size_t pos) const;
     std::size_t CommentAt(std::size_t pos, bool& outBlock, std::size_t& outIndex) const;
     void TakeChar(std::string& out);
@@ -126,6 +135,7 @@ private:
 
     // Scratch buffers reused by every tag and text run.
     std::vector<std::pair<std::string, std::string>> m_pairs;
+    std::vector<std::size_t> m_order;
     std::string m_textBuffer;
 
     std::vector<std::string> m_warnings;

@@ -5,7 +5,9 @@
 #include "file/TextConvert.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace velmora {
 
@@ -31,6 +33,45 @@ constexpr std::string_view kIfWithoutEndIf =
 constexpr std::string_view kLoopWithoutEndLoop =
     "loop に対応する /loop が見つかりません。スクリプトの終わりまでを loop の中とみなします。";
 constexpr std::string_view kLuaClose = "[/lua]";
+
+// The bytes that usually begin a block ("[", newline, "@"), counted sixteen at a time in the compiler's vectors:
+// each lane counts its hits and the lanes are summed before one can overflow.
+std::size_t CountBlockStarts(std::string_view text) {
+    typedef unsigned char TBytes __attribute__((vector_size(16)));
+    std::size_t count = 0;
+    std::size_t i = 0;
+    while (i + sizeof(TBytes) <= text.size()) {
+        TBytes lanes = {};
+        for (int round = 0; round < 255 && i + sizeof(TBytes) <= text.size(); ++round, i += sizeof(TBytes)) {
+            TBytes bytes;
+            std::memcpy(&bytes, text.data() + i, sizeof bytes);
+            // A comparison gives -1 in each lane that matches.
+            lanes -= reinterpret_cast<TBytes>((bytes == '[') | (bytes == '\n') | (bytes == '@'));
+        }
+        for (std::size_t lane = 0; lane < sizeof(TBytes); ++lane)
+            count += lanes[lane];
+    }
+    for (; i < text.size(); ++i)
+        count += text[i] == '[' || text[i] == '\n' || text[i] == '@';
+    return count;
+}
+
+// A map of one parameter, allocated at its final size.
+CScriptParser::CParams OneParam(std::string_view name, std::string value) {
+    CScriptParser::CParams::sequence_type sequence;
+    sequence.reserve(1);
+    sequence.emplace_back(std::string(name), std::move(value));
+    CScriptParser::CParams params;
+    params.adopt_sequence(boost::container::ordered_unique_range, std::move(sequence));
+    return params;
+}
+
+// An empty map with room for the hidden index that a later tag adds.
+CScriptParser::CParams RoomForIndex() {
+    CScriptParser::CParams params;
+    params.reserve(1);
+    return params;
+}
 
 const std::string* Find(const CScriptParser::CParams& params, std::string_view name) {
     const auto it = params.find(name);
@@ -66,10 +107,7 @@ CParsedScript CVelmoraParser::ParseText(std::string_view text, int charCode, std
     parser.SetWarningSink(sink);
     // Most blocks start at a bracket, an "@" or a line, so their count bounds the block count closely enough to
     // spare the block vector its reallocations on large scripts.
-    std::size_t estimate = 0;
-    for (const char c : text)
-        estimate += c == '[' || c == '\n' || c == '@';
-    parser.m_result.m_blocks.reserve(estimate);
+    parser.m_result.m_blocks.reserve(CountBlockStarts(text));
     parser.SetTextView(text);
     parser.Parse();
     return parser.TakeResult();
@@ -103,10 +141,7 @@ void CVelmoraParser::Push(std::string name, CParams params, int line) {
 }
 
 void CVelmoraParser::PushHiddenJump(int target) {
-    CParams params;
-    if (target >= 0)
-        params.emplace(std::string(kHiddenIndex), std::to_string(target));
-    Push(std::string(kHiddenGoto), std::move(params), 0);
+    Push(std::string(kHiddenGoto), target >= 0 ? OneParam(kHiddenIndex, std::to_string(target)) : RoomForIndex(), 0);
 }
 
 void CVelmoraParser::SetHiddenIndex(int block, int target) {
@@ -153,9 +188,7 @@ void CVelmoraParser::OnLineTag(std::string name, CItems items) {
 }
 
 void CVelmoraParser::OnText(std::string text) {
-    CParams params;
-    params.emplace(std::string(kPrintData), std::move(text));
-    Push(std::string(kPrintTag), std::move(params), Line());
+    Push(std::string(kPrintTag), OneParam(kPrintData, std::move(text)), Line());
 }
 
 void CVelmoraParser::OnBlankLine() {
@@ -180,23 +213,24 @@ void CVelmoraParser::OnLineEnd(std::string_view lastChar) {
 }
 
 void CVelmoraParser::EmitTag(std::string name, CParams params) {
-    if (!name.empty() && name[0] == '&') {
+    const std::string_view tag = name;
+    if (tag.starts_with('&')) {
         Directive(name, params);
         return;
     }
-    if (name == "if")
+    if (tag == "if")
         return If(std::move(params));
-    if (name == "elseif")
+    if (tag == "elseif")
         return ElseIf(std::move(params));
-    if (name == "else")
+    if (tag == "else")
         return Else();
-    if (name == "/if")
+    if (tag == "/if")
         return EndIf();
-    if (name == "loop")
+    if (tag == "loop")
         return Loop(std::move(params));
-    if (name == "/loop")
+    if (tag == "/loop")
         return EndLoop();
-    if (name == "lua") {
+    if (tag == "lua") {
         const int line = Line();
         params["script"] = ReadRawUntil(kLuaClose);
         Push(std::move(name), std::move(params), line);

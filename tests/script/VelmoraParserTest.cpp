@@ -56,6 +56,14 @@ TEST(VelmoraParser, BracketTagsGiveNamedAndPositionalParameters) {
         {"[l][r]", "l@1 | r@1", ""},
         {"@", "@@1", ""},
         {"[l]@[r]", "l@1 | @@1 | r@1", ""},
+        // Names and values are copied in runs: escapes, multibyte characters and newlines inside them still count.
+        {"[あ い=うえ]", "あ(い=うえ)@1", ""},
+        {"[a v=あ\\ い]", "a(v=あ い)@1", ""},
+        {"[a v=x\\\ny]", "a(v=x\ny)@2", ""},
+        {"[a v=\"x\ny\"]", "a(v=x\ny)@2", ""},
+        {"[a v=\"あ\\\"い\"]", "a(v=あ\"い)@1", ""},
+        {"[a v=x/y w=1]", "a(v=x/y,w=1)@1", ""},
+        {"[a b c b=1 b=2 a=0]", "a(0=b,1=c,a=0,b=2)@1", ""},
     });
 }
 

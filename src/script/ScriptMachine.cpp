@@ -317,7 +317,11 @@ int CVelmora::PollWaitKeys() {
 
 bool CVelmora::EndDebugSkip() {
     m_debugSkipTarget = 0;
-    RunLuaHook(ILuaService::kHookDebugSkipOut);
+    // The round trip through the save data runs the onDebugSkipOut handler itself, after the rebuild.
+    if (m_saves)
+        m_saves->DebugSkipRoundTrip();
+    else
+        RunLuaHook(ILuaService::kHookDebugSkipOut);
     return true;
 }
 

@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 // the text goes on in the same layer and in a new one.
 constexpr const char* kStateScript = R"([fontdefault face=IPAGothic size=16 color=0xFFFFFF]
 [lyc id=bg color=0xFF203040 width=320 height=240]
+[flip]
 [chgmsg id=message]
 [font left=4 top=4 width=150 height=230]
 [indent pair=「」]
@@ -34,13 +35,16 @@ constexpr const char* kStateScript = R"([fontdefault face=IPAGothic size=16 colo
 「Page two, begun
 [prohibit head=x]
 [save file=state.dat]
-[print data="and wrapped after the save by xxxx」"]@
-[var name=advanced1 data=1]
-@
-[var name=advanced2 data=1]
+[print data="and wrapped after the save by xxxx」"]
 [chgmsg id=second layered=1]
 [font left=164 top=4 width=150 height=230]
 [print data="A new layer in the default font"]
+[/chgmsg]
+[flip]
+@
+[var name=advanced1 data=1]
+@
+[var name=advanced2 data=1]
 [stop]
 *pushed
 [var name=pushed data=1]

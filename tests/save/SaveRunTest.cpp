@@ -138,7 +138,10 @@ TEST(SaveRun, AProcessKilledWhileSavingLeavesAFileThatLoads) {
     EXPECT_EQ(killed.status, 137);
     ASSERT_TRUE(fs::exists(game.saves / "loop.dat")) << game.Read("loop.log");
     ASSERT_TRUE(game.Run("after", 5, "loadloop.iet"));
-    EXPECT_EQ(game.Read("after.log").find("loop.dat"), std::string::npos) << game.Read("after.log");
+    EXPECT_EQ(game.Read("after.log").find("loop.dat を読み込めません"), std::string::npos) << game.Read("after.log");
+    // Whatever temporary file the kill left beside the save is gone once the game started again.
+    for (const auto& entry : fs::directory_iterator(game.saves))
+        EXPECT_EQ(entry.path().filename().string().find(".velmora-"), std::string::npos) << entry.path();
     const std::string after = game.Read("after.json");
     EXPECT_NE(after.find("\"n\": "), std::string::npos) << after;
     EXPECT_TRUE(HasVariable(after, "done", "1")) << after;

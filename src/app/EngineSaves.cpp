@@ -212,6 +212,10 @@ void CEngineSaves::CaptureGame(CGameRecord& outRecord) {
 
 void CEngineSaves::CaptureMessages(CGameRecord& outRecord) {
     CaptureMessageLayers(m_messages.Layers(), outRecord);
+    // A message layer taken out of the tree by lydel stays a message layer but is no longer shown: a loaded game
+    // must not put it back.
+    const auto& root = m_display.Stage().GetRoot();
+    std::erase_if(outRecord.recreateLayers, [&root](const std::string& name) { return !root || !root->GetChild(name); });
     outRecord.fontInit = m_messages.DefaultFontBlock();
     CaptureLayoutBlocks(m_messages.Layers(), m_data->Blocks());
     outRecord.messageLayer = m_messages.CurrentName();

@@ -212,10 +212,6 @@ void CEngineSaves::CaptureGame(CGameRecord& outRecord) {
 
 void CEngineSaves::CaptureMessages(CGameRecord& outRecord) {
     CaptureMessageLayers(m_messages.Layers(), outRecord);
-    // A message layer taken out of the tree by lydel stays a message layer but is no longer shown: a loaded game
-    // must not put it back.
-    const auto& root = m_display.Stage().GetRoot();
-    std::erase_if(outRecord.recreateLayers, [&root](const std::string& name) { return !root || !root->GetChild(name); });
     outRecord.fontInit = m_messages.DefaultFontBlock();
     CaptureLayoutBlocks(m_messages.Layers(), m_data->Blocks());
     outRecord.messageLayer = m_messages.CurrentName();
@@ -233,6 +229,13 @@ void CEngineSaves::CaptureMessages(CGameRecord& outRecord) {
         if (!page->startFonts.empty())
             outRecord.fontStacks[name].assign(page->startFonts.begin(), page->startFonts.end());
     }
+    // A message layer that stood in the tree until lydel took it out is no longer shown, though it remains a
+    // message layer; made again by a loaded game it would show outside the tree, so it is left out (a later chgmsg
+    // makes it afresh).
+    const auto& root = m_display.Stage().GetRoot();
+    for (const auto& [name, state] : m_messages.Layers())
+        if (state.inTree && (!root || !root->GetChild(name)) && name != m_messages.CurrentName())
+            ForgetMessageLayer(name, outRecord, blocks);
 }
 
 void CEngineSaves::ResetForLoad() {

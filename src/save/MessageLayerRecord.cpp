@@ -1,6 +1,7 @@
 // Message layer states to and from the game record.
 #include "save/MessageLayerRecord.h"
 
+#include <algorithm>
 #include <array>
 #include <type_traits>
 #include <utility>
@@ -42,6 +43,18 @@ void CaptureMessageLayers(const std::map<std::string, CMessageLayerState>& layer
         if (state.inTree)
             outRecord.recreateLayers.push_back(name);
     }
+}
+
+void ForgetMessageLayer(const std::string& name, CGameRecord& record, CBlockCollections& blocks) {
+    std::erase(record.recreateLayers, name);
+    record.fontStacks.erase(name);
+    for (CGameRecord::CTweenStates* tweens : {&record.inTweens, &record.outTweens, &record.showTweens, &record.hideTweens})
+        tweens->erase(name);
+    record.glyphs.erase(name);
+    record.icons.erase(name);
+    blocks.textReplay.erase(name);
+    for (const auto& [tag, map] : LayoutMaps(blocks))
+        map->erase(name);
 }
 
 void RestoreMessageLayer(const CGameRecord& record, const std::string& name, CMessageLayerState& state) {

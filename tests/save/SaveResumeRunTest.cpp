@@ -169,6 +169,38 @@ TEST(SaveResumeRun, MusicSavedDuringACrossFadePlaysOnInTheLoadingProcessAndItsNe
     EXPECT_NEAR(Level(again, 2.0, 3.0), loud, 0.05 * loud) << game.Read("again.log");
 }
 
+TEST(SaveResumeRun, ADebugSkipRebuildsWhatItHeldBackThroughTheSaveData) {
+    CRunGame game;
+    game.dir.Write("game/sound/loud.wav", SineWave(0.5, 440));
+    // The skip runs past the music and a picture, which it only notes; at its target the game is written to memory
+    // and rebuilt, which plays the music and loads the picture, and then the handler runs.
+    game.dir.Write("game/main.iet", R"([lua]
+local e = ...
+function skip(e) e:debugSkip{label = "target"} end
+function out(e) e:tag{"var", name = "skipped", data = "1"} end
+e:setEventHandler{onDebugSkipOut = "out"}
+[/lua]
+[calllua function=skip]
+[splay file=sound/loud]
+[lyc id=bg color=0xFFFF0000 width=320 height=240]
+[flip]
+@
+*target
+[var name=arrived data=1]
+@
+)");
+    ASSERT_TRUE(game.Run("skip", 60, {}, {"-soundout", (game.dir / "skip.wav").string()}));
+    const std::string state = game.Read("skip.json");
+    EXPECT_TRUE(HasVariable(state, "skipped", "1")) << state << game.Read("skip.log");
+    EXPECT_EQ(state.find("\"arrived\""), std::string::npos) << state;
+    EXPECT_NEAR(Level(game.Read("skip.wav"), 0.5, 1.0), 0.5 / std::sqrt(2.0), 0.05) << game.Read("skip.log");
+    // The whole screen is the red picture.
+    CRunGame red;
+    red.dir.Write("game/main.iet", "[lyc id=bg color=0xFFFF0000 width=320 height=240]\n[flip]\n[stop]\n");
+    ASSERT_TRUE(red.Run("red", 60));
+    EXPECT_EQ(game.Read("skip.png"), red.Read("red.png"));
+}
+
 TEST(SaveResumeRun, AGameSavedTwoCallsDeepReturnsThroughBothFilesAfterLoad) {
     CRunGame game;
     game.dir.Write("game/main.iet", "[var name=depth data=0]\n[call file=sub.iet label=inner]\n"

@@ -85,10 +85,10 @@ void CEngineSaves::Register(const CTagContext& context) {
                          CScriptBlock::CParams params = block.Params();
                          params.erase("file");
                          const char* tag = block.HasParam("type") ? "trans" : "flip";
-                         engine.Execute(CScriptBlock(tag, block.HasParam("type") ? std::move(params)
-                                                                                   : CScriptBlock::CParams(),
-                                                     block.Line()),
-                                        false);
+                         engine.Execute(
+                             CScriptBlock(tag, block.HasParam("type") ? std::move(params) : CScriptBlock::CParams(),
+                                          block.Line()),
+                             false);
                      });
     context.tags.Add("autosave", {"allow"}, [&engine](const CScriptBlock& block, bool) {
         engine.SetAutosaveMode(AutosaveModeOf(block, engine.SwitchState().autosaveMode));

@@ -12,8 +12,8 @@
 
 #include "display/AnimationLayer.h"
 #include "display/LayerCommandLog.h"
-#include "script/ScriptBlock.h"
 #include "script/IEngineModes.h"
+#include "script/ScriptBlock.h"
 #include "script/TagContext.h"
 #include "script/TagRegistry.h"
 

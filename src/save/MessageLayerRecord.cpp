@@ -12,11 +12,10 @@ namespace {
 
 // The record's three maps of layout blocks with the tag each keeps.
 template <class Record> auto LayoutMaps(Record& blocks) {
-    using CMap = std::conditional_t<std::is_const_v<Record>, const CBlockCollections::CBlockMap,
-                                    CBlockCollections::CBlockMap>;
-    return std::array<std::pair<const char*, CMap*>, 3>{{{"prohibit", &blocks.firstReplayed},
-                                                         {"indent", &blocks.secondReplayed},
-                                                         {"wordparts", &blocks.layout}}};
+    using CMap =
+        std::conditional_t<std::is_const_v<Record>, const CBlockCollections::CBlockMap, CBlockCollections::CBlockMap>;
+    return std::array<std::pair<const char*, CMap*>, 3>{
+        {{"prohibit", &blocks.firstReplayed}, {"indent", &blocks.secondReplayed}, {"wordparts", &blocks.layout}}};
 }
 
 } // namespace
@@ -48,7 +47,8 @@ void CaptureMessageLayers(const std::map<std::string, CMessageLayerState>& layer
 void ForgetMessageLayer(const std::string& name, CGameRecord& record, CBlockCollections& blocks) {
     std::erase(record.recreateLayers, name);
     record.fontStacks.erase(name);
-    for (CGameRecord::CTweenStates* tweens : {&record.inTweens, &record.outTweens, &record.showTweens, &record.hideTweens})
+    for (CGameRecord::CTweenStates* tweens :
+         {&record.inTweens, &record.outTweens, &record.showTweens, &record.hideTweens})
         tweens->erase(name);
     record.glyphs.erase(name);
     record.icons.erase(name);

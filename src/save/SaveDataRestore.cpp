@@ -65,7 +65,8 @@ void CSaveData::RebuildGame(CGameRecord& record) {
     m_engine.SetFontStacks(fontStacks);
     // Copies: a handler that misbehaves while replaying must not change what is being walked. The kept blocks
     // act on the message layer they are kept under.
-    for (const CBlockCollections::CBlockMap& kept : {m_blocks.firstReplayed, m_blocks.secondReplayed, m_blocks.layout}) {
+    for (const CBlockCollections::CBlockMap& kept :
+         {m_blocks.firstReplayed, m_blocks.secondReplayed, m_blocks.layout}) {
         for (const auto& [name, block] : kept) {
             m_engine.EnsureMessageLayer(name, false);
             m_engine.SelectMessageLayer(name);

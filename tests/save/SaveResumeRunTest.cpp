@@ -88,8 +88,8 @@ TEST(SaveResumeRun, ATweenSavedMidwayContinuesFromWhereItWasInTheLoadingProcess)
         std::vector<std::string> words;
         for (const int frame : frames)
             words.insert(words.end(),
-                         {"-screenshot", std::to_string(frame) + ":" + (game.dir / (run + std::to_string(frame) +
-                                                                                     ".png")).string()});
+                         {"-screenshot",
+                          std::to_string(frame) + ":" + (game.dir / (run + std::to_string(frame) + ".png")).string()});
         return words;
     };
     ASSERT_TRUE(game.Run("saved", 200, {}, shots("saved", {40, 60, 200})));
@@ -105,7 +105,8 @@ std::string SineWave(double amplitude, double frequency) {
     constexpr int kRate = 44100;
     std::string samples;
     for (int i = 0; i < kRate; ++i) {
-        const auto value = static_cast<std::int16_t>(std::lround(amplitude * 32767 * std::sin(2 * M_PI * frequency * i / kRate)));
+        const auto value =
+            static_cast<std::int16_t>(std::lround(amplitude * 32767 * std::sin(2 * M_PI * frequency * i / kRate)));
         for (int channel = 0; channel < 2; ++channel)
             samples.append(reinterpret_cast<const char*>(&value), 2);
     }
@@ -228,14 +229,16 @@ TEST(SaveResumeRun, AScriptEditedAboveTheSavedPlaceIsFollowedToTheSameBlock) {
     const std::string loaded = game.Read("loaded.json");
     EXPECT_TRUE(HasVariable(loaded, "after", "1")) << loaded;
     EXPECT_EQ(loaded.find("\"inserted\""), std::string::npos) << loaded;
-    EXPECT_NE(game.Read("loaded.log").find("ロードデータを自己修復しました file:main.iet index:2->4"), std::string::npos)
+    EXPECT_NE(game.Read("loaded.log").find("ロードデータを自己修復しました file:main.iet index:2->4"),
+              std::string::npos)
         << game.Read("loaded.log");
 
     // A script whose saved block is gone keeps the saved index and says so.
     game.dir.Write("game/main.iet", "[var name=other data=1]\n[var name=other data=2]\n[var name=other data=3]\n"
                                     "[var name=landed data=1]\n[stop]\n");
     ASSERT_TRUE(game.Run("lost", 5, "load.iet"));
-    EXPECT_NE(game.Read("lost.log").find("ロードデータの自己修復に失敗しました file:main.iet index:2"), std::string::npos)
+    EXPECT_NE(game.Read("lost.log").find("ロードデータの自己修復に失敗しました file:main.iet index:2"),
+              std::string::npos)
         << game.Read("lost.log");
     EXPECT_TRUE(HasVariable(game.Read("lost.json"), "landed", "1")) << game.Read("lost.json");
 }

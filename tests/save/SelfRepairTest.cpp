@@ -40,7 +40,8 @@ TEST_F(SelfRepair, SavedBlockIsFoundAgainByTheRulesOfEquality) {
     };
     const std::vector<CScriptBlock> moreTags = Parse("*start\n[cm][cm][cm][cm][cm][cm]\nHello[r]\n"
                                                      "[wait time=10][wait time=10]\nBye[p]\n");
-    const std::string linesAdded = "*start\n[cm]\n[cm]\n[cm][cm][cm][cm]\nHello[r]\n[wait time=10][wait time=10]\nBye[p]\n";
+    const std::string linesAdded =
+        "*start\n[cm]\n[cm]\n[cm][cm][cm][cm]\nHello[r]\n[wait time=10][wait time=10]\nBye[p]\n";
     const std::string equalBelow =
         "*start\n[cm]\n[cm][cm][cm][cm]\nHello[r]\n[wait time=20][wait time=10]\nBye[p]\n[wait time=10]\n";
     const CCase cases[] = {
@@ -54,8 +55,8 @@ TEST_F(SelfRepair, SavedBlockIsFoundAgainByTheRulesOfEquality) {
         {"an empty line inserted above moves the block to another line at the same index",
          "*start\n\n[cm][cm][cm][cm]\nHello[r]\n[wait time=10][wait time=10]\nBye[p]\n", first, first,
          "ロードデータを自己修復しました file:main.iet index:"},
-        {"lines of tags inserted above: the block on its new line", linesAdded, first, IndexOf(Parse(linesAdded), "wait"),
-         "ロードデータを自己修復しました"},
+        {"lines of tags inserted above: the block on its new line", linesAdded, first,
+         IndexOf(Parse(linesAdded), "wait"), "ロードデータを自己修復しました"},
         {"an equal block further down is not taken for the moved one", equalBelow, first,
          IndexOf(Parse(equalBelow), "wait", 1), "ロードデータを自己修復しました"},
         {"the block is gone", "*start\n[cm][cm][cm][cm]\nHello[r]\n[wait time=20]\nBye[p]\n", first, first,

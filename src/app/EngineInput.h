@@ -86,6 +86,8 @@ public:
     void MoveMouse(TInputPoint<int> clientPoint) override;
     void ShowCursor(bool show) override;
     void SetCursorAutoHide(int milliseconds) override;
+    // The auto-hide delay in force (0: the cursor stays).
+    int CursorHideDelay() const { return m_cursorHide.GetDelay(); }
 
 private:
     class CLayerInput;

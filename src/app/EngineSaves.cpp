@@ -80,10 +80,15 @@ void CEngineSaves::Register(const CTagContext& context) {
                      [&data, &engine](const CScriptBlock& block, bool) {
                          if (!RunLoadTag(data, block))
                              return;
-                         // The loaded screen comes in with the transition the block describes.
+                         // The loaded screen comes in with the transition the block describes, or at once: the
+                         // picture of the game that loaded must not stay until the loaded game's next flip.
                          CScriptBlock::CParams params = block.Params();
                          params.erase("file");
-                         engine.Execute(CScriptBlock("trans", std::move(params), block.Line()), false);
+                         const char* tag = block.HasParam("type") ? "trans" : "flip";
+                         engine.Execute(
+                             CScriptBlock(tag, block.HasParam("type") ? std::move(params) : CScriptBlock::CParams(),
+                                          block.Line()),
+                             false);
                      });
     context.tags.Add("autosave", {"allow"}, [&engine](const CScriptBlock& block, bool) {
         engine.SetAutosaveMode(AutosaveModeOf(block, engine.SwitchState().autosaveMode));
@@ -160,7 +165,9 @@ void CEngineSaves::CaptureGame(CGameRecord& outRecord) {
     r.avoidFile = s.avoidFile;
     r.avoidWindowButton = s.avoidWindowButton;
     r.hideLayers = s.hideLayers;
+    r.hidden = state.caret.m_status == kStatusHidden;
     r.backlogAllowed = s.backlogAllowed;
+    r.cursorHideDelay = m_input.CursorHideDelay();
     const CBackLogSettings& backlog = m_backlogTags->Settings();
     r.backlogName = backlog.name;
     r.includeFont = backlog.includeFont;
@@ -191,6 +198,12 @@ void CEngineSaves::CaptureGame(CGameRecord& outRecord) {
     // The blocks the tags keep as they run are the save manager's collections from here on.
     CBlockCollections& blocks = m_data->Blocks();
     blocks.layers = m_display.LayerTags().GetLog();
+    blocks.tweens.clear();
+    for (CScriptBlock& tween : m_display.LayerTags().RunningTweens()) {
+        const std::string* id = tween.FindParam("id");
+        std::vector<CScriptBlock>& list = blocks.tweens[id ? *id : std::string()];
+        list.push_back(std::move(tween));
+    }
     const CSoundSaveState& sound = m_sound.SaveState();
     blocks.bgmPlaying = sound.bgmPlaying;
     blocks.bgm = sound.bgm;
@@ -199,6 +212,8 @@ void CEngineSaves::CaptureGame(CGameRecord& outRecord) {
 
 void CEngineSaves::CaptureMessages(CGameRecord& outRecord) {
     CaptureMessageLayers(m_messages.Layers(), outRecord);
+    outRecord.fontInit = m_messages.DefaultFontBlock();
+    CaptureLayoutBlocks(m_messages.Layers(), m_data->Blocks());
     outRecord.messageLayer = m_messages.CurrentName();
     const std::vector<std::string>& stack = m_messages.ChgmsgStack();
     outRecord.messageLayerStack.assign(stack.begin(), stack.end());
@@ -214,6 +229,13 @@ void CEngineSaves::CaptureMessages(CGameRecord& outRecord) {
         if (!page->startFonts.empty())
             outRecord.fontStacks[name].assign(page->startFonts.begin(), page->startFonts.end());
     }
+    // A message layer that stood in the tree until lydel took it out is no longer shown, though it remains a
+    // message layer; made again by a loaded game it would show outside the tree, so it is left out (a later chgmsg
+    // makes it afresh).
+    const auto& root = m_display.Stage().GetRoot();
+    for (const auto& [name, state] : m_messages.Layers())
+        if (state.inTree && (!root || !root->GetChild(name)) && name != m_messages.CurrentName())
+            ForgetMessageLayer(name, outRecord, blocks);
 }
 
 void CEngineSaves::ResetForLoad() {
@@ -279,6 +301,12 @@ void CEngineSaves::ApplyGame(CGameRecord& record) {
         scopes.push_back(std::make_unique<CVelmoraVariables>(*scope));
     m_engine.Variables().RestoreGame(r.variables.CollectGameVariables(), std::move(scopes));
     m_input.KeyConfig() = r.keyConfig;
+    if (r.cursorHideDelay > 0)
+        m_input.SetCursorAutoHide(r.cursorHideDelay);
+    m_loadedHidden = r.hidden;
+    // The default font comes back before any message layer is made again.
+    if (r.fontInit.Name() == "fontdefault")
+        Replay(r.fontInit);
     CBackLogSettings& backlog = m_backlogTags->Settings();
     backlog.name = r.backlogName;
     backlog.includeFont = r.includeFont;
@@ -297,6 +325,9 @@ void CEngineSaves::ApplyGame(CGameRecord& record) {
     m_loaded->hideTweens = r.hideTweens;
     m_loaded->glyphs = r.glyphs;
     m_loaded->icons = r.icons;
+    m_loaded->firstReplayed = r.firstReplayed;
+    m_loaded->secondReplayed = r.secondReplayed;
+    m_loaded->layout = r.layout;
     for (const auto& layer : m_messages.Layers())
         if (CMessageLayerState* found = m_messages.Find(layer.first))
             RestoreMessageLayer(*m_loaded, layer.first, *found);
@@ -362,11 +393,19 @@ void CEngineSaves::FinishLoad() {
         for (const CScriptBlock& block : pageBlocks)
             recorder.Record(name, block);
     }
+    // The music and the looping effects run again; a later save must keep them as the tags that started them did.
+    CSoundSaveState& sound = m_sound.SaveState();
+    sound.bgmPlaying = blocks.bgmPlaying;
+    sound.bgm = blocks.bgm;
+    sound.effects = blocks.effects;
     m_loaded.reset();
     m_engine.FinishLoadedStatus();
     m_engine.Caret().m_previousStatus = m_loadedPreviousStatus;
     if (m_engine.Status() == kStatusClickWait)
         m_messages.ShowClickWaitGlyph(true);
+    // A game saved with its message window hidden waits, hidden, for the key that shows it.
+    if (m_loadedHidden && m_engine.Status() == kStatusHidden)
+        m_messages.HideWindow();
 }
 
 } // namespace velmora

@@ -79,6 +79,7 @@ private:
     std::unique_ptr<CSaveData> m_data;
     std::shared_ptr<CBackLog> m_backlog = std::make_shared<CBackLog>();
     std::unique_ptr<CBackLogTags> m_backlogTags;
+    bool m_loadedHidden = false;
     // The loaded game's previous status, taken back when the load finishes, and its message-layer state, given to
     // each layer as it is made.
     std::int32_t m_loadedPreviousStatus = 0;

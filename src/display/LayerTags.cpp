@@ -79,6 +79,7 @@ void CLayerTags::Reset() {
     m_queueSync = false;
     ++m_syncToken; // a sync tween still running must not resume a later wait
     m_messageTweens.clear();
+    m_running.clear();
     m_log.Clear();
 }
 

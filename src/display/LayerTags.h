@@ -13,6 +13,7 @@
 #include "display/AnimationLayer.h"
 #include "display/LayerCommandLog.h"
 #include "script/IEngineModes.h"
+#include "script/ScriptBlock.h"
 #include "script/TagContext.h"
 #include "script/TagRegistry.h"
 
@@ -23,6 +24,7 @@ class CStage;
 class CTweenManager;
 class CTweenQueue;
 class CVelmoraLayer;
+template <typename T> class TTween;
 class IDisplayObject;
 class ISurface;
 
@@ -41,6 +43,9 @@ public:
     void Register();
 
     CLayerCommandLog& GetLog() { return m_log; }
+    // The lytween blocks whose tweens still run, each with the tween's progress in the parameter "resume": run
+    // again while a saved game is restored, such a block continues its tween where it was.
+    std::vector<CScriptBlock> RunningTweens() const;
     // Back to a fresh start (engine reset): no open tween queue, no waiting sync tween, an empty log.
     void Reset();
     void SetSoundFinishSetter(CSoundFinishSetter setter) { m_soundFinish = std::move(setter); }
@@ -118,6 +123,9 @@ private:
     // lyedit on a private copy of each; the message on failure, else null.
     const char* EditAllPixels(CVelmoraLayer& node, const CScriptBlock& block);
     void AttachTweenId(const std::string& id, int tweenId);
+    // A replayed lytween carrying the progress of a saved game's tween continues from it.
+    void ResumeSaved(const CScriptBlock& block, bool restoring, TTween<float>& tween);
+    void KeepRunning(const CScriptBlock& block, const std::shared_ptr<TTween<float>>& tween);
     // The var operation get_layer_info, written under `name`.
     void WriteLayerInfo(const CScriptBlock& block, const std::string& name) const;
 
@@ -133,6 +141,12 @@ private:
     bool m_queueSync = false;
     std::uint64_t m_syncToken = 0;
     std::map<std::string, std::set<int>> m_messageTweens;
+    // The tweens lytween started outside a queue, with their blocks.
+    struct CRunningTween {
+        CScriptBlock block;
+        std::weak_ptr<TTween<float>> tween;
+    };
+    std::vector<CRunningTween> m_running;
 };
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 namespace velmora::layermsg {
 
 inline constexpr const char* kLayerNotFound = "指定されたレイヤーが見つかりません。";
+inline constexpr const char* kBadTweenProgress = "トゥイーンの途中経過が読めないため、最初から動かします。";
 inline constexpr const char* kFileNotFound = "指定されたファイルは見つからないか、非対応形式です。";
 inline constexpr const char* kNoSurface = "このレイヤーにはサーフェイスがありません。";
 inline constexpr const char* kNoPixels = "このレイヤーはピクセル操作できません。";

@@ -8,6 +8,7 @@
 #include "display/Tween.h"
 #include "display/TweenManager.h"
 #include "display/TweenQueue.h"
+#include "display/TweenResume.h"
 #include "display/VelmoraLayer.h"
 #include "script/IScriptMachine.h"
 #include "script/Status.h"
@@ -78,11 +79,53 @@ void CLayerTags::ResumeFromSync(std::uint64_t token) {
 void CLayerTags::RegisterTweenTags() {
     Bind("lytween",
          CTagParameters::Target({"id", "param", "from", "to", "time", "msec", "delay", "ease", "loop", "repeat", "yoyo",
-                                 "loopdelay", "sync", "delete"}),
+                                 "loopdelay", "sync", "delete", "resume"}),
          &CLayerTags::Lytween);
     Bind("lytweendel", {"id"}, &CLayerTags::Lytweendel);
     Bind("tweenset", {}, &CLayerTags::Tweenset);
     Bind("/tweenset", {}, &CLayerTags::TweensetEnd);
+}
+
+void CLayerTags::ResumeSaved(const CScriptBlock& block, bool restoring, TTween<float>& tween) {
+    const std::string* resume = block.FindParam("resume");
+    if (!restoring || !resume)
+        return;
+    CTweenFields fields;
+    bool started = false;
+    std::int32_t offset = 0;
+    if (DecodeTweenResume(*resume, fields, started, offset)) {
+        Report(block, kBadTweenProgress);
+        return;
+    }
+    const std::uint32_t now = m_context.machine.Now();
+    tween.Resume(fields, started, offset, now);
+    // The loaded picture shows the property where the tween is, not where it began.
+    if (started)
+        (void)tween.Update(now);
+}
+
+void CLayerTags::KeepRunning(const CScriptBlock& block, const std::shared_ptr<TTween<float>>& tween) {
+    std::erase_if(m_running, [](const CRunningTween& running) {
+        const auto alive = running.tween.lock();
+        return !alive || alive->IsFinished();
+    });
+    CScriptBlock kept = block;
+    kept.Params().erase("resume");
+    m_running.push_back({std::move(kept), tween});
+}
+
+std::vector<CScriptBlock> CLayerTags::RunningTweens() const {
+    std::vector<CScriptBlock> blocks;
+    const std::uint32_t now = m_context.machine.Now();
+    for (const CRunningTween& running : m_running) {
+        const auto tween = running.tween.lock();
+        if (!tween || tween->IsFinished())
+            continue;
+        CScriptBlock block = running.block;
+        block.SetParam("resume", EncodeTweenResume(tween->GetFields(), tween->IsStarted(), now));
+        blocks.push_back(std::move(block));
+    }
+    return blocks;
 }
 
 // lytween id param from to (time|msec) delay ease (loop|repeat|yoyo) loopdelay (sync|delete|target)
@@ -131,6 +174,7 @@ void CLayerTags::Lytween(const CScriptBlock& block, bool restoring) {
         m_queueIds.push_back(id);
         m_queueSync = m_queueSync || sync;
     } else {
+        ResumeSaved(block, restoring, *tween);
         const int tweenId = m_tweens.Register(tween);
         if (node)
             node->AttachTween(tweenId);
@@ -138,6 +182,7 @@ void CLayerTags::Lytween(const CScriptBlock& block, bool restoring) {
             m_messageTweens[messageName].insert(tweenId);
         if (sync)
             m_context.machine.EnterWait(kStatusOwnWait);
+        KeepRunning(block, tween);
     }
 
     if (restoring)

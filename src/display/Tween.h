@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <type_traits>
@@ -61,6 +62,17 @@ public:
         m_fields = fields;
         m_started = fields.start != 0;
     }
+    // Restores a tween saved by another run whose clock differs: `startOffset` is where the current run starts
+    // relative to `now` (negative once it has begun); a tween saved before its first update starts afresh.
+    void Resume(const CTweenFields& fields, bool started, std::int32_t startOffset, std::uint32_t now) {
+        m_fields = fields;
+        m_started = started;
+        if (started) {
+            m_fields.start = now + static_cast<std::uint32_t>(startOffset);
+            m_fields.end = m_fields.start + static_cast<std::uint32_t>(m_fields.duration);
+        }
+    }
+    bool IsStarted() const { return m_started; }
     bool IsFinished() const { return m_fields.finished != 0; }
     // The value the tween ends on: `to`, or `from` while an odd number of yoyo turns is left.
     double EndValue() const { return m_fields.yoyo % 2 != 0 ? m_fields.from : m_fields.to; }
@@ -111,23 +123,26 @@ template <typename T> bool TTween<T>::Update(std::uint32_t now) {
         m_fields.start = now + static_cast<std::uint32_t>(m_fields.delay);
         m_fields.end = m_fields.start + static_cast<std::uint32_t>(m_fields.duration);
     }
-    if (now <= m_fields.start) {
+    // Clock values are compared by their difference, so a run that began before the clock's zero (a tween resumed
+    // from a saved game early in a run) or across the clock's wrap keeps its place.
+    const auto before = [](std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) <= 0; };
+    if (before(now, m_fields.start)) {
         Apply(m_fields.from);
         return false;
     }
-    if (now >= m_fields.end) {
+    if (!before(now, m_fields.end) || now == m_fields.end) {
         if (m_fields.loop == 0 && m_fields.yoyo == 0) {
             Apply(m_fields.to);
             End();
             return true;
         }
         NextRun(now);
-        if (now <= m_fields.start) {
+        if (before(now, m_fields.start)) {
             Apply(m_fields.from);
             return false;
         }
     }
-    const double t = static_cast<double>(now - m_fields.start);
+    const double t = static_cast<double>(static_cast<std::int32_t>(now - m_fields.start));
     const double d = static_cast<double>(m_fields.duration);
     Apply(Ease(m_fields.ease, t, m_fields.from, m_fields.to - m_fields.from, d, m_fields.amplitude));
     return false;

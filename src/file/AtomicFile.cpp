@@ -1,16 +1,22 @@
 // Atomic file replacement with POSIX calls.
 #include "file/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmora {
 
 namespace {
+
+// The marker between the target's name and mkstemp's six characters.
+constexpr std::string_view kTemporaryMarker = ".velmora-";
+constexpr std::size_t kUniqueLength = 6;
 
 std::string Reason(const std::string& what, int error) {
     return what + ": " + std::strerror(error);
@@ -57,12 +63,16 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
     std::error_code ignored;
     fs::create_directories(folder, ignored);
 
-    std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string temporary =
+        (folder / ("." + target.filename().string() + std::string(kTemporaryMarker) + "XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
         outError = Reason("cannot create a file in " + folder.string(), errno);
         return true;
     }
+    // Held until the file is renamed or removed: whoever cleans the folder up leaves a file alone while it is held,
+    // and the lock goes with the process should it be killed.
+    (void)::flock(fd, LOCK_EX);
     // mkstemp makes the file private; a save should get the permissions any other new file of the user gets.
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -73,20 +83,53 @@ bool WriteFileAtomically(const std::string& path, const void* data, std::size_t 
         outError = Reason("fsync", errno);
         failed = true;
     }
-    if (::close(fd) != 0 && !failed) {
-        outError = Reason("close", errno);
-        failed = true;
-    }
     if (!failed && ::rename(temporary.c_str(), path.c_str()) != 0) {
         outError = Reason("rename", errno);
         failed = true;
     }
-    if (failed) {
+    if (failed)
         ::unlink(temporary.c_str());
-        return true;
+    if (::close(fd) != 0 && !failed) {
+        outError = Reason("close", errno);
+        failed = true;
     }
+    if (failed)
+        return true;
     SyncFolder(folder.string());
     return false;
+}
+
+bool IsAtomicTemporaryName(std::string_view fileName) {
+    if (fileName.size() < 2 + kTemporaryMarker.size() + kUniqueLength || fileName.front() != '.')
+        return false;
+    const std::string_view unique = fileName.substr(fileName.size() - kUniqueLength);
+    const std::string_view marker =
+        fileName.substr(fileName.size() - kUniqueLength - kTemporaryMarker.size(), kTemporaryMarker.size());
+    const auto isUnique = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    return marker == kTemporaryMarker && std::all_of(unique.begin(), unique.end(), isUnique);
+}
+
+std::vector<std::string> RemoveStaleTemporaries(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> removed;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        std::error_code entryError;
+        if (!IsAtomicTemporaryName(name) || it->is_symlink(entryError) || !it->is_regular_file(entryError))
+            continue;
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // A writer that still runs holds the lock; a killed one left the file free.
+        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (free && ::unlink(it->path().c_str()) == 0)
+            removed.push_back(name);
+        ::close(fd);
+    }
+    return removed;
 }
 
 } // namespace velmora

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace velmora {
 
@@ -18,5 +20,13 @@ using CFileWriteCall = std::function<ssize_t(int fd, const void* data, std::size
 // failure.
 [[nodiscard]] bool WriteFileAtomically(const std::string& path, const void* data, std::size_t length,
                                        std::string& outError, const CFileWriteCall& writeCall = {});
+
+// Whether a file name is one of the temporary files WriteFileAtomically makes (".NAME.velmora-XXXXXX").
+bool IsAtomicTemporaryName(std::string_view fileName);
+
+// Removes the temporary files in `folder` that a write killed midway left behind: only names of our own pattern,
+// only regular files, and only those no running writer still holds (the writer keeps a lock on its file until the
+// rename). Returns the names removed.
+std::vector<std::string> RemoveStaleTemporaries(const std::string& folder);
 
 } // namespace velmora

@@ -18,6 +18,7 @@ void CBlockCollections::CopyTo(CGameRecord& record) const {
     record.layerBlocks.clear();
     for (auto& [path, blocks] : layers.InReplayOrder())
         record.layerBlocks[path] = std::move(blocks);
+    record.runningTweens = tweens;
     record.effects = effects;
     record.bgmPlaying = bgmPlaying;
     record.bgm = bgm;
@@ -34,6 +35,7 @@ void CBlockCollections::TakeFrom(CGameRecord& record) {
     for (const auto& [path, blocks] : record.layerBlocks)
         for (const CScriptBlock& block : blocks)
             layers.Append(path, block);
+    tweens = std::move(record.runningTweens);
     effects = std::move(record.effects);
     bgmPlaying = record.bgmPlaying;
     bgm = std::move(record.bgm);

@@ -31,6 +31,8 @@ public:
     CBlockMap layout;
     // Layer id -> the blocks that built and changed the layer.
     CLayerCommandLog layers;
+    // Layer id -> the lytween blocks of running tweens with their progress, run after the layers are rebuilt.
+    std::map<std::string, CBlockList> tweens;
     // SE id -> the kept seplay block.
     CBlockMap effects;
     bool bgmPlaying = false;

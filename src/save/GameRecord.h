@@ -112,6 +112,8 @@ struct CGameRecord {
     CBlockMap secondReplayed;
     CBlockMap layout;
     CBlockLists layerBlocks;
+    // Layer id -> the lytween blocks of the tweens running at the save, with their progress.
+    CBlockLists runningTweens;
     CBlockMap effects;
     bool bgmPlaying = false;
     CScriptBlock bgm; // saved only while the music plays
@@ -198,6 +200,8 @@ template <class Record, class Visitor> void VisitGameRecord(Record& r, Visitor& 
     v.Member(75, "secondReplayed", r.secondReplayed);
     v.Member(76, "layout", r.layout);
     v.Member(26, "layerBlocks", r.layerBlocks);
+    // Not in files of older engines, which rebuilt a tween as the state it ends in.
+    v.Member(83, "runningTweens", r.runningTweens);
     v.Member(53, "effects", r.effects);
     v.Member(28, "bgmPlaying", r.bgmPlaying);
     v.Optional(29, "bgm", r.bgmPlaying, r.bgm);

@@ -1,7 +1,34 @@
 // Message layer states to and from the game record.
 #include "save/MessageLayerRecord.h"
 
+#include <algorithm>
+#include <array>
+#include <type_traits>
+#include <utility>
+
 namespace velmora {
+
+namespace {
+
+// The record's three maps of layout blocks with the tag each keeps.
+template <class Record> auto LayoutMaps(Record& blocks) {
+    using CMap =
+        std::conditional_t<std::is_const_v<Record>, const CBlockCollections::CBlockMap, CBlockCollections::CBlockMap>;
+    return std::array<std::pair<const char*, CMap*>, 3>{
+        {{"prohibit", &blocks.firstReplayed}, {"indent", &blocks.secondReplayed}, {"wordparts", &blocks.layout}}};
+}
+
+} // namespace
+
+void CaptureLayoutBlocks(const std::map<std::string, CMessageLayerState>& layers, CBlockCollections& outBlocks) {
+    const auto maps = LayoutMaps(outBlocks);
+    for (const auto& [tag, map] : maps)
+        map->clear();
+    for (const auto& [name, state] : layers)
+        for (const auto& [tag, map] : maps)
+            if (const auto it = state.pageStartLayout.find(tag); it != state.pageStartLayout.end())
+                (*map)[name] = it->second;
+}
 
 void CaptureMessageLayers(const std::map<std::string, CMessageLayerState>& layers, CGameRecord& outRecord) {
     for (const auto& [name, state] : layers) {
@@ -15,6 +42,19 @@ void CaptureMessageLayers(const std::map<std::string, CMessageLayerState>& layer
         if (state.inTree)
             outRecord.recreateLayers.push_back(name);
     }
+}
+
+void ForgetMessageLayer(const std::string& name, CGameRecord& record, CBlockCollections& blocks) {
+    std::erase(record.recreateLayers, name);
+    record.fontStacks.erase(name);
+    for (CGameRecord::CTweenStates* tweens :
+         {&record.inTweens, &record.outTweens, &record.showTweens, &record.hideTweens})
+        tweens->erase(name);
+    record.glyphs.erase(name);
+    record.icons.erase(name);
+    blocks.textReplay.erase(name);
+    for (const auto& [tag, map] : LayoutMaps(blocks))
+        map->erase(name);
 }
 
 void RestoreMessageLayer(const CGameRecord& record, const std::string& name, CMessageLayerState& state) {
@@ -36,6 +76,12 @@ void RestoreMessageLayer(const CGameRecord& record, const std::string& name, CMe
         state.glyph = it->second.info;
     if (const auto it = record.icons.find(name); it != record.icons.end())
         state.icon = it->second.info;
+    for (const auto& [tag, map] : LayoutMaps(record)) {
+        if (const auto it = map->find(name); it != map->end()) {
+            state.pageStartLayout[tag] = it->second;
+            state.layout[tag] = it->second;
+        }
+    }
 }
 
 } // namespace velmora

@@ -198,6 +198,8 @@ bool CSaveData::Apply(const CSaveContainer& container, CSerializer& reader, CSav
 }
 
 void CSaveData::LoadGlobalFiles() {
+    for (const std::string& name : RemoveStaleTemporaries(m_folder))
+        m_log.Log(1, SaveMessage("中断されたセーブの一時ファイル %s を削除しました", GameText(name).c_str()));
     for (const auto& [name, kind] :
          {std::pair{kGlobalFileName, kSaveGlobal}, std::pair{kSystemFileName, kSaveSystem}}) {
         const std::string path = PathOf(name);

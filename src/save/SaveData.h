@@ -44,8 +44,8 @@ public:
     // Reads a file of any kind and applies it; the global files first when `flushFirst`. True on failure: the file
     // is missing or damaged, which is reported, and nothing was changed.
     [[nodiscard]] bool Load(bool flushFirst, const std::string& file);
-    // At start: reads saveg.dat and system.dat when they exist; a damaged one is kept aside as NAME.broken and the
-    // game starts with its defaults.
+    // At start: removes the temporary files a killed save left in the folder, then reads saveg.dat and system.dat
+    // when they exist; a damaged one is kept aside as NAME.broken and the game starts with its defaults.
     void LoadGlobalFiles();
 
     // The engine's occasions for saving.
@@ -56,7 +56,7 @@ public:
     // When the return that leaves the right-click subroutine is reached.
     void SaveAfterTrackedCall() { Save(false, false, std::string()); }
     // After a debug skip: the game is written to memory and rebuilt from it, then onDebugSkipOut runs.
-    void DebugSkipRoundTrip();
+    void DebugSkipRoundTrip() override;
 
     // The version of the file read last (0 before any).
     std::int32_t LoadedVersion() const { return m_loadedVersion; }

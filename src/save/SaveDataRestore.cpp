@@ -42,7 +42,6 @@ void CSaveData::RebuildGame(CGameRecord& record) {
         if (!names.empty())
             glyphLayers.push_back(std::move(names));
     }
-    m_blocks.TakeFrom(record);
 
     // The scripts of every saved position are loaded, and positions that moved with an edit are found again.
     auto repair = [this](CCaret& caret) {
@@ -52,7 +51,10 @@ void CSaveData::RebuildGame(CGameRecord& record) {
     for (CCaret& caret : record.callStack)
         repair(caret);
     repair(record.caret);
+    // The engine sees the record whole (the message layers take their layout blocks from it) before the block
+    // collections are taken out of it.
     m_engine.ApplyGame(record);
+    m_blocks.TakeFrom(record);
 
     m_engine.EnterLoadingWait();
     for (const std::string& name : recreate)
@@ -61,10 +63,13 @@ void CSaveData::RebuildGame(CGameRecord& record) {
         if (!stack.empty())
             m_engine.EnsureMessageLayer(name, false);
     m_engine.SetFontStacks(fontStacks);
-    // Copies: a handler that misbehaves while replaying must not change what is being walked.
-    for (const CBlockCollections::CBlockMap& kept : {m_blocks.firstReplayed, m_blocks.secondReplayed}) {
+    // Copies: a handler that misbehaves while replaying must not change what is being walked. The kept blocks
+    // act on the message layer they are kept under.
+    for (const CBlockCollections::CBlockMap& kept :
+         {m_blocks.firstReplayed, m_blocks.secondReplayed, m_blocks.layout}) {
         for (const auto& [name, block] : kept) {
             m_engine.EnsureMessageLayer(name, false);
+            m_engine.SelectMessageLayer(name);
             m_engine.Replay(block);
         }
     }
@@ -87,6 +92,12 @@ void CSaveData::RebuildGame(CGameRecord& record) {
     m_engine.Variables().SetString("s.current_message_layer", messageLayer);
     for (const CScriptBlock& block : m_blocks.layers.ReplaySequence())
         m_engine.Replay(block);
+    // Tweens continue on the rebuilt layers; they are the tags' own again from here on, not kept blocks.
+    const auto tweens = std::move(m_blocks.tweens);
+    m_blocks.tweens.clear();
+    for (const auto& [id, blocks] : tweens)
+        for (const CScriptBlock& block : blocks)
+            m_engine.Replay(block);
     for (const auto& names : glyphLayers)
         m_engine.RefreshLayers(names);
     const CScriptBlock bgm = m_blocks.bgm;

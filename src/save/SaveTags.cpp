@@ -8,7 +8,7 @@ void RunSaveTag(CSaveData& saves, const CScriptBlock& block) {
 }
 
 bool RunLoadTag(CSaveData& saves, const CScriptBlock& block) {
-    return !saves.Load(true, block.GetParam("file")) && block.HasParam("type");
+    return !saves.Load(true, block.GetParam("file"));
 }
 
 std::int32_t AutosaveModeOf(const CScriptBlock& block, std::int32_t mode) {

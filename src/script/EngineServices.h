@@ -125,6 +125,9 @@ public:
     virtual void Save(const std::string& name, bool withBacklog, bool forced) = 0;
     virtual void LoadGlobal() = 0;
     virtual void ClearReplay() = 0;
+    // At the end of a debug skip: the game is written to memory and rebuilt from it, so that what the skip held
+    // back (sounds, pictures) is made again; then the onDebugSkipOut handler runs.
+    virtual void DebugSkipRoundTrip() = 0;
 };
 
 // The Lua host. It reports the failures of hooks and filters itself, through the engine's log.

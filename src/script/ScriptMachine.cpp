@@ -321,7 +321,13 @@ int CVelmora::PollWaitKeys() {
 
 bool CVelmora::EndDebugSkip() {
     m_debugSkipTarget = 0;
-    RunLuaHook(ILuaService::kHookDebugSkipOut);
+    // The round trip through the save data runs the onDebugSkipOut handler itself, after the rebuild; the rebuilt
+    // picture is shown at once, as the flips the skip ran through would have shown it.
+    if (m_saves) {
+        m_saves->DebugSkipRoundTrip();
+        Execute(CScriptBlock("flip", {}, 0), false);
+    } else
+        RunLuaHook(ILuaService::kHookDebugSkipOut);
     return true;
 }
 

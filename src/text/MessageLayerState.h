@@ -2,11 +2,13 @@
 // click-wait glyph settings and its auto-mode indicator.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "render/Geometry.h"
+#include "script/ScriptBlock.h"
 #include "text/FontProperty.h"
 #include "text/LinkableTextLayer.h"
 
@@ -40,6 +42,11 @@ struct CMessageLayerState {
     CTextLayer::CTweenList hideTweens;
     CGlyphInfo glyph;
     CIconInfo icon;
+    // The last prohibit, indent and wordparts blocks applied to the layer, by tag name, and those that were in
+    // force when its current page began: a loaded game applies these before it runs the page's blocks again, so
+    // text printed before a change on that page is laid out as it was.
+    std::map<std::string, CScriptBlock> layout;
+    std::map<std::string, CScriptBlock> pageStartLayout;
 };
 
 // The text collected between ruby and /ruby.

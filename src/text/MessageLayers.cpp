@@ -49,6 +49,7 @@ void CMessageLayers::Reset() {
     m_layers.clear();
     m_chgmsgStack.clear();
     m_defaultFont = CFontProperty(GetProcessCharCode());
+    m_defaultFontBlock = CScriptBlock();
     m_ruby = CRubyCapture();
     m_writeBacklog = true;
     m_recorder.Clear();

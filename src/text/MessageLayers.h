@@ -57,6 +57,9 @@ public:
     void Select(const std::string& name, const std::string* layered);
     std::vector<std::string>& ChgmsgStack() { return m_chgmsgStack; }
     CFontProperty& DefaultFont() { return m_defaultFont; }
+    // Every parameter the fontdefault tags gave since the reset, the later ones overriding: one block that, run
+    // again, makes the same default font.
+    CScriptBlock& DefaultFontBlock() { return m_defaultFontBlock; }
     CRubyCapture& Ruby() { return m_ruby; }
     bool& WriteBacklog() { return m_writeBacklog; }
     CMessagePageRecorder& Recorder() { return m_recorder; }
@@ -108,6 +111,7 @@ private:
     std::string m_current;
     std::vector<std::string> m_chgmsgStack;
     CFontProperty m_defaultFont;
+    CScriptBlock m_defaultFontBlock;
     CRubyCapture m_ruby;
     bool m_writeBacklog = true;
     CMessagePageRecorder m_recorder;

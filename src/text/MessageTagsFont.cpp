@@ -53,6 +53,21 @@ void EndFont(CMessageLayers& messages, const CScriptBlock& block, bool restoring
     messages.Record(block, restoring);
 }
 
+// A layout block is the layer's setting of its kind until the next one, also when it is run again.
+void KeepLayout(CMessageLayers& messages, const CScriptBlock& block, bool restoring) {
+    messages.Current().layout[block.Name()] = block;
+    messages.Record(block, restoring);
+}
+
+void DefaultFont(CMessageLayers& messages, const CScriptBlock& block) {
+    messages.DefaultFont().Apply(ParameterMap(block));
+    CScriptBlock& kept = messages.DefaultFontBlock();
+    if (kept.Name().empty())
+        kept = CScriptBlock(block.Name(), {}, block.Line());
+    for (const auto& [name, value] : block.Params())
+        kept.SetParam(name, value);
+}
+
 void Indent(CMessageLayers& messages, const CScriptBlock& block, bool restoring) {
     const std::vector<std::string> characters = SplitCharacters(ParamText(block, "pair"));
     std::map<std::string, std::string> pairs;
@@ -60,7 +75,7 @@ void Indent(CMessageLayers& messages, const CScriptBlock& block, bool restoring)
     for (std::size_t i = 0; i + 1 < characters.size(); i += 2)
         pairs[characters[i]] = characters[i + 1];
     messages.Current().layer->SetIndent(pairs, ParamInt(block, "range"), ParamFlag(block, "nest"));
-    messages.Record(block, restoring);
+    KeepLayout(messages, block, restoring);
 }
 
 } // namespace
@@ -70,7 +85,7 @@ void RegisterMessageFontTags(CMessageLayers& messages) {
     CMessageLayers* m = &messages;
     // Not recorded: the default applies to layers selected later, not to the page.
     context.tags.Add("fontdefault", CTagParameters::Of(kFontParameterNames),
-                     [m](const CScriptBlock& block, bool) { m->DefaultFont().Apply(ParameterMap(block)); });
+                     [m](const CScriptBlock& block, bool) { DefaultFont(*m, block); });
     context.tags.Add("fontinit", {}, [m](const CScriptBlock& block, bool restoring) {
         CMessageLayerState& state = m->Current();
         state.layer->Property() = m->DefaultFont();
@@ -82,13 +97,13 @@ void RegisterMessageFontTags(CMessageLayers& messages) {
     context.tags.Add("/font", {}, [m](const CScriptBlock& block, bool restoring) { EndFont(*m, block, restoring); });
     context.tags.Add("prohibit", {"head", "foot"}, [m](const CScriptBlock& block, bool restoring) {
         m->Current().layer->SetProhibit(CharacterSet(ParamText(block, "head")), CharacterSet(ParamText(block, "foot")));
-        m->Record(block, restoring);
+        KeepLayout(*m, block, restoring);
     });
     context.tags.Add("indent", {"pair", "nest", "range"},
                      [m](const CScriptBlock& block, bool restoring) { Indent(*m, block, restoring); });
     context.tags.Add("wordparts", {"parts"}, [m](const CScriptBlock& block, bool restoring) {
         m->Current().layer->SetWordParts(CharacterSet(ParamText(block, "parts")));
-        m->Record(block, restoring);
+        KeepLayout(*m, block, restoring);
     });
 }
 

@@ -81,6 +81,7 @@ void EndPage(CMessageLayers& messages, const CScriptBlock& block, bool restoring
     if (!restoring) {
         // The finished page goes to the backlog when `backlog` (default: the write-backlog mode) is on.
         const CMessagePageRecorder::CPage page = messages.EndPage();
+        state.pageStartLayout = state.layout;
         if (block.HasParam("backlog") ? ParamFlag(block, "backlog") : messages.WriteBacklog())
             messages.CommitPage(messages.CurrentName(), page);
     }

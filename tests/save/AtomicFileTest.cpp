@@ -1,11 +1,14 @@
 // Replacing a file atomically: the new contents appear whole, a write that fails part way leaves the old file and
-// no temporary file behind.
+// no temporary file behind, and the temporary files of killed writes are cleaned up, never anything else.
 #include "file/AtomicFile.h"
 #include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,6 +106,45 @@ TEST(AtomicFile, TargetThatCannotBeReplacedFailsCleanly) {
     EXPECT_TRUE(WriteFileAtomically(underFile, "x", 1, error));
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(WriteFileAtomically((dir / "").string(), "x", 1, error));
+}
+
+TEST(AtomicFile, TemporaryNamesAreOnlyThoseOfItsOwnPattern) {
+    const std::pair<const char*, bool> cases[] = {
+        {".slot1.dat.velmora-Ab12Cd", true},
+        {".saveg.dat.velmora-000000", true},
+        {"slot1.dat.velmora-Ab12Cd", false},
+        {".slot1.dat.velmora-Ab12C", false},
+        {".slot1.dat.velmora-Ab12Cde", false},
+        {".slot1.dat.velmora-Ab_2Cd", false},
+        {".slot1.dat.tmp-Ab12Cd", false},
+        {".velmora-Ab12Cd", false},
+        {"", false},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(IsAtomicTemporaryName(name), expected) << name;
+}
+
+TEST(AtomicFile, StaleTemporariesGoButHeldOnesAndOtherFilesStay) {
+    ScratchDir dir;
+    const fs::path stale = dir.Write(".slot1.dat.velmora-Ab12Cd", "half");
+    const fs::path held = dir.Write(".slot2.dat.velmora-Zz99Yy", "being written");
+    const fs::path other = dir.Write(".notes.velmora-abc", "the player's");
+    fs::create_directory(dir / ".folder.dat.velmora-Qq11Ww");
+    fs::create_symlink(other, dir / ".link.dat.velmora-Ll22Mm");
+    // A running writer holds its temporary file locked until the rename.
+    const int fd = ::open(held.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_EQ(RemoveStaleTemporaries(dir.Path().string()), std::vector<std::string>{".slot1.dat.velmora-Ab12Cd"});
+    ::close(fd);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(held));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_TRUE(fs::is_directory(dir / ".folder.dat.velmora-Qq11Ww"));
+    EXPECT_TRUE(fs::is_symlink(dir / ".link.dat.velmora-Ll22Mm"));
+    // Once its writer is gone, the held one is stale too; a missing folder is no error.
+    EXPECT_EQ(RemoveStaleTemporaries(dir.Path().string()), std::vector<std::string>{".slot2.dat.velmora-Zz99Yy"});
+    EXPECT_TRUE(RemoveStaleTemporaries((dir / "missing").string()).empty());
 }
 
 } // namespace

@@ -31,9 +31,9 @@ TEST(GameRecord, MembersAreWrittenInTheRecordsOrder) {
     CTreeStandIn tree;
     record.displayTree = &tree;
     const std::vector<std::int32_t> expected = {
-        1,  72, 19, 2,  73, 74, 36, 71, 3,  4,  6,  51, 7,  8,  5,  9,  39, 57, 58, 35, 68, 81, 82, 11, 12,
-        63, 13, 14, 59, 60, 15, 16, 37, 62, 52, 61, 17, 20, 18, 79, 56, 78, 40, 41, 42, 43, 44, 45, 46, 47,
-        48, 49, 77, 33, 34, 38, 50, 69, 70, 80, 24, 25, 66, 67, 75, 76, 26, 53, 28, 29, 21, 65, 30, 64, 31};
+        1,  72, 19, 2,  73, 74, 36, 71, 3,  4,  6,  51, 7,  8,  5,  9,  39, 57, 58, 35, 68, 81, 82, 11, 12, 63,
+        13, 14, 59, 60, 15, 16, 37, 62, 52, 61, 17, 20, 18, 79, 56, 78, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49,
+        77, 33, 34, 38, 50, 69, 70, 80, 24, 25, 66, 67, 75, 76, 26, 83, 53, 28, 29, 21, 65, 30, 64, 31};
     EXPECT_EQ(KeysInOrder(Written(record)), expected);
 
     // No music block without music, no tree without one, no backlog unless asked for.
@@ -73,6 +73,7 @@ TEST(GameRecord, EveryMemberComesBack) {
     EXPECT_TRUE(loaded.outTweens.at("message").tweens[0].outgoing);
     EXPECT_EQ(loaded.fontStacks.at("message").back().color, 0xFF0000u);
     EXPECT_EQ(loaded.bgm.GetParam("file"), "theme.ogg");
+    EXPECT_EQ(loaded.runningTweens, saved.runningTweens);
     EXPECT_EQ(loaded.keyConfig.FindRole(0)->keys, (std::set<int>{1, 13}));
     EXPECT_EQ(loaded.variables.CollectGameVariables(),
               (CVelmoraVariables::CStringMap{{"f.count", "5"}, {"f.name", "Alice"}}));

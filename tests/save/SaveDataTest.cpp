@@ -91,6 +91,8 @@ TEST_F(SaveData, RestoreTakesItsStepsInOrder) {
     engine.state.fontStacks["empty"] = {};
     b.firstReplayed["message"] = Block("glyph");
     b.secondReplayed["system"] = Block("automode");
+    b.layout["message"] = Block("wordparts");
+    b.tweens["ui"] = {Block("lytween", {{"id", "ui"}})};
     b.textReplay["message"] = {Block("print", {{"data", "a"}}), Block("sceout"), Block("print", {{"data", "b"}})};
     b.textReplay["system"] = {Block("sceout"), Block("print", {{"data", "c"}}), Block("scein")};
     b.layers.Reset("ui.b", Block("lyc", {{"id", "ui.b"}}));
@@ -113,9 +115,14 @@ TEST_F(SaveData, RestoreTakesItsStepsInOrder) {
         "layer message",
         "fonts empty:0 message:2",
         "layer message",
+        "select message",
         "replay glyph",
         "layer system",
+        "select system",
         "replay automode",
+        "layer message",
+        "select message",
+        "replay wordparts",
         "layer message",
         "select message",
         "replay print data=a",
@@ -129,6 +136,7 @@ TEST_F(SaveData, RestoreTakesItsStepsInOrder) {
         "replay lyc id=ui",
         "replay lyc id=ui.b",
         "replay lyprop id=ui left=4",
+        "replay lytween id=ui",
         "refresh g1",
         "replay splay file=bgm.ogg",
         "replay seplay id=1",
@@ -497,10 +505,10 @@ TEST_F(SaveData, OccasionsOfSavingWriteTheirFiles) {
     EXPECT_EQ(Files(), (std::set<std::string>{"saveg.dat", "system.dat"}));
 }
 
-TEST_F(SaveData, LoadTagAsksForTheTransitionOnlyAfterALoad) {
+TEST_F(SaveData, LoadTagShowsTheLoadedScreenOnlyAfterALoad) {
     saves.Save(false, false, "t.dat");
     EXPECT_TRUE(RunLoadTag(saves, Block("load", {{"file", "t.dat"}, {"type", "crossfade"}})));
-    EXPECT_FALSE(RunLoadTag(saves, Block("load", {{"file", "t.dat"}})));
+    EXPECT_TRUE(RunLoadTag(saves, Block("load", {{"file", "t.dat"}})));
     EXPECT_FALSE(RunLoadTag(saves, Block("load", {{"file", "none.dat"}, {"type", "crossfade"}})));
     // Loading writes the global files first.
     EXPECT_TRUE(fs::exists(dir / "saveg.dat"));

@@ -1,14 +1,10 @@
 // Saves of a running game through the velmora executable: a game saved by one process and loaded by another shows
 // the same picture and state, global data outlives the process, and damaged or half-written files change nothing.
-#include "support/Process.h"
-#include "support/ScratchDir.h"
-#include "support/TestData.h"
+#include "SaveRunSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,9 +12,6 @@ namespace velmora::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kSystemIni = "[WINDOWS]\nWIDTH=320\nHEIGHT=240\nCHARSET=UTF-8\nBOOT=main.iet\n"
-                                   "DEBUG_MODE=1\nDEBUG_LEVEL=1\n";
 
 // The scene: a message page in progress inside a call, layers built and moved, game, global and system variables,
 // the music playing; the save falls in the middle of the page, and the game goes on changing things after it.
@@ -33,6 +26,7 @@ constexpr const char* kMainScript = R"([fontdefault face=IPAGothic size=20 color
 [var name=s.bgmvol data=500]
 [call label=scene]
 [var name=after data=1]
+[flip]
 [stop]
 *scene
 [lyc id=bg/dot color=0xFF00FF00 width=10 height=10]
@@ -45,52 +39,12 @@ constexpr const char* kMainScript = R"([fontdefault face=IPAGothic size=20 color
 // A fresh start that only loads; what it shows afterwards comes from the file.
 constexpr const char* kLoadScript = "[load file=slot1.dat]\n[stop]\n";
 
-struct CGame {
-    ScratchDir dir;
-    fs::path game;
-    fs::path saves;
-    CGame() : game(dir / "game"), saves(dir / "saves") {
-        dir.Write("game/system.ini", kSystemIni);
+struct CGame : CRunGame {
+    CGame() {
         dir.Write("game/main.iet", kMainScript);
         dir.Write("game/load.iet", kLoadScript);
-        fs::create_directories(saves);
     }
-    // Runs headless for `frames` frames from the boot script or from `start`; true when it exited cleanly.
-    bool Run(const std::string& name, int frames, const std::string& start = {}) const {
-        std::vector<std::string> words{game.string(), "-headless",
-                                       "-clock",      "fixed",
-                                       "-frames",     std::to_string(frames),
-                                       "-savedir",    saves.string(),
-                                       "-log",        (dir / (name + ".log")).string(),
-                                       "-dumpstate",  (dir / (name + ".json")).string(),
-                                       "-screenshot", (dir / (name + ".png")).string()};
-        if (!start.empty())
-            words.insert(words.end(), {"-start", start});
-        return RunVelmora(words) == 0;
-    }
-    std::string Read(const std::string& file) const { return ScratchDir::Read(dir / file); }
 };
-
-// Whether the dump holds the variable with the value, written as a number or as a string.
-bool HasVariable(const std::string& json, const std::string& name, const std::string& value) {
-    const std::string key = "\"" + name + "\": ";
-    return json.find(key + value + ",") != std::string::npos || json.find(key + value + "\n") != std::string::npos ||
-           json.find(key + "\"" + value + "\"") != std::string::npos;
-}
-
-// The dump as the game left it: without its first line ("frame", which both runs share anyway), with numbers
-// whether kept as numbers or as strings (global files keep every value as a string), and without the
-// already-read flag of the last block (a loaded game has read its blocks before).
-std::string GameState(const std::string& json) {
-    std::istringstream in(json);
-    std::string line, out;
-    std::getline(in, line);
-    const std::regex quotedNumber("\"(-?[0-9]+)\"(,?)$");
-    while (std::getline(in, line))
-        if (line.find("s.status.alreadyread") == std::string::npos)
-            out += std::regex_replace(line, quotedNumber, "$1$2") + "\n";
-    return out;
-}
 
 TEST(SaveRun, AGameLoadedInANewProcessShowsWhatTheSavingProcessShowed) {
     CGame game;
@@ -184,7 +138,10 @@ TEST(SaveRun, AProcessKilledWhileSavingLeavesAFileThatLoads) {
     EXPECT_EQ(killed.status, 137);
     ASSERT_TRUE(fs::exists(game.saves / "loop.dat")) << game.Read("loop.log");
     ASSERT_TRUE(game.Run("after", 5, "loadloop.iet"));
-    EXPECT_EQ(game.Read("after.log").find("loop.dat"), std::string::npos) << game.Read("after.log");
+    EXPECT_EQ(game.Read("after.log").find("loop.dat を読み込めません"), std::string::npos) << game.Read("after.log");
+    // Whatever temporary file the kill left beside the save is gone once the game started again.
+    for (const auto& entry : fs::directory_iterator(game.saves))
+        EXPECT_EQ(entry.path().filename().string().find(".velmora-"), std::string::npos) << entry.path();
     const std::string after = game.Read("after.json");
     EXPECT_NE(after.find("\"n\": "), std::string::npos) << after;
     EXPECT_TRUE(HasVariable(after, "done", "1")) << after;

@@ -291,6 +291,7 @@ inline CGameRecord FullRecord() {
     r.secondReplayed["system"] = Block("automode", {{"layer", "auto_icon"}});
     r.layout["message"] = Block("indent", {{"pairs", "()"}});
     r.layerBlocks["bg"] = {Block("lyc", {{"id", "bg"}, {"file", "bg.png"}})};
+    r.runningTweens["box"] = {Block("lytween", {{"id", "box"}, {"resume", "1,0,280,0,3,2000,0,0,0,0,0,1,-500"}})};
     r.effects["rain"] = Block("seplay", {{"id", "rain"}, {"loop", "1"}});
     r.bgmPlaying = true;
     r.bgm = Block("splay", {{"file", "theme.ogg"}});

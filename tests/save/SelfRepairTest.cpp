@@ -1,5 +1,5 @@
 // Finding a saved position again in an edited scenario: blocks are equal when line, tag and parameters are, and the
-// first equal block of the file is taken when the one at the saved index differs.
+// first equal block of the file is taken when the one at the saved index differs; lines added above are followed.
 #include "SaveTestSupport.h"
 
 #include "save/SelfRepair.h"
@@ -40,6 +40,10 @@ TEST_F(SelfRepair, SavedBlockIsFoundAgainByTheRulesOfEquality) {
     };
     const std::vector<CScriptBlock> moreTags = Parse("*start\n[cm][cm][cm][cm][cm][cm]\nHello[r]\n"
                                                      "[wait time=10][wait time=10]\nBye[p]\n");
+    const std::string linesAdded =
+        "*start\n[cm]\n[cm]\n[cm][cm][cm][cm]\nHello[r]\n[wait time=10][wait time=10]\nBye[p]\n";
+    const std::string equalBelow =
+        "*start\n[cm]\n[cm][cm][cm][cm]\nHello[r]\n[wait time=20][wait time=10]\nBye[p]\n[wait time=10]\n";
     const CCase cases[] = {
         {"unchanged", kScript, first, first, nullptr},
         {"tags added on an earlier line",
@@ -48,9 +52,13 @@ TEST_F(SelfRepair, SavedBlockIsFoundAgainByTheRulesOfEquality) {
         {"the first of two equal blocks is taken",
          "*start\n[cm][cm][cm][cm][cm][cm]\nHello[r]\n[wait time=10][wait time=10]\nBye[p]\n", first + 1,
          IndexOf(moreTags, "wait"), "ロードデータを自己修復しました"},
-        {"a line inserted above moves the block to another line",
+        {"an empty line inserted above moves the block to another line at the same index",
          "*start\n\n[cm][cm][cm][cm]\nHello[r]\n[wait time=10][wait time=10]\nBye[p]\n", first, first,
-         "ロードデータの自己修復に失敗しました file:main.iet index:"},
+         "ロードデータを自己修復しました file:main.iet index:"},
+        {"lines of tags inserted above: the block on its new line", linesAdded, first,
+         IndexOf(Parse(linesAdded), "wait"), "ロードデータを自己修復しました"},
+        {"an equal block further down is not taken for the moved one", equalBelow, first,
+         IndexOf(Parse(equalBelow), "wait", 1), "ロードデータを自己修復しました"},
         {"the block is gone", "*start\n[cm][cm][cm][cm]\nHello[r]\n[wait time=20]\nBye[p]\n", first, first,
          "ロードデータの自己修復に失敗しました"},
         {"the saved index lies beyond the shortened file", "*start\n[cm]\nHello[r]\n[wait time=10]\n", first,

@@ -234,8 +234,9 @@ TEST_F(VideoRun, BadLayerVideosAreReportedAndTheScriptGoesOn) {
                                  "[lyc id=after width=4 height=4 color=00FF00]\n[wait time=100000]\n",
                              240);
         ASSERT_EQ(run.status, 0);
-        if (c.message)
+        if (c.message) {
             EXPECT_NE(run.log.find(std::string("] ") + c.message), std::string::npos) << run.log;
+        }
         EXPECT_GE(run.FrameOfLine(4), 0);
     }
 }

@@ -76,20 +76,19 @@ void CEngineSaves::Register(const CTagContext& context) {
     CVelmora& engine = m_engine;
     CSaveData& data = *m_data;
     context.tags.Add("save", {"file"}, [&data](const CScriptBlock& block, bool) { RunSaveTag(data, block); });
-    context.tags.Add("load", {"file", "type", "time", "rule", "vague", "input"},
-                     [&data, &engine](const CScriptBlock& block, bool) {
-                         if (!RunLoadTag(data, block))
-                             return;
-                         // The loaded screen comes in with the transition the block describes, or at once: the
-                         // picture of the game that loaded must not stay until the loaded game's next flip.
-                         CScriptBlock::CParams params = block.Params();
-                         params.erase("file");
-                         const char* tag = block.HasParam("type") ? "trans" : "flip";
-                         engine.Execute(
-                             CScriptBlock(tag, block.HasParam("type") ? std::move(params) : CScriptBlock::CParams(),
-                                          block.Line()),
-                             false);
-                     });
+    context.tags.Add(
+        "load", {"file", "type", "time", "rule", "vague", "input"}, [&data, &engine](const CScriptBlock& block, bool) {
+            if (!RunLoadTag(data, block))
+                return;
+            // The loaded screen comes in with the transition the block describes, or at once: the
+            // picture of the game that loaded must not stay until the loaded game's next flip.
+            CScriptBlock::CParams params = block.Params();
+            params.erase("file");
+            const char* tag = block.HasParam("type") ? "trans" : "flip";
+            engine.Execute(
+                CScriptBlock(tag, block.HasParam("type") ? std::move(params) : CScriptBlock::CParams(), block.Line()),
+                false);
+        });
     context.tags.Add("autosave", {"allow"}, [&engine](const CScriptBlock& block, bool) {
         engine.SetAutosaveMode(AutosaveModeOf(block, engine.SwitchState().autosaveMode));
     });

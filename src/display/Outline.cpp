@@ -4,7 +4,9 @@
 #include <algorithm>
 // Boost.Geometry's union trips GCC's may-be-uninitialized analysis inside the library's own code.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <boost/geometry/algorithms/area.hpp>
 #include <boost/geometry/algorithms/correct.hpp>
 #include <boost/geometry/algorithms/union.hpp>

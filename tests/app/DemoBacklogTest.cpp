@@ -68,18 +68,25 @@ protected:
     ScratchDir m_dir;
 };
 
-TEST_F(DemoBacklog, TheWheelAndTheLogButtonOpenItAndARightClickClosesIt) {
+// Each test plays the demo a few times at most, so that a sanitizer build stays within the test time-out.
+TEST_F(DemoBacklog, TheWheelAndTheLogButtonOpenIt) {
     const std::string reading = Play("reading", 540, "");
     const std::string wheel = Play("wheel", 540, "500 wheel up\n");
     EXPECT_GT(Difference(reading, wheel).differingPixels, 100000) << "the wheel did not open the backlog";
     // The Log button sits in the window's lower right corner.
     const std::string button = Play("button", 540, "500 move 1176 670\n501 click lbutton\n");
     EXPECT_TRUE(Difference(wheel, button).Matches()) << "the Log button does not show what the wheel shows";
-    // Closed by the right button or by the wheel past the newest page, the page being read is back.
+}
+
+// Closed by the right button or by the wheel past the newest page, the page being read is back.
+TEST_F(DemoBacklog, ARightClickClosesIt) {
     const std::string read = Play("read", 600, "");
     ExpectAlikeButTheGlyph(read, Play("closed", 600, "500 wheel up\n540 click rbutton\n"), "right click");
+}
+
+TEST_F(DemoBacklog, TheWheelPastTheNewestPageClosesItAndTheStoryGoesOn) {
+    const std::string read = Play("read", 600, "");
     ExpectAlikeButTheGlyph(read, Play("past", 600, "500 wheel up\n540 wheel down\n"), "wheel down");
-    // The story goes on with the next click.
     EXPECT_GT(Difference(read, Play("next", 600, "500 wheel up\n540 wheel down\n560 click lbutton\n")).differingPixels,
               1000);
 }

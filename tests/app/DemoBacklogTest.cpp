@@ -68,12 +68,15 @@ protected:
     ScratchDir m_dir;
 };
 
-// Each test plays the demo a few times at most, so that a sanitizer build stays within the test time-out.
-TEST_F(DemoBacklog, TheWheelAndTheLogButtonOpenIt) {
-    const std::string reading = Play("reading", 540, "");
+// Each test plays the demo twice at most, so that a sanitizer build stays well within the test time-out.
+TEST_F(DemoBacklog, TheWheelOpensIt) {
+    EXPECT_GT(Difference(Play("reading", 540, ""), Play("wheel", 540, "500 wheel up\n")).differingPixels, 100000)
+        << "the wheel did not open the backlog";
+}
+
+// The Log button sits in the window's lower right corner.
+TEST_F(DemoBacklog, TheLogButtonShowsWhatTheWheelShows) {
     const std::string wheel = Play("wheel", 540, "500 wheel up\n");
-    EXPECT_GT(Difference(reading, wheel).differingPixels, 100000) << "the wheel did not open the backlog";
-    // The Log button sits in the window's lower right corner.
     const std::string button = Play("button", 540, "500 move 1176 670\n501 click lbutton\n");
     EXPECT_TRUE(Difference(wheel, button).Matches()) << "the Log button does not show what the wheel shows";
 }
@@ -84,9 +87,13 @@ TEST_F(DemoBacklog, ARightClickClosesIt) {
     ExpectAlikeButTheGlyph(read, Play("closed", 600, "500 wheel up\n540 click rbutton\n"), "right click");
 }
 
-TEST_F(DemoBacklog, TheWheelPastTheNewestPageClosesItAndTheStoryGoesOn) {
+TEST_F(DemoBacklog, TheWheelPastTheNewestPageClosesIt) {
     const std::string read = Play("read", 600, "");
     ExpectAlikeButTheGlyph(read, Play("past", 600, "500 wheel up\n540 wheel down\n"), "wheel down");
+}
+
+TEST_F(DemoBacklog, TheStoryGoesOnWithTheNextClickAfterIt) {
+    const std::string read = Play("read", 600, "");
     EXPECT_GT(Difference(read, Play("next", 600, "500 wheel up\n540 wheel down\n560 click lbutton\n")).differingPixels,
               1000);
 }

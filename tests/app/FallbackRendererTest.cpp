@@ -8,6 +8,7 @@
 #include "render/Surface.h"
 #include "render/gl/GpuRenderer.h"
 #include "support/GlWindow.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,6 @@ protected:
     void TearDown() override {
         m_renderer.reset();
         m_gl.Close();
-        unsetenv("VELMORA_GL_FAIL_AT_FRAME");
     }
 
     // The OpenGL renderer behind the fall-back one; the test is skipped where OpenGL cannot start.
@@ -139,7 +139,7 @@ TEST_F(FallbackRendererTest, AContextThatCannotBeMadeCurrentIsReplacedBeforeTheF
 }
 
 TEST_F(FallbackRendererTest, AFailureAtTheEndOfAFrameAsksForTheFrameAgain) {
-    setenv("VELMORA_GL_FAIL_AT_FRAME", "2", 1);
+    const test::ScopedEnvironment failAt("VELMORA_GL_FAIL_AT_FRAME", "2");
     Start();
     if (IsSkipped())
         return;

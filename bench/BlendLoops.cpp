@@ -34,19 +34,31 @@ void BM_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy);
 
-// args: target format, mode, alpha source, opacity
-void BM_Blend(benchmark::State& state) {
-    const auto loop =
-        velmora::SelectBlendLoop(int(state.range(0)), int(state.range(1)), state.range(2) != 0, int(state.range(3)));
-    const auto source = RandomPixels(1);
-    auto target = RandomPixels(2);
+void BlendFrame(velmora::BlendRowFunction loop, std::uint8_t* target, const std::uint8_t* source, int opacity) {
+    for (int y = 0; y < kHeight; ++y)
+        loop(target + std::size_t(y) * kWidth * 4, source + std::size_t(y) * kWidth * 4, kWidth, opacity, 0x00FF00);
+}
+
+// Every iteration blends onto the same target (restored untimed), as a layer set's surface is drawn afresh each
+// frame.
+void BlendFrames(benchmark::State& state, velmora::BlendRowFunction loop, const std::vector<std::uint8_t>& source,
+                 const std::vector<std::uint8_t>& pristine, int opacity) {
+    auto target = pristine;
     for (auto _ : state) {
-        for (int y = 0; y < kHeight; ++y)
-            loop(target.data() + std::size_t(y) * kWidth * 4, source.data() + std::size_t(y) * kWidth * 4, kWidth,
-                 int(state.range(3)), 0x00FF00);
+        state.PauseTiming();
+        std::memcpy(target.data(), pristine.data(), kBytes);
+        state.ResumeTiming();
+        BlendFrame(loop, target.data(), source.data(), opacity);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kBytes));
+}
+
+// args: target format, mode, alpha source, opacity.
+void BM_Blend(benchmark::State& state) {
+    const auto loop =
+        velmora::SelectBlendLoop(int(state.range(0)), int(state.range(1)), state.range(2) != 0, int(state.range(3)));
+    BlendFrames(state, loop, RandomPixels(1), RandomPixels(2), int(state.range(3)));
 }
 BENCHMARK(BM_Blend)
     ->ArgNames({"format", "mode", "alpha", "h"})
@@ -60,6 +72,20 @@ BENCHMARK(BM_Blend)
     ->Args({1, 3, 0, 255})
     ->Args({2, 0, 1, 255})
     ->Args({2, 0, 1, 128});
+
+// args: opacity. The same picture blended over and over onto one format-2 target, which soon holds the source's
+// colours at full alpha: every colour quotient is then a whole number, the hardest case for the loops' division.
+void BM_BlendOntoItsOwnResult(benchmark::State& state) {
+    const auto loop = velmora::SelectBlendLoop(2, 0, true, int(state.range(0)));
+    const auto source = RandomPixels(1);
+    auto target = RandomPixels(2);
+    for (auto _ : state) {
+        BlendFrame(loop, target.data(), source.data(), int(state.range(0)));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kBytes));
+}
+BENCHMARK(BM_BlendOntoItsOwnResult)->ArgNames({"h"})->Arg(255)->Arg(128);
 
 // A picture like a character image: opaque inside an ellipse, soft at its edge, clear outside.
 std::vector<std::uint8_t> SpritePixels(unsigned seed) {
@@ -79,17 +105,10 @@ std::vector<std::uint8_t> SpritePixels(unsigned seed) {
 // into a layer set's surface.
 void BM_BlendSprite(benchmark::State& state) {
     const auto loop = velmora::SelectBlendLoop(int(state.range(0)), 0, true, int(state.range(1)));
-    const auto source = SpritePixels(1);
     auto target = RandomPixels(2);
     for (std::size_t i = 3; i < target.size(); i += 4)
         target[i] = 255;
-    for (auto _ : state) {
-        for (int y = 0; y < kHeight; ++y)
-            loop(target.data() + std::size_t(y) * kWidth * 4, source.data() + std::size_t(y) * kWidth * 4, kWidth,
-                 int(state.range(1)), 0);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kBytes));
+    BlendFrames(state, loop, SpritePixels(1), target, int(state.range(1)));
 }
 BENCHMARK(BM_BlendSprite)->ArgNames({"format", "h"})->Args({1, 255})->Args({2, 255})->Args({2, 128});
 

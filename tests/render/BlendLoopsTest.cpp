@@ -182,12 +182,13 @@ std::string CaseName(const ::testing::TestParamInfo<LoopCase>& info) {
            (info.param.alphaSource ? "Alpha" : "Opaque");
 }
 
-// The loops of the processor (AVX2 where it has it) and of the baseline instruction set for one case.
+// Every form of the loop for one case: for format 2 each instruction set this processor has, for format 1 the
+// processor's (AVX2 where it has it) and the baseline one. The baseline is last.
 std::vector<BlendRowFunction> LoopsUnderTest(int format, int mode, bool alphaSource, int h) {
     const int full = h == 255 ? 1 : 0;
-    return {SelectBlendLoop(format, mode, alphaSource, h), format == 1
-                                                               ? BlendLoopFormat1Baseline(mode, alphaSource, full)
-                                                               : BlendLoopFormat2Baseline(mode, alphaSource, full)};
+    if (format == 2)
+        return BlendLoopFormat2Forms(mode, alphaSource, full);
+    return {SelectBlendLoop(format, mode, alphaSource, h), BlendLoopFormat1Baseline(mode, alphaSource, full)};
 }
 
 class BlendLoop : public ::testing::TestWithParam<LoopCase> {};
@@ -195,10 +196,10 @@ class BlendLoop : public ::testing::TestWithParam<LoopCase> {};
 TEST_P(BlendLoop, MatchesFormulaForEveryOpacityClass) {
     const LoopCase& c = GetParam();
     const std::uint32_t key = 0x80FF01;
-    for (int h : {255, 254, 128, 1, 0})
-        for (bool baseline : {false, true}) {
-            // The baseline loops are the SSE2 forms when the processor would get wider ones.
-            const BlendRowFunction loop = LoopsUnderTest(c.format, c.mode, c.alphaSource, h)[baseline ? 1 : 0];
+    for (int h : {255, 254, 128, 1, 0}) {
+        const std::vector<BlendRowFunction> loops = LoopsUnderTest(c.format, c.mode, c.alphaSource, h);
+        for (std::size_t form = 0; form < loops.size(); ++form) {
+            const BlendRowFunction loop = loops[form];
             ASSERT_NE(loop, nullptr);
             Rows rows = MakeRows(key);
             const Rows before = rows;
@@ -216,15 +217,15 @@ TEST_P(BlendLoop, MatchesFormulaForEveryOpacityClass) {
                                                  : ReferenceFormat2(c.mode, c.alphaSource, h, d, s, key);
                 if (got != want) {
                     ++failures;
-                    ADD_FAILURE() << (baseline ? "baseline " : "") << "h=" << h << " pixel " << i << " d=(" << d[0]
-                                  << "," << d[1] << "," << d[2] << "," << d[3] << ") s=(" << s[0] << "," << s[1] << ","
-                                  << s[2] << "," << s[3] << ") got (" << got[0] << "," << got[1] << "," << got[2] << ","
-                                  << got[3] << ") want (" << want[0] << "," << want[1] << "," << want[2] << ","
-                                  << want[3] << ")";
+                    ADD_FAILURE() << "form " << form << " h=" << h << " pixel " << i << " d=(" << d[0] << "," << d[1]
+                                  << "," << d[2] << "," << d[3] << ") s=(" << s[0] << "," << s[1] << "," << s[2] << ","
+                                  << s[3] << ") got (" << got[0] << "," << got[1] << "," << got[2] << "," << got[3]
+                                  << ") want (" << want[0] << "," << want[1] << "," << want[2] << "," << want[3] << ")";
                 }
             }
             EXPECT_EQ(rows.source, before.source);
         }
+    }
 }
 
 std::vector<LoopCase> AllLoops() {
@@ -325,11 +326,10 @@ TEST_P(AlphaTargetPairs, MatchFormulaForEveryAlphaPair) {
                 const Pixel want = ReferenceFormat2(c.mode, c.alphaSource, h, d, s, 0x80FF01);
                 if (got != want) {
                     ++failures;
-                    ADD_FAILURE() << (variant ? "baseline " : "") << "h=" << h << " sa=" << s[3] << " da=" << d[3]
-                                  << " s=(" << s[0] << "," << s[1] << "," << s[2] << ") d=(" << d[0] << "," << d[1]
-                                  << "," << d[2] << ") got (" << got[0] << "," << got[1] << "," << got[2] << ","
-                                  << got[3] << ") want (" << want[0] << "," << want[1] << "," << want[2] << ","
-                                  << want[3] << ")";
+                    ADD_FAILURE() << "form " << variant << " h=" << h << " sa=" << s[3] << " da=" << d[3] << " s=("
+                                  << s[0] << "," << s[1] << "," << s[2] << ") d=(" << d[0] << "," << d[1] << "," << d[2]
+                                  << ") got (" << got[0] << "," << got[1] << "," << got[2] << "," << got[3]
+                                  << ") want (" << want[0] << "," << want[1] << "," << want[2] << "," << want[3] << ")";
                 }
             }
             EXPECT_EQ(std::vector<std::uint8_t>(out.end() - 4, out.end()),

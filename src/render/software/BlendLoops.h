@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
-// GCC on x86-64 also builds AVX2 forms of the loops and picks them at run time.
+// GCC on x86-64 also builds AVX2 and AVX-512 forms of the loops and picks them at run time.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define VELMORA_BLEND_AVX2 1
+#define VELMORA_BLEND_AVX512 1
 #else
 #define VELMORA_BLEND_AVX2 0
+#define VELMORA_BLEND_AVX512 0
 #endif
 
 namespace velmora {
@@ -31,5 +34,8 @@ BlendRowFunction BlendLoopFormat2(int mode, int alphaSource, int fullOpacity);
 // above may be wider forms of the same arithmetic.
 BlendRowFunction BlendLoopFormat1Baseline(int mode, int alphaSource, int fullOpacity);
 BlendRowFunction BlendLoopFormat2Baseline(int mode, int alphaSource, int fullOpacity);
+// Every form of one format-2 loop this processor can run, the widest (the one BlendLoopFormat2 picks) first and the
+// baseline last.
+std::vector<BlendRowFunction> BlendLoopFormat2Forms(int mode, int alphaSource, int fullOpacity);
 
 } // namespace velmora

@@ -1,0 +1,131 @@
+// The blend loops into 32-bit targets with alpha compiled for AVX-512: sixteen pixels a register. Chosen at run time
+// only on processors that have it (BlendFormat2.cpp).
+//
+// The colour of these loops is a single-precision quotient truncated to a byte. Only one division is left per
+// register (the divisor, itself a quotient by 255); each colour quotient is settled exactly without dividing: see
+// TruncatedQuotient.
+#include "render/software/BlendLoops.h"
+
+#if VELMORA_BLEND_AVX512
+// Standard headers first: only this file's own (internal) definitions may be compiled for AVX-512.
+#include <cstdint>
+#include <cstring>
+#include <immintrin.h>
+
+#pragma GCC target("avx512f,avx512bw,avx512dq,avx512vl")
+// GCC 12's own AVX-512 headers start some intrinsics from a deliberately undefined register and warn about it.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include "render/software/PixelSimdAvx512.h"
+
+#include "render/software/OverShortcut.h"
+
+namespace velmora {
+namespace {
+
+// i / 255 for whole numbers i in 0..255, correctly rounded as a division would be: the product with a two-part
+// reciprocal is within 2^-48 of i / 255, and i / 255 (its bits repeat i's byte) is never that close to a point
+// where single precision rounds the other way.
+inline __m512 ByteQuotients(__m512i bytes) {
+    const __m512 i = _mm512_cvtepi32_ps(bytes);
+    const float high = 1.0f / 255.0f;
+    const float low = float(1.0 / 255.0 - double(high));
+    return _mm512_fmadd_ps(i, _mm512_set1_ps(high), _mm512_mul_ps(i, _mm512_set1_ps(low)));
+}
+
+// trunc(n / d) for n >= 0 and d > 0, where n / d is the correctly rounded single-precision quotient. The estimate
+// (within 2^-14) gives the whole number t nearest to n / d, so the result is t or t - 1: t exactly when n / d rounds
+// to t or above, that is when n / d >= t - gap / 2, gap being the distance from t down to the float below it (a tie
+// rounds to t, whose last mantissa bit is 0). Multiplied out: t * d - n <= gap * d / 2. Both t * d and n are
+// multiples of d's last mantissa bit and differ by at most about d / 2, so the fused t * d - n is exact, and so are
+// the doubling and the product with the power of two gap.
+inline __m512i TruncatedQuotient(__m512 n, __m512 d) {
+    const __m512 t = _mm512_roundscale_ps(_mm512_mul_ps(n, _mm512_rcp14_ps(d)), _MM_FROUND_TO_NEAREST_INT);
+    const __m512 excess = _mm512_fmsub_ps(t, d, n);
+    const __m512 below = _mm512_castsi512_ps(_mm512_sub_epi32(_mm512_castps_si512(t), _mm512_set1_epi32(1)));
+    const __m512 gap = _mm512_sub_ps(t, below); // not a number for t = 0, where the result is 0
+    const __mmask16 roundsBelow = _mm512_cmp_ps_mask(_mm512_add_ps(excess, excess), _mm512_mul_ps(gap, d), _CMP_GT_OQ);
+    const __m512i whole = _mm512_cvttps_epi32(t);
+    return _mm512_mask_sub_epi32(whole, roundsBelow, whole, _mm512_set1_epi32(1));
+}
+
+// x divided by na / 255 in single-precision lanes, the same result as the scalar DivideByAlpha; saturated at 255
+// by the final pack like the scalar clamp. Only the colour lanes' quotients matter.
+inline __m512i DivideLanes(__m512i x, __m512i na) {
+    const __m512i zero = _mm512_setzero_si512();
+    __m512i r[2];
+    for (int part = 0; part < 2; ++part) {
+        const __m512 x32 = _mm512_cvtepi32_ps(part ? _mm512_unpackhi_epi16(x, zero) : _mm512_unpacklo_epi16(x, zero));
+        const __m512i na32 = part ? _mm512_unpackhi_epi16(na, zero) : _mm512_unpacklo_epi16(na, zero);
+        r[part] = TruncatedQuotient(x32, ByteQuotients(na32));
+    }
+    return _mm512_packs_epi32(r[0], r[1]);
+}
+
+// Byte `c` of each pixel as a whole number in its single-precision lane.
+inline __m512 Channel(__m512i pixels, int c) {
+    auto pick = [c](int pixel) { return int(0x80808000u | unsigned(4 * pixel + c)); };
+    return _mm512_cvtepi32_ps(_mm512_shuffle_epi8(pixels, _mm512_set4_epi32(pick(3), pick(2), pick(1), pick(0))));
+}
+
+// The same test as KnownOverRun, on mask registers.
+inline EOverRun KnownOverRunMasks(__m512i targetAlpha, __m512i sourceAlpha) {
+    const __m512i opaque = _mm512_set1_epi32(0xFF);
+    if (_mm512_cmpneq_epi32_mask(sourceAlpha, opaque) == 0)
+        return EOverRun::storeSource;
+    const __mmask16 clearOrOpaque =
+        _mm512_testn_epi32_mask(targetAlpha, targetAlpha) | _mm512_cmpeq_epi32_mask(targetAlpha, opaque);
+    if ((_mm512_test_epi32_mask(sourceAlpha, sourceAlpha) | ~clearOrOpaque) == 0)
+        return EOverRun::keepTarget;
+    return EOverRun::compute;
+}
+
+// Sixteen pixels, one in each single-precision lane: per pixel the operations of the scalar "over" form in the same
+// order, each colour's final division settled as in DivideLanes.
+inline void NormalAlphaFullBlock(std::uint8_t* dp, const std::uint8_t* sp, __m512i*) {
+    const __m512i dv = _mm512_loadu_si512(dp);
+    const __m512i sv = _mm512_loadu_si512(sp);
+    const __m512i saBytes = _mm512_srli_epi32(sv, 24), daBytes = _mm512_srli_epi32(dv, 24);
+    const EOverRun known = KnownOverRunMasks(daBytes, saBytes);
+    if (known != EOverRun::compute) {
+        if (known == EOverRun::storeSource)
+            _mm512_storeu_si512(dp, sv);
+        return;
+    }
+    const __m512 sa = _mm512_cvtepi32_ps(saBytes), da = _mm512_cvtepi32_ps(daBytes);
+    const __m512 k = ByteQuotients(_mm512_sub_epi32(_mm512_set1_epi32(0xFF), saBytes));
+    const __m512 na = _mm512_add_ps(_mm512_mul_ps(da, k), sa);
+    const __m512 sourceWeight = ByteQuotients(saBytes);
+    const __m512 targetWeight = _mm512_mul_ps(ByteQuotients(daBytes), k);
+    const __m512 divisor = _mm512_div_ps(na, _mm512_set1_ps(255.0f));
+    __m512i colour[3];
+#pragma GCC unroll 3
+    for (int c = 0; c < 3; ++c) {
+        const __m512 n =
+            _mm512_add_ps(_mm512_mul_ps(sourceWeight, Channel(sv, c)), _mm512_mul_ps(targetWeight, Channel(dv, c)));
+        colour[c] = TruncatedQuotient(n, divisor);
+    }
+    // Saturating packs clamp the colours at 255 as the scalar form does, leaving each 128-bit quarter's four pixels
+    // as four runs of blue, green, red and alpha bytes; the shuffle interleaves them back.
+    const __m512i bytes = _mm512_packus_epi16(_mm512_packus_epi32(colour[0], colour[1]),
+                                              _mm512_packus_epi32(colour[2], _mm512_cvttps_epi32(na)));
+    const __m512i pixels =
+        _mm512_shuffle_epi8(bytes, _mm512_set4_epi32(0x0F0B0703, 0x0E0A0602, 0x0D090501, 0x0C080400));
+    // Lanes with na < 0.5 may hold anything here; they keep the target.
+    const __mmask16 keep = _mm512_cmp_ps_mask(na, _mm512_set1_ps(0.5f), _CMP_GE_OQ);
+    _mm512_storeu_si512(dp, _mm512_mask_blend_epi32(keep, dv, pixels));
+}
+
+} // namespace
+} // namespace velmora
+
+#include "render/software/BlendFormat2Kernels.h"
+
+namespace velmora {
+
+BlendRowFunction BlendLoopFormat2Avx512(int mode, int alphaSource, int fullOpacity) {
+    return Format2Loop<__m512i>(mode, alphaSource, fullOpacity);
+}
+
+} // namespace velmora
+#endif

@@ -1,5 +1,5 @@
-// Blend loops into 32-bit targets with alpha (the intermediate surfaces of layer sets): the SSE2 forms, or the AVX2 or
-// AVX-512 forms when the processor has them.
+// Blend loops into 32-bit targets with alpha (the intermediate surfaces of layer sets): the SSE2 forms, or the AVX2
+// (with fused multiply-add) or AVX-512 forms when the processor has them.
 #include "render/software/BlendFormat2Kernels.h"
 
 namespace velmora {
@@ -15,7 +15,7 @@ namespace {
 
 bool HasAvx2() {
 #if VELMORA_BLEND_SSE2 && VELMORA_BLEND_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return avx2;
 #else
     return false;

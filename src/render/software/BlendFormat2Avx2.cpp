@@ -1,5 +1,6 @@
-// The blend loops into 32-bit targets with alpha compiled for AVX2: eight pixels a register. Chosen at run time only
-// on processors that have AVX2 (BlendFormat2.cpp).
+// The blend loops into 32-bit targets with alpha compiled for AVX2 with fused multiply-add: eight pixels a register,
+// the quotients of bytes by 255 from fused multiply-adds as in the AVX-512 form (BlendFormat2Avx512.cpp). Chosen at run
+// time only on processors that have both (BlendFormat2.cpp).
 #include "render/software/BlendLoops.h"
 
 #if VELMORA_BLEND_AVX2
@@ -8,7 +9,7 @@
 #include <cstring>
 #include <immintrin.h>
 
-#pragma GCC target("avx2")
+#pragma GCC target("avx2,fma")
 
 #include "render/software/PixelSimdAvx2.h"
 
@@ -17,29 +18,38 @@
 namespace velmora {
 namespace {
 
-inline __m256 DivideBy255(__m256 v) {
-    return _mm256_div_ps(v, _mm256_set1_ps(255.0f));
-}
-inline __m256 DivideBy255Bytes(__m256i bytes) {
-    return DivideBy255(_mm256_cvtepi32_ps(bytes));
+// i / 255 for whole numbers i in 0..255, correctly rounded (see the AVX-512 form).
+inline __m256 ByteQuotients(__m256i bytes) {
+    const __m256 i = _mm256_cvtepi32_ps(bytes);
+    const float high = 1.0f / 255.0f;
+    const float low = float(1.0 / 255.0 - double(high));
+    return _mm256_fmadd_ps(i, _mm256_set1_ps(high), _mm256_mul_ps(i, _mm256_set1_ps(low)));
 }
 
-// x divided by na / 255 in single-precision lanes, the same operations as the scalar DivideByAlpha; saturated at
-// 255 by the final pack like the scalar clamp.
+// x divided by na / 255 in single-precision lanes, the same result as the scalar DivideByAlpha; saturated at 255
+// by the final pack like the scalar clamp.
 inline __m256i DivideLanes(__m256i x, __m256i na) {
     const __m256i zero = _mm256_setzero_si256();
     __m256i r[2];
     for (int part = 0; part < 2; ++part) {
-        const __m256i x32 = part ? _mm256_unpackhi_epi16(x, zero) : _mm256_unpacklo_epi16(x, zero);
+        const __m256 x32 = _mm256_cvtepi32_ps(part ? _mm256_unpackhi_epi16(x, zero) : _mm256_unpacklo_epi16(x, zero));
         const __m256i na32 = part ? _mm256_unpackhi_epi16(na, zero) : _mm256_unpacklo_epi16(na, zero);
-        const __m256 alpha = DivideBy255(_mm256_cvtepi32_ps(na32));
-        r[part] = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(x32), alpha));
+        r[part] = _mm256_cvttps_epi32(_mm256_div_ps(x32, ByteQuotients(na32)));
     }
     return _mm256_packs_epi32(r[0], r[1]);
 }
 
+// Byte `c` of each pixel as a whole number in its single-precision lane.
+inline __m256 Channel(__m256i pixels, int c) {
+    auto pick = [c](int pixel) { return char(4 * pixel + c); };
+    const char z = char(0x80);
+    const __m256i pattern = _mm256_setr_epi8(pick(0), z, z, z, pick(1), z, z, z, pick(2), z, z, z, pick(3), z, z, z,
+                                             pick(0), z, z, z, pick(1), z, z, z, pick(2), z, z, z, pick(3), z, z, z);
+    return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(pixels, pattern));
+}
+
 // Eight pixels, one in each single-precision lane: per pixel the operations of the scalar "over" form in the same
-// order (the quotients by 255 computed here rather than looked up: the same correctly rounded values).
+// order.
 inline void NormalAlphaFullBlock(std::uint8_t* dp, const std::uint8_t* sp, __m256i*) {
     const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dp));
     const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sp));
@@ -50,24 +60,28 @@ inline void NormalAlphaFullBlock(std::uint8_t* dp, const std::uint8_t* sp, __m25
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), sv);
         return;
     }
-    const __m256i byteMask = _mm256_set1_epi32(0xFF);
     const __m256 sa = _mm256_cvtepi32_ps(saBytes), da = _mm256_cvtepi32_ps(daBytes);
-    const __m256 k = DivideBy255Bytes(_mm256_sub_epi32(byteMask, saBytes));
+    const __m256 k = ByteQuotients(_mm256_sub_epi32(_mm256_set1_epi32(0xFF), saBytes));
     const __m256 na = _mm256_add_ps(_mm256_mul_ps(da, k), sa);
-    const __m256 sourceWeight = DivideBy255Bytes(saBytes);
-    const __m256 targetWeight = _mm256_mul_ps(DivideBy255Bytes(daBytes), k);
-    const __m256 divisor = DivideBy255(na);
-    __m256i result = _mm256_cvttps_epi32(na);
-    for (int c = 2; c >= 0; --c) {
-        const __m256 sc = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(sv, 8 * c), byteMask));
-        const __m256 dc = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(dv, 8 * c), byteMask));
-        const __m256i value = _mm256_cvttps_epi32(
-            _mm256_div_ps(_mm256_add_ps(_mm256_mul_ps(sourceWeight, sc), _mm256_mul_ps(targetWeight, dc)), divisor));
-        // Lanes with na < 0.5 may hold anything here; they keep the target below.
-        result = _mm256_or_si256(_mm256_slli_epi32(result, 8), _mm256_min_epi32(value, byteMask));
+    const __m256 sourceWeight = ByteQuotients(saBytes);
+    const __m256 targetWeight = _mm256_mul_ps(ByteQuotients(daBytes), k);
+    const __m256 divisor = _mm256_div_ps(na, _mm256_set1_ps(255.0f));
+    __m256i colour[3];
+#pragma GCC unroll 3
+    for (int c = 0; c < 3; ++c) {
+        const __m256 n =
+            _mm256_add_ps(_mm256_mul_ps(sourceWeight, Channel(sv, c)), _mm256_mul_ps(targetWeight, Channel(dv, c)));
+        colour[c] = _mm256_cvttps_epi32(_mm256_div_ps(n, divisor));
     }
+    // As in the AVX-512 form: saturating packs, then each 128-bit half's bytes interleaved back into pixels.
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(colour[0], colour[1]),
+                                              _mm256_packus_epi32(colour[2], _mm256_cvttps_epi32(na)));
+    const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
+                                           13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m256i pixels = _mm256_shuffle_epi8(bytes, order);
+    // Lanes with na < 0.5 may hold anything here; they keep the target.
     const __m256i keep = _mm256_castps_si256(_mm256_cmp_ps(na, _mm256_set1_ps(0.5f), _CMP_GE_OQ));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), _mm256_blendv_epi8(dv, result, keep));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), _mm256_blendv_epi8(dv, pixels, keep));
 }
 
 } // namespace

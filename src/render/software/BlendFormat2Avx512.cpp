@@ -1,9 +1,6 @@
 // The blend loops into 32-bit targets with alpha compiled for AVX-512: sixteen pixels a register. Chosen at run time
-// only on processors that have it (BlendFormat2.cpp).
-//
-// The colour of these loops is a single-precision quotient truncated to a byte. Only one division is left per
-// register (the divisor, itself a quotient by 255); each colour quotient is settled exactly without dividing: see
-// TruncatedQuotient.
+// only on processors that have it (BlendFormat2.cpp). The quotients of bytes by 255 come from fused multiply-adds
+// rather than divisions; the colours are divided as in the scalar form.
 #include "render/software/BlendLoops.h"
 
 #if VELMORA_BLEND_AVX512
@@ -33,22 +30,6 @@ inline __m512 ByteQuotients(__m512i bytes) {
     return _mm512_fmadd_ps(i, _mm512_set1_ps(high), _mm512_mul_ps(i, _mm512_set1_ps(low)));
 }
 
-// trunc(n / d) for n >= 0 and d > 0, where n / d is the correctly rounded single-precision quotient. The estimate
-// (within 2^-14) gives the whole number t nearest to n / d, so the result is t or t - 1: t exactly when n / d rounds
-// to t or above, that is when n / d >= t - gap / 2, gap being the distance from t down to the float below it (a tie
-// rounds to t, whose last mantissa bit is 0). Multiplied out: t * d - n <= gap * d / 2. Both t * d and n are
-// multiples of d's last mantissa bit and differ by at most about d / 2, so the fused t * d - n is exact, and so are
-// the doubling and the product with the power of two gap.
-inline __m512i TruncatedQuotient(__m512 n, __m512 d) {
-    const __m512 t = _mm512_roundscale_ps(_mm512_mul_ps(n, _mm512_rcp14_ps(d)), _MM_FROUND_TO_NEAREST_INT);
-    const __m512 excess = _mm512_fmsub_ps(t, d, n);
-    const __m512 below = _mm512_castsi512_ps(_mm512_sub_epi32(_mm512_castps_si512(t), _mm512_set1_epi32(1)));
-    const __m512 gap = _mm512_sub_ps(t, below); // not a number for t = 0, where the result is 0
-    const __mmask16 roundsBelow = _mm512_cmp_ps_mask(_mm512_add_ps(excess, excess), _mm512_mul_ps(gap, d), _CMP_GT_OQ);
-    const __m512i whole = _mm512_cvttps_epi32(t);
-    return _mm512_mask_sub_epi32(whole, roundsBelow, whole, _mm512_set1_epi32(1));
-}
-
 // x divided by na / 255 in single-precision lanes, the same result as the scalar DivideByAlpha; saturated at 255
 // by the final pack like the scalar clamp. Only the colour lanes' quotients matter.
 inline __m512i DivideLanes(__m512i x, __m512i na) {
@@ -57,7 +38,7 @@ inline __m512i DivideLanes(__m512i x, __m512i na) {
     for (int part = 0; part < 2; ++part) {
         const __m512 x32 = _mm512_cvtepi32_ps(part ? _mm512_unpackhi_epi16(x, zero) : _mm512_unpacklo_epi16(x, zero));
         const __m512i na32 = part ? _mm512_unpackhi_epi16(na, zero) : _mm512_unpacklo_epi16(na, zero);
-        r[part] = TruncatedQuotient(x32, ByteQuotients(na32));
+        r[part] = _mm512_cvttps_epi32(_mm512_div_ps(x32, ByteQuotients(na32)));
     }
     return _mm512_packs_epi32(r[0], r[1]);
 }
@@ -81,7 +62,7 @@ inline EOverRun KnownOverRunMasks(__m512i targetAlpha, __m512i sourceAlpha) {
 }
 
 // Sixteen pixels, one in each single-precision lane: per pixel the operations of the scalar "over" form in the same
-// order, each colour's final division settled as in DivideLanes.
+// order.
 inline void NormalAlphaFullBlock(std::uint8_t* dp, const std::uint8_t* sp, __m512i*) {
     const __m512i dv = _mm512_loadu_si512(dp);
     const __m512i sv = _mm512_loadu_si512(sp);
@@ -103,7 +84,7 @@ inline void NormalAlphaFullBlock(std::uint8_t* dp, const std::uint8_t* sp, __m51
     for (int c = 0; c < 3; ++c) {
         const __m512 n =
             _mm512_add_ps(_mm512_mul_ps(sourceWeight, Channel(sv, c)), _mm512_mul_ps(targetWeight, Channel(dv, c)));
-        colour[c] = TruncatedQuotient(n, divisor);
+        colour[c] = _mm512_cvttps_epi32(_mm512_div_ps(n, divisor));
     }
     // Saturating packs clamp the colours at 255 as the scalar form does, leaving each 128-bit quarter's four pixels
     // as four runs of blue, green, red and alpha bytes; the shuffle interleaves them back.

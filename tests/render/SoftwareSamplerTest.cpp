@@ -2,12 +2,15 @@
 // bilinear weights, masks.
 #include "render/software/TransformSampler.h"
 
+#include "render/software/BilinearRun.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
+#include <tuple>
 #include <vector>
 
 namespace velmora {
@@ -194,12 +197,30 @@ struct SpanCase {
     float angle, scaleX, scaleY, tx, ty;
 };
 
+const char* FormName(EBilinearForm form) {
+    switch (form) {
+    case EBilinearForm::baseline:
+        return "Baseline";
+    case EBilinearForm::avx2:
+        return "Avx2";
+    case EBilinearForm::avx512:
+        return "Avx512";
+    }
+    return "Unknown";
+}
+
+constexpr EBilinearForm kForms[] = {EBilinearForm::baseline, EBilinearForm::avx2, EBilinearForm::avx512};
+
 // Whole copies of transformed sources, larger than a vector register and reaching past the source on every side,
-// against the per-pixel rules: every source kind, with and without clip, mask and smoothing.
-class SamplingSpans : public ::testing::TestWithParam<SpanCase> {};
+// against the per-pixel rules: every source kind, with and without clip, mask and smoothing, and every instruction-set
+// form of the bilinear interior that this processor runs.
+class SamplingSpans : public ::testing::TestWithParam<std::tuple<SpanCase, EBilinearForm>> {};
 
 TEST_P(SamplingSpans, MatchPixelRules) {
-    const SpanCase& c = GetParam();
+    const SpanCase& c = std::get<0>(GetParam());
+    const EBilinearForm form = std::get<1>(GetParam());
+    if (form > WidestBilinearForm())
+        GTEST_SKIP() << FormName(form) << " is not available on this processor";
     const int w = 37, h = 23;
     std::vector<std::uint8_t> px(std::size_t(w) * h * 4), mask(std::size_t(w) * h);
     std::mt19937 random(5);
@@ -231,7 +252,7 @@ TEST_P(SamplingSpans, MatchPixelRules) {
                 // A wider pitch than the copy, so that a write past a row's end would show.
                 const int pitch = p.Width() * 4 + 8;
                 std::vector<std::uint8_t> out(std::size_t(pitch) * p.Height(), 0xCD);
-                SampleTransformed(s, walk, smooth, out.data(), pitch, p.Width(), p.Height());
+                SampleTransformedWith(form, s, walk, smooth, out.data(), pitch, p.Width(), p.Height());
                 for (int y = 0; y < p.Height(); ++y) {
                     for (int x = 0; x < p.Width(); ++x) {
                         const auto want = ReferencePixel(s, smooth, walk.u + walk.dudx * x + walk.dudy * y,
@@ -248,15 +269,63 @@ TEST_P(SamplingSpans, MatchPixelRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SamplingSpans,
-                         ::testing::Values(SpanCase{"Rotated", 0.5236f, 1, 1, 30, -8},
-                                           SpanCase{"RotatedBackwards", -2.3f, 1.3f, 0.9f, 40, 45},
-                                           SpanCase{"Mirrored", 0, -1.5f, 1.2f, 70, 3},
-                                           SpanCase{"Flipped", 3.14159265f, 1, 1, 50, 30},
-                                           SpanCase{"Upscaled", 0.1f, 3.1f, 2.7f, -10, -12},
-                                           SpanCase{"Downscaled", 1.2f, 0.4f, 0.6f, 20, 20},
-                                           SpanCase{"QuarterTurn", 1.5707964f, 1, 1, 40, 0},
-                                           SpanCase{"Translated", 0, 1, 1, 10.3f, 7.8f}),
-                         [](const ::testing::TestParamInfo<SpanCase>& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::Values(SpanCase{"Rotated", 0.5236f, 1, 1, 30, -8},
+                                                              SpanCase{"RotatedBackwards", -2.3f, 1.3f, 0.9f, 40, 45},
+                                                              SpanCase{"Mirrored", 0, -1.5f, 1.2f, 70, 3},
+                                                              SpanCase{"Flipped", 3.14159265f, 1, 1, 50, 30},
+                                                              SpanCase{"Upscaled", 0.1f, 3.1f, 2.7f, -10, -12},
+                                                              SpanCase{"Downscaled", 1.2f, 0.4f, 0.6f, 20, 20},
+                                                              SpanCase{"QuarterTurn", 1.5707964f, 1, 1, 40, 0},
+                                                              SpanCase{"Translated", 0, 1, 1, 10.3f, 7.8f},
+                                                              // larger than the target: cut on all four sides
+                                                              SpanCase{"CutOnEveryEdge", 0.2f, 4.1f, 3.3f, -35, -20},
+                                                              // all but flat: the inverse steps a long way per row
+                                                              SpanCase{"NearlySingular", 0.7f, 1.9f, 0.013f, 30, 20}),
+                                            ::testing::ValuesIn(kForms)),
+                         [](const ::testing::TestParamInfo<std::tuple<SpanCase, EBilinearForm>>& info) {
+                             return std::string(std::get<0>(info.param).name) + FormName(std::get<1>(info.param));
+                         });
+
+// Interior runs of every length from 0 to past two of the widest registers, after a few columns left of the source,
+// so that each form's whole registers and every narrower tail run; each against the per-pixel rules.
+TEST(Sampling, InteriorRunsOfEveryLengthMatchPixelRules) {
+    const int w = 90, h = 40;
+    std::vector<std::uint8_t> px(std::size_t(w) * h * 4);
+    std::mt19937 random(11);
+    for (auto& b : px)
+        b = std::uint8_t(random());
+    for (EBilinearForm form : kForms) {
+        if (form > WidestBilinearForm())
+            continue;
+        for (bool opaque : {false, true})
+            for (int length = 0; length <= 40; ++length)
+                for (int lead = 0; lead < 4; ++lead) {
+                    TSampleSource s;
+                    s.pixels = px.data();
+                    s.pitch = w * 4;
+                    s.opaque = opaque;
+                    s.right = w - 1;
+                    s.bottom = h - 1;
+                    // A slanted walk of 1.6 pixels a step whose first `lead` columns lie left of the source.
+                    TSampleWalk walk;
+                    walk.dudx = 0x19A3B;
+                    walk.dvdx = 0x5A1D;
+                    walk.u = 0x3A71 - lead * walk.dudx;
+                    walk.v = (std::int64_t(length % 7 + 2) << 16) + 0xC203;
+                    const int width = lead + length;
+                    std::vector<std::uint8_t> out(std::size_t(width) * 4 + 16, 0xCD);
+                    SampleTransformedWith(form, s, walk, true, out.data(), width * 4, width, 1);
+                    for (int x = 0; x < width; ++x) {
+                        const auto want = ReferencePixel(s, true, walk.u + walk.dudx * x, walk.v + walk.dvdx * x);
+                        const std::uint8_t* got = &out[std::size_t(x) * 4];
+                        ASSERT_EQ((std::array<int, 4>{got[0], got[1], got[2], got[3]}), want)
+                            << FormName(form) << " length " << length << " lead " << lead << " pixel " << x;
+                    }
+                    for (std::size_t k = std::size_t(width) * 4; k < out.size(); ++k)
+                        ASSERT_EQ(out[k], 0xCD) << FormName(form) << " length " << length << " lead " << lead;
+                }
+    }
+}
 
 TEST(Sampling, BilinearHalfwayWeightsWorkedByHand) {
     // fx = fy = 128 gives weights w00 = 64, w10 = 65, w01 = 64, w11 = 65:

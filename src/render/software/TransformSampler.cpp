@@ -318,14 +318,53 @@ struct TRowSpans {
 constexpr int kBandRows = 8;
 constexpr int kChunkColumns = 128;
 
+#if VELMORA_SAMPLER_SSE2
+// The interior pixels [0, count) of a run by the widest form allowed, then the narrower ones; the number done, a
+// multiple of four.
+int FilterRun(EBilinearForm form, const TSampleSource& source, std::int64_t u, std::int64_t v, std::int64_t dudx,
+              std::int64_t dvdx, std::uint8_t* o, int count) {
+    int done = 0;
+    auto run = [&](int width, auto filter) {
+        const int n = (count - done) / width * width;
+        if (n > 0)
+            filter(source, u + dudx * done, v + dvdx * done, dudx, dvdx, o + std::ptrdiff_t(done) * 4, n);
+        done += n;
+    };
+#if VELMORA_BLEND_AVX2
+    if (form >= EBilinearForm::avx512)
+        run(16, FilterRunAvx512);
+    if (form >= EBilinearForm::avx2)
+        run(8, FilterRunAvx2);
+#else
+    (void)form;
+#endif
+    run(4, FilterInterior);
+    return done;
+}
+#endif
+
 } // namespace
+
+EBilinearForm WidestBilinearForm() {
+#if VELMORA_BLEND_AVX2
+    static const EBilinearForm widest = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                                            ? EBilinearForm::avx512
+                                        : __builtin_cpu_supports("avx2") ? EBilinearForm::avx2
+                                                                         : EBilinearForm::baseline;
+    return widest;
+#else
+    return EBilinearForm::baseline;
+#endif
+}
 
 void SampleTransformed(const TSampleSource& source, const TSampleWalk& walk, bool smooth, std::uint8_t* out,
                        int outPitch, int width, int height) {
+    SampleTransformedWith(WidestBilinearForm(), source, walk, smooth, out, outPitch, width, height);
+}
+
+void SampleTransformedWith([[maybe_unused]] EBilinearForm form, const TSampleSource& source, const TSampleWalk& walk,
+                           bool smooth, std::uint8_t* out, int outPitch, int width, int height) {
     const bool fast = VELMORA_SAMPLER_SSE2 && smooth && !source.mask && FitsFastPath(source);
-#if VELMORA_BLEND_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-#endif
     if (!Tame(walk, width, height)) {
         for (int row = 0; row < height; ++row)
             for (int col = 0; col < width; ++col)
@@ -374,20 +413,9 @@ void SampleTransformed(const TSampleSource& source, const TSampleWalk& walk, boo
                 const std::int64_t v = walk.v + walk.dvdy * row;
                 std::uint8_t* o = out + std::ptrdiff_t(row) * outPitch;
                 int col = run.begin;
-#if VELMORA_BLEND_AVX2
-                if (avx2 && run.end - col >= 8) {
-                    const int count = (run.end - col) / 8 * 8;
-                    FilterRunAvx2(source, u + walk.dudx * col, v + walk.dvdx * col, walk.dudx, walk.dvdx,
-                                  o + std::ptrdiff_t(col) * 4, count);
-                    col += count;
-                }
-#endif
-                if (run.end - col >= 4) {
-                    const int count = (run.end - col) / 4 * 4;
-                    FilterInterior(source, u + walk.dudx * col, v + walk.dvdx * col, walk.dudx, walk.dvdx,
-                                   o + std::ptrdiff_t(col) * 4, count);
-                    col += count;
-                }
+                if (run.end > col)
+                    col += FilterRun(form, source, u + walk.dudx * col, v + walk.dvdx * col, walk.dudx, walk.dvdx,
+                                     o + std::ptrdiff_t(col) * 4, run.end - col);
                 for (; col < run.end; ++col)
                     SamplePixel(source, true, u + walk.dudx * col, v + walk.dvdx * col, o + std::ptrdiff_t(col) * 4);
             }

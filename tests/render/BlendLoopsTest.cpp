@@ -239,6 +239,25 @@ std::vector<LoopCase> AllLoops() {
 
 INSTANTIATE_TEST_SUITE_P(All, BlendLoop, ::testing::ValuesIn(AllLoops()), CaseName);
 
+// Draws skip the clear parts of a copy (every byte 0) exactly where ClearSourceKeepsTarget says so: there the loops
+// leave every target byte as it was, at every opacity; where it says not, some target byte changes.
+TEST_P(BlendLoop, ClearSourceKeepsTargetOnlyWhereSaid) {
+    const LoopCase& c = GetParam();
+    const bool keeps = ClearSourceKeepsTarget(c.format, c.mode, c.alphaSource);
+    bool changed = false;
+    for (int h : {255, 254, 128, 1, 0})
+        for (BlendRowFunction loop : LoopsUnderTest(c.format, c.mode, c.alphaSource, h)) {
+            Rows rows = MakeRows(0x123456);
+            std::fill(rows.source.begin(), rows.source.end(), 0);
+            const std::vector<std::uint8_t> before = rows.destination;
+            loop(rows.destination.data(), rows.source.data(), int(rows.source.size() / 4), h, 0x123456);
+            if (keeps)
+                ASSERT_EQ(rows.destination, before) << "h=" << h;
+            changed = changed || rows.destination != before;
+        }
+    EXPECT_EQ(changed, !keeps);
+}
+
 // A few results worked out by hand, so that a fault shared by the loops and the reference above still shows.
 struct HandCase {
     const char* name;

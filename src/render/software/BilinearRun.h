@@ -18,7 +18,7 @@ EBilinearForm WidestBilinearForm();
 // SampleTransformed with the interior filtered by `form` (and by the narrower forms for what is left of a run); the
 // result is the same for every form this processor runs.
 void SampleTransformedWith(EBilinearForm form, const TSampleSource& source, const TSampleWalk& walk, bool smooth,
-                           std::uint8_t* out, int outPitch, int width, int height);
+                           std::uint8_t* out, int outPitch, int width, int height, TSpan* content = nullptr);
 
 // The forms below need no mask, positions that fit 32 bits and a pitch below 32768 (as the SSE2 form does).
 #if VELMORA_BLEND_AVX2

@@ -14,4 +14,12 @@ BlendRowFunction SelectBlendLoop(int targetFormat, int mode, bool alphaSource, i
     return nullptr;
 }
 
+bool ClearSourceKeepsTarget(int targetFormat, int mode, bool alphaSource) {
+    constexpr int addMode = 1, multiplyMode = 2, screenMode = 4;
+    if (targetFormat != 1)
+        return false;
+    // Adding black, or screening with it, changes nothing whatever the alpha; the alpha loops scale by an alpha of 0.
+    return mode == addMode || mode == screenMode || (alphaSource && (mode == 0 || mode == multiplyMode));
+}
+
 } // namespace velmora

@@ -26,6 +26,11 @@ using BlendRowFunction = void (*)(std::uint8_t* destination, const std::uint8_t*
 // format or mode that draws nothing.
 BlendRowFunction SelectBlendLoop(int targetFormat, int mode, bool alphaSource, int opacity);
 
+// True when, under the loop SelectBlendLoop gives for these arguments, a source pixel whose four bytes are all 0
+// leaves the target pixel exactly as it was, at every opacity. Only targets of format 1: the "over" form into a
+// target with alpha changes a partly transparent target even so.
+bool ClearSourceKeepsTarget(int targetFormat, int mode, bool alphaSource);
+
 // The 18 loops of each target format, indexed [mode][source kind: 0 opaque, 1 alpha][opacity: 0 partial, 1 full].
 // Colour-key mode ignores the source alpha, so both of its source kinds hold the opaque loops.
 BlendRowFunction BlendLoopFormat1(int mode, int alphaSource, int fullOpacity);

@@ -82,14 +82,19 @@ void CDrawnImage::PrepareRender(const CImageDraw& image, ISurface& target, bool 
 }
 
 // The surface the next copy is sampled into: the last copy again when nothing else holds it and it has the size and
-// format wanted (every pixel of it is written anew), else a new one; empty when none can be made.
+// format wanted (every pixel of it is written anew, and the content spans say which may now be other than 0), else a
+// new one, all 0; empty when none can be made.
 std::shared_ptr<ISurface> CDrawnImage::ReusableCopy(int width, int height, int format, const ISurface& surface) {
     if (m_copy && m_copy.use_count() == 1 && m_copy.get() != &surface && m_copy->GetWidth() == width &&
-        m_copy->GetHeight() == height && m_copy->GetFormat() == format)
+        m_copy->GetHeight() == height && m_copy->GetFormat() == format) {
+        if (m_content.size() != std::size_t(height))
+            m_content.assign(std::size_t(height), TSpan{0, width});
         return std::move(m_copy);
+    }
     auto copy = std::make_shared<CSurface>();
     if (copy->Create(width, height, format, false))
         return nullptr;
+    m_content.assign(std::size_t(height), TSpan{});
     return copy;
 }
 
@@ -104,6 +109,7 @@ bool CDrawnImage::Build(const CImageDraw& image, ISurface& target, bool smooth) 
         // The colour effects need pixels of their own, like a clip or a mask.
         if (!clipping && !mask && !HasColorEffects(image)) {
             m_copy = surface;
+            m_content.clear();
             return false;
         }
         smooth = false;
@@ -150,11 +156,12 @@ bool CDrawnImage::Build(const CImageDraw& image, ISurface& target, bool smooth) 
         source.mask = sampleMask->GetLine(0);
         source.maskPitch = sampleMask->GetPitch();
     }
-    if (!source.pixels)
+    if (!source.pixels) {
         copy->Clear();
-    else
-        SampleTransformed(source, walk, smooth, copy->GetLine(0), copy->GetPitch(), copy->GetWidth(),
-                          copy->GetHeight());
+        m_content.assign(m_content.size(), TSpan{});
+    } else
+        SampleTransformed(source, walk, smooth, copy->GetLine(0), copy->GetPitch(), copy->GetWidth(), copy->GetHeight(),
+                          m_content.data());
     if (maskUsable)
         sampleMask->Unlock();
     surface->Unlock();
@@ -163,6 +170,7 @@ bool CDrawnImage::Build(const CImageDraw& image, ISurface& target, bool smooth) 
         const TColorEffects effects{image.negative, image.grayscale, image.colorMultiply};
         for (int y = 0; y < copy->GetHeight(); ++y)
             ApplyColorEffects(copy->GetLine(y), copy->GetWidth(), effects);
+        m_content.assign(m_content.size(), TSpan{0, copy->GetWidth()});
     }
     m_copy = std::move(copy);
     return false;
@@ -203,18 +211,34 @@ void CDrawnImage::Draw(const CImageDraw& image, CGdiRenderer& renderer) {
             std::memcpy(target.GetLine(y) + std::size_t(x0) * 4,
                         m_copy->GetLine(sourceY + y - y0) + std::size_t(sourceX) * 4, std::size_t(count) * 4);
         renderer.SetClearPending(false);
-    } else {
-        const int opacity = std::clamp(int(std::floor(image.alpha * 255.0f + 0.5f)), 0, 255);
-        const bool alphaSource = image.mask != nullptr || surface->GetFormat() == kFormatAlpha;
-        const BlendRowFunction loop = SelectBlendLoop(target.GetFormat(), image.mode, alphaSource, opacity);
-        if (loop)
-            for (int y = y0; y <= y1; ++y)
-                loop(target.GetLine(y) + std::size_t(x0) * 4,
-                     m_copy->GetLine(sourceY + y - y0) + std::size_t(sourceX) * 4, count, opacity,
-                     std::uint32_t(image.colorKey) & 0xFFFFFF);
-    }
+    } else
+        BlendRows(image, target, x0, y0, y1, sourceX, sourceY, count);
     m_copy->Unlock();
     target.Unlock();
+}
+
+void CDrawnImage::BlendRows(const CImageDraw& image, ISurface& target, int x0, int y0, int y1, int sourceX, int sourceY,
+                            int count) {
+    const int opacity = std::clamp(int(std::floor(image.alpha * 255.0f + 0.5f)), 0, 255);
+    const bool alphaSource = image.mask != nullptr || image.surface->GetFormat() == kFormatAlpha;
+    const BlendRowFunction loop = SelectBlendLoop(target.GetFormat(), image.mode, alphaSource, opacity);
+    if (!loop)
+        return;
+    // Where the loop leaves the target as it is under a clear pixel, only the copy's content spans are blended.
+    const bool contentOnly = m_content.size() == std::size_t(m_copy->GetHeight()) &&
+                             ClearSourceKeepsTarget(target.GetFormat(), image.mode, alphaSource);
+    for (int y = y0; y <= y1; ++y) {
+        const int copyY = sourceY + y - y0;
+        int begin = sourceX, end = sourceX + count;
+        if (contentOnly) {
+            begin = std::max(begin, m_content[std::size_t(copyY)].begin);
+            end = std::min(end, m_content[std::size_t(copyY)].end);
+        }
+        if (end > begin)
+            loop(target.GetLine(y) + std::size_t(x0 + begin - sourceX) * 4,
+                 m_copy->GetLine(copyY) + std::size_t(begin) * 4, end - begin, opacity,
+                 std::uint32_t(image.colorKey) & 0xFFFFFF);
+    }
 }
 
 } // namespace velmora

@@ -5,8 +5,10 @@
 
 #include "render/Geometry.h"
 #include "render/ImageDraw.h"
+#include "render/software/TransformSampler.h"
 
 #include <memory>
+#include <vector>
 
 namespace velmora {
 
@@ -29,10 +31,16 @@ private:
     void PrepareRender(const CImageDraw& image, ISurface& target, bool smooth);
     bool Build(const CImageDraw& image, ISurface& target, bool smooth);
     std::shared_ptr<ISurface> ReusableCopy(int width, int height, int format, const ISurface& surface);
+    // Blends rows [y0, y1] of the target from the copy, from its column sourceX on and count pixels wide.
+    void BlendRows(const CImageDraw& image, ISurface& target, int x0, int y0, int y1, int sourceX, int sourceY,
+                   int count);
     // With a mask used as a rule (vague >= 0): fills the derived mask with the rule coverage at the current step.
     void UpdateDerivedMask(const CImageDraw& image);
 
     std::shared_ptr<ISurface> m_copy;
+    // For a copy of our own: a span a row of it outside which every byte is 0. Empty when the copy is the image's
+    // surface.
+    std::vector<TSpan> m_content;
     TRect<int> m_bounds;
     CMatrix2D m_lastWorld;
     bool m_everPrepared = false;

@@ -184,11 +184,6 @@ inline void SamplePixel(const TSampleSource& source, bool smooth, std::int64_t u
         Masked(o, Filter(mp[0], mp[1], mp[source.maskPitch], mp[source.maskPitch + 1], w));
 }
 
-// Columns [begin, end) of a row.
-struct TSpan {
-    int begin = 0, end = 0;
-};
-
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     const std::int64_t q = a / b;
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
@@ -309,6 +304,17 @@ std::int64_t Wrapping(std::int64_t start, std::int64_t step, int count) {
     return std::int64_t(std::uint64_t(start) + std::uint64_t(step) * std::uint64_t(std::int64_t(count)));
 }
 
+// Sets to 0 the columns of `was` (those that may hold other than 0) outside `inside`.
+void ClearOutside(std::uint8_t* o, TSpan was, TSpan inside, int width) {
+    auto clear = [o](int begin, int end) {
+        if (end > begin)
+            std::memset(o + std::ptrdiff_t(begin) * 4, 0, std::size_t(end - begin) * 4);
+    };
+    was = Intersect(was, TSpan{0, width});
+    clear(was.begin, std::min(was.end, inside.begin));
+    clear(std::max(was.begin, inside.end), was.end);
+}
+
 struct TRowSpans {
     TSpan inside, interior;
 };
@@ -358,19 +364,22 @@ EBilinearForm WidestBilinearForm() {
 }
 
 void SampleTransformed(const TSampleSource& source, const TSampleWalk& walk, bool smooth, std::uint8_t* out,
-                       int outPitch, int width, int height) {
-    SampleTransformedWith(WidestBilinearForm(), source, walk, smooth, out, outPitch, width, height);
+                       int outPitch, int width, int height, TSpan* content) {
+    SampleTransformedWith(WidestBilinearForm(), source, walk, smooth, out, outPitch, width, height, content);
 }
 
 void SampleTransformedWith([[maybe_unused]] EBilinearForm form, const TSampleSource& source, const TSampleWalk& walk,
-                           bool smooth, std::uint8_t* out, int outPitch, int width, int height) {
+                           bool smooth, std::uint8_t* out, int outPitch, int width, int height, TSpan* content) {
     const bool fast = VELMORA_SAMPLER_SSE2 && smooth && !source.mask && FitsFastPath(source);
     if (!Tame(walk, width, height)) {
-        for (int row = 0; row < height; ++row)
+        for (int row = 0; row < height; ++row) {
             for (int col = 0; col < width; ++col)
                 SamplePixel(source, smooth, Wrapping(Wrapping(walk.u, walk.dudy, row), walk.dudx, col),
                             Wrapping(Wrapping(walk.v, walk.dvdy, row), walk.dvdx, col),
                             out + std::ptrdiff_t(row) * outPitch + std::ptrdiff_t(col) * 4);
+            if (content)
+                content[row] = TSpan{0, width};
+        }
         return;
     }
     TRowSpans spans[kBandRows];
@@ -397,8 +406,9 @@ void SampleTransformedWith([[maybe_unused]] EBilinearForm form, const TSampleSou
                     chunkEnd = std::max(chunkEnd, interior.end);
                 }
             }
-            std::memset(o, 0, std::size_t(s.inside.begin) * 4);
-            std::memset(o + std::ptrdiff_t(s.inside.end) * 4, 0, std::size_t(width - s.inside.end) * 4);
+            ClearOutside(o, content ? content[row] : TSpan{0, width}, s.inside, width);
+            if (content)
+                content[row] = s.inside;
             for (int col = s.inside.begin; col < s.interior.begin; ++col)
                 SamplePixel(source, smooth, u + walk.dudx * col, v + walk.dvdx * col, o + std::ptrdiff_t(col) * 4);
             for (int col = std::max(s.interior.end, s.inside.begin); col < s.inside.end; ++col)

@@ -52,12 +52,19 @@ struct TSampleWalk {
 [[nodiscard]] bool MakeSampleWalk(const TAffine& m, const TPlacement& placement, float offsetX, float offsetY,
                                   TSampleWalk& outWalk);
 
+// Columns [begin, end) of a row.
+struct TSpan {
+    int begin = 0, end = 0;
+};
+
 // Writes width x height pixels of 4 bytes to `out`. Positions outside the source rectangle give 0 in all four bytes;
 // nearest sampling (or a position whose right or lower neighbour lies outside) copies the pixel; otherwise the four
 // neighbours are weighted by w00 = ((256 - fy)(255 - fx) >> 8) + 1, w10 = ((256 - fy) fx >> 8) + 1,
 // w01 = ((fy + 1)(255 - fx) >> 8) + 1, w11 = ((fy + 1) fx >> 8) + 1, each product shifted before the sum. A mask
 // scales the alpha: alpha (mask + 1) >> 8, with the mask filtered like the pixel.
+// `content` is null or holds a span a row: on entry the columns of each row of `out` that may hold other than 0
+// (every byte outside them is 0 already, so only they need clearing), on return the columns that now may.
 void SampleTransformed(const TSampleSource& source, const TSampleWalk& walk, bool smooth, std::uint8_t* out,
-                       int outPitch, int width, int height);
+                       int outPitch, int width, int height, TSpan* content = nullptr);
 
 } // namespace velmora

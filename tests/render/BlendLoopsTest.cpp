@@ -143,7 +143,8 @@ struct Rows {
 };
 
 // Every combination of the edge values for source colour, destination colour, source alpha and destination alpha,
-// then random pixels; an odd count leaves a scalar tail after the vector path.
+// then a run of clear source pixels of random colours (whole registers of them, which loops may pass over), then
+// random pixels; an odd count leaves a scalar tail after the vector path.
 Rows MakeRows(std::uint32_t key) {
     const int edges[] = {0, 1, 127, 128, 254, 255};
     Rows rows;
@@ -163,6 +164,10 @@ Rows MakeRows(std::uint32_t key) {
         push(rows.destination, 10, 20, 30, 40);
     }
     std::mt19937 random(7);
+    for (int i = 0; i < 40; ++i) {
+        push(rows.source, random() & 255, random() & 255, random() & 255, 0);
+        push(rows.destination, random() & 255, random() & 255, random() & 255, random() & 255);
+    }
     for (int i = 0; i < 301; ++i) {
         push(rows.source, random() & 255, random() & 255, random() & 255, random() & 255);
         push(rows.destination, random() & 255, random() & 255, random() & 255, random() & 255);
@@ -251,8 +256,9 @@ TEST_P(BlendLoop, ClearSourceKeepsTargetOnlyWhereSaid) {
             std::fill(rows.source.begin(), rows.source.end(), 0);
             const std::vector<std::uint8_t> before = rows.destination;
             loop(rows.destination.data(), rows.source.data(), int(rows.source.size() / 4), h, 0x123456);
-            if (keeps)
+            if (keeps) {
                 ASSERT_EQ(rows.destination, before) << "h=" << h;
+            }
             changed = changed || rows.destination != before;
         }
     EXPECT_EQ(changed, !keeps);

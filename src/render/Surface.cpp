@@ -4,6 +4,7 @@
 #include "render/SceneChange.h"
 #include "render/SurfaceBudget.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace velmora {
@@ -33,6 +34,21 @@ bool CSurface::Create(int width, int height, int format, bool renderTarget) {
     m_width = width;
     m_height = height;
     m_pixels.assign(bytes, 0);
+    return false;
+}
+
+bool CSurface::Reshape(int width, int height) {
+    if (width == m_width && height == m_height && HasPixels())
+        return false;
+    const std::size_t bytes =
+        std::size_t(BytesPerPixelOf(m_format)) * std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
+    if (width <= 0 || height <= 0 || bytes > m_pixels.capacity() || !IsAcceptableImageSize(width, height, m_format))
+        return Create(width, height, m_format, m_renderTarget);
+    NoteSceneChange();
+    // The budget holds the memory kept, which may be more than the new size needs.
+    m_pixels.resize(bytes);
+    m_width = width;
+    m_height = height;
     return false;
 }
 

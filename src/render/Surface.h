@@ -16,6 +16,10 @@ public:
     CSurface& operator=(const CSurface&) = delete;
 
     [[nodiscard]] bool Create(int width, int height, int format, bool renderTarget) override;
+    // A new size in the same format, keeping the pixel memory when it holds the new size: the pixels are then what
+    // that memory held (in rows of the new pitch), for a caller that writes them all anew and would only waste a
+    // clearing. True, and the surface empty, when the size cannot be had.
+    [[nodiscard]] bool Reshape(int width, int height);
     int GetWidth() const override { return m_width; }
     int GetHeight() const override { return m_height; }
     int GetFormat() const override { return m_format; }

@@ -288,64 +288,67 @@ std::vector<std::uint8_t> Pixels(ISurface& s) {
     return bytes;
 }
 
-// A rotating layer samples each new copy into its last one, clearing only what that one drew, and a draw blends only
-// the columns of the copy that are not clear where the mode allows. The copy must be the one a new layer makes, and
-// the frame the one that blending its whole rows gives, in every mode, for both source kinds.
+// A rotating layer samples each new copy into its last one, clearing only what that one drew (or, reshaped to a new
+// size, everything outside the new copy), and a draw blends only the columns of the copy that are not clear where the
+// mode allows. The copy must be the one a new layer makes, and the frame the one that blending its whole rows gives,
+// in every mode, for both source kinds.
 TEST(SoftwareRendererCopies, ResampledCopyDrawsLikeWholeRowsOfANewOne) {
     test::CHeadlessScreen screen{64, 48};
     auto renderer = std::make_shared<CGdiRenderer>();
     ASSERT_FALSE(renderer->Init(&screen.Window()));
     auto background = std::make_shared<CImageLayer>(renderer);
     background->SetSurface(RandomSurface(64, 48, kFormatOpaque, 1));
-    for (int format : {kFormatAlpha, kFormatOpaque})
-        for (int mode = 0; mode < 5; ++mode) {
-            const auto picture = RandomSurface(30, 20, format, 2 + mode);
-            auto layer = [&] {
-                auto l = std::make_shared<CTestImage>(renderer);
-                l->SetSurface(picture);
-                l->SetLayerMode(mode);
-                l->SetColorKey(0x123456);
-                l->SetAlpha(0.8f);
-                l->SetLeft(14);
-                l->SetTop(9);
-                l->SetAnchorX(15);
-                l->SetAnchorY(10);
-                return l;
-            };
-            const std::string where = "format " + std::to_string(format) + " mode " + std::to_string(mode);
-            auto rotating = layer();
-            // At 150 degrees the copy has the size it has at 30, its content mirrored left to right.
-            rotating->SetRotate(150);
-            background->Draw(CMatrix2D::Identity(), 1.0f);
-            rotating->Draw(CMatrix2D::Identity(), 1.0f);
-            const ISurface* firstCopy = rotating->GetRenderCopy().get();
-            rotating->SetRotate(30);
-            background->Draw(CMatrix2D::Identity(), 1.0f);
-            rotating->Draw(CMatrix2D::Identity(), 1.0f);
-            ASSERT_EQ(rotating->GetRenderCopy().get(), firstCopy) << where; // sampled into the last copy
-            const std::vector<std::uint8_t> drawn = Pixels(*renderer);
+    // At 150 degrees the copy has the size it has at 30, its content mirrored left to right; at 45 it is larger.
+    for (float firstAngle : {150.0f, 45.0f})
+        for (int format : {kFormatAlpha, kFormatOpaque})
+            for (int mode = 0; mode < 5; ++mode) {
+                const auto picture = RandomSurface(30, 20, format, 2 + mode);
+                auto layer = [&] {
+                    auto l = std::make_shared<CTestImage>(renderer);
+                    l->SetSurface(picture);
+                    l->SetLayerMode(mode);
+                    l->SetColorKey(0x123456);
+                    l->SetAlpha(0.8f);
+                    l->SetLeft(14);
+                    l->SetTop(9);
+                    l->SetAnchorX(15);
+                    l->SetAnchorY(10);
+                    return l;
+                };
+                const std::string where = "first angle " + std::to_string(firstAngle) + " format " +
+                                          std::to_string(format) + " mode " + std::to_string(mode);
+                auto rotating = layer();
+                rotating->SetRotate(firstAngle);
+                background->Draw(CMatrix2D::Identity(), 1.0f);
+                rotating->Draw(CMatrix2D::Identity(), 1.0f);
+                const ISurface* firstCopy = rotating->GetRenderCopy().get();
+                rotating->SetRotate(30);
+                background->Draw(CMatrix2D::Identity(), 1.0f);
+                rotating->Draw(CMatrix2D::Identity(), 1.0f);
+                ASSERT_EQ(rotating->GetRenderCopy().get(), firstCopy) << where; // sampled into the last copy
+                const std::vector<std::uint8_t> drawn = Pixels(*renderer);
 
-            auto fresh = layer();
-            fresh->SetRotate(30);
-            background->Draw(CMatrix2D::Identity(), 1.0f);
-            const std::vector<std::uint8_t> under = Pixels(*renderer);
-            fresh->Draw(CMatrix2D::Identity(), 1.0f);
-            ISurface& copy = *fresh->GetRenderCopy();
-            ASSERT_EQ(Pixels(*rotating->GetRenderCopy()), Pixels(copy)) << where;
+                auto fresh = layer();
+                fresh->SetRotate(30);
+                background->Draw(CMatrix2D::Identity(), 1.0f);
+                const std::vector<std::uint8_t> under = Pixels(*renderer);
+                fresh->Draw(CMatrix2D::Identity(), 1.0f);
+                ISurface& copy = *fresh->GetRenderCopy();
+                ASSERT_EQ(Pixels(*rotating->GetRenderCopy()), Pixels(copy)) << where;
 
-            // The whole rows of the copy blended by the mode's loop; the copy lies inside the frame.
-            const TRect<int> bounds = fresh->GetBounds();
-            ASSERT_GE(bounds.GetLeft(), 0);
-            ASSERT_LE(bounds.GetLeft() + copy.GetWidth(), 64);
-            std::vector<std::uint8_t> want = under;
-            const BlendRowFunction loop = SelectBlendLoop(kFormatOpaque, mode, format == kFormatAlpha, 204);
-            ASSERT_NE(loop, nullptr);
-            for (int y = 0; y < copy.GetHeight(); ++y)
-                loop(&want[(std::size_t(bounds.GetTop() + y) * 64 + std::size_t(bounds.GetLeft())) * 4],
-                     copy.GetLine(y), copy.GetWidth(), 204, 0x123456);
-            EXPECT_EQ(drawn, want) << where;
-            EXPECT_EQ(Pixels(*renderer), want) << where;
-        }
+                // The whole rows of the copy blended by the mode's loop; the copy lies inside the frame.
+                const TRect<int> bounds = fresh->GetBounds();
+                ASSERT_GE(bounds.GetLeft(), 0);
+                ASSERT_LE(bounds.GetLeft() + copy.GetWidth(), 64);
+                std::vector<std::uint8_t> want = under;
+                const BlendRowFunction loop = SelectBlendLoop(kFormatOpaque, mode, format == kFormatAlpha, 204);
+                ASSERT_NE(loop, nullptr);
+                for (int y = 0; y < copy.GetHeight(); ++y)
+                    loop(&want[(std::size_t(bounds.GetTop() + y) * 64 + std::size_t(bounds.GetLeft())) * 4],
+                         copy.GetLine(y), copy.GetWidth(), 204, 0x123456);
+                EXPECT_EQ(drawn, want) << where;
+                EXPECT_EQ(Pixels(*renderer), want) << where;
+            }
 }
 
 } // namespace

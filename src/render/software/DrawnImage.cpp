@@ -81,15 +81,22 @@ void CDrawnImage::PrepareRender(const CImageDraw& image, ISurface& target, bool 
         m_copy.reset();
 }
 
-// The surface the next copy is sampled into: the last copy again when nothing else holds it and it has the size and
-// format wanted (every pixel of it is written anew, and the content spans say which may now be other than 0), else a
-// new one, all 0; empty when none can be made.
+// The surface the next copy is sampled into: the last copy again when nothing else holds it and it has the format
+// wanted (every pixel of it is written anew, and the content spans say which may now be other than 0), reshaped when
+// its size differs; else a new one, all 0; empty when none can be made.
 std::shared_ptr<ISurface> CDrawnImage::ReusableCopy(int width, int height, int format, const ISurface& surface) {
-    if (m_copy && m_copy.use_count() == 1 && m_copy.get() != &surface && m_copy->GetWidth() == width &&
-        m_copy->GetHeight() == height && m_copy->GetFormat() == format) {
-        if (m_content.size() != std::size_t(height))
+    if (m_copy && m_copy.use_count() == 1 && m_copy.get() != &surface && m_copy->GetFormat() == format) {
+        if (m_copy->GetWidth() == width && m_copy->GetHeight() == height) {
+            if (m_content.size() != std::size_t(height))
+                m_content.assign(std::size_t(height), TSpan{0, width});
+            return std::move(m_copy);
+        }
+        // Reshaped, its memory holds the last copy's pixels in other rows: any column may be other than 0.
+        auto* own = dynamic_cast<CSurface*>(m_copy.get());
+        if (own && !own->Reshape(width, height)) {
             m_content.assign(std::size_t(height), TSpan{0, width});
-        return std::move(m_copy);
+            return std::move(m_copy);
+        }
     }
     auto copy = std::make_shared<CSurface>();
     if (copy->Create(width, height, format, false))

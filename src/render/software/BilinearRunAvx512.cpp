@@ -63,7 +63,11 @@ void FilterRunAvx512(const TSampleSource& source, std::int64_t u, std::int64_t v
                      std::uint8_t* o, int count) {
     // An opaque source reads alpha 255 from every neighbour.
     const __m512i alphaBits = source.opaque ? _mm512_set1_epi32(-16777216) : _mm512_setzero_si512();
-    const __m512i lowByte = _mm512_set1_epi32(255), one = _mm512_set1_epi32(1), full = _mm512_set1_epi32(256);
+    const __m512i one = _mm512_set1_epi16(1), full = _mm512_set1_epi16(256);
+    // Byte 1 of each of a lane's four dwords into words 0-3 and again into words 4-7, the high bytes 0.
+    const __m512i fractions =
+        _mm512_broadcast_i32x4(_mm_setr_epi8(1, -128, 5, -128, 9, -128, 13, -128, 1, -128, 5, -128, 9, -128, 13, -128));
+    const __m512i leftHalf = _mm512_broadcast_i32x4(_mm_set_epi64x(0, 0x00FF00FF00FF00FF)); // words 0-3 of a lane
     const std::uint8_t* upper = source.pixels;
     const std::uint8_t* lower = source.pixels + source.pitch;
     const __m512i pitchAndFour = _mm512_set1_epi32(int(source.pitch) | 4 << 16);
@@ -79,18 +83,19 @@ void FilterRunAvx512(const TSampleSource& source, std::int64_t u, std::int64_t v
     const __m512i stepU = _mm512_set1_epi32(std::int32_t(std::uint32_t(std::uint64_t(dudx) * 16)));
     const __m512i stepV = _mm512_set1_epi32(std::int32_t(std::uint32_t(std::uint64_t(dvdx) * 16)));
     for (int c = 0; c + 16 <= count; c += 16, o += 64, U = _mm512_add_epi32(U, stepU), V = _mm512_add_epi32(V, stepV)) {
-        const __m512i fx = _mm512_and_si512(_mm512_srli_epi32(U, 8), lowByte);
-        const __m512i fy = _mm512_and_si512(_mm512_srli_epi32(V, 8), lowByte);
-        // Products below 65536 in the low half of each 32-bit lane, where the 16-bit multiply keeps them whole.
-        const __m512i up = _mm512_sub_epi32(full, fy), down = _mm512_add_epi32(fy, one);
-        const __m512i left = _mm512_sub_epi32(lowByte, fx);
-        auto weight = [&](__m512i a, __m512i b) {
-            return _mm512_add_epi32(_mm512_srli_epi32(_mm512_mullo_epi16(a, b), 8), one);
+        // Per lane, as words: the fractions (bits 8-15 of the positions) of its four pixels, twice; 255 - fx is fx
+        // with its low eight bits flipped.
+        const __m512i fy2 = _mm512_shuffle_epi8(V, fractions);
+        const __m512i across = _mm512_xor_si512(_mm512_shuffle_epi8(U, fractions), leftHalf); // 255 - fx, then fx
+        // Every product is below 65536, so the 16-bit multiply keeps it whole.
+        auto weight = [&](__m512i a) {
+            return _mm512_add_epi16(_mm512_srli_epi16(_mm512_mullo_epi16(a, across), 8), one);
         };
         // Per lane: words 0-3 the left weights of its four pixels, words 4-7 the right ones.
-        const __m512i top = _mm512_packs_epi32(weight(up, left), weight(up, fx));
-        const __m512i bottom = _mm512_packs_epi32(weight(down, left), weight(down, fx));
-        const __m512i yx = _mm512_or_si512(_mm512_srli_epi32(V, 16), _mm512_slli_epi32(_mm512_srli_epi32(U, 16), 16));
+        const __m512i top = weight(_mm512_sub_epi16(full, fy2));
+        const __m512i bottom = weight(_mm512_add_epi16(fy2, one));
+        // Per pixel: the row (V >> 16) in the low word, the column (U >> 16) in the high one.
+        const __m512i yx = _mm512_mask_blend_epi16(0xAAAAAAAA, _mm512_srli_epi32(V, 16), U);
         alignas(64) std::int32_t offsets[16];
         _mm512_store_si512(offsets, _mm512_madd_epi16(yx, pitchAndFour));
         // Read back from memory: extracting each offset from the register instead costs a shuffle apiece.

@@ -25,6 +25,8 @@ void SampleTransformedWith(EBilinearForm form, const TSampleSource& source, cons
 // Eight pixels a register; `count` is a multiple of 8.
 void FilterRunAvx2(const TSampleSource& source, std::int64_t u, std::int64_t v, std::int64_t dudx, std::int64_t dvdx,
                    std::uint8_t* out, int count);
+#endif
+#if VELMORA_BLEND_AVX512
 // Sixteen pixels a register; `count` is a multiple of 16.
 void FilterRunAvx512(const TSampleSource& source, std::int64_t u, std::int64_t v, std::int64_t dudx, std::int64_t dvdx,
                      std::uint8_t* out, int count);

@@ -2,7 +2,7 @@
 // processors that have both (TransformSampler.cpp).
 #include "render/software/BilinearRun.h"
 
-#if VELMORA_BLEND_AVX2
+#if VELMORA_BLEND_AVX512
 // GCC 12's AVX-512 intrinsics start some results from a deliberately undefined register, which its own
 // uninitialized-value warnings then report from inside the header.
 #pragma GCC diagnostic ignored "-Wuninitialized"

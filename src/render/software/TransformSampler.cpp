@@ -336,9 +336,11 @@ int FilterRun(EBilinearForm form, const TSampleSource& source, std::int64_t u, s
             filter(source, u + dudx * done, v + dvdx * done, dudx, dvdx, o + std::ptrdiff_t(done) * 4, n);
         done += n;
     };
-#if VELMORA_BLEND_AVX2
+#if VELMORA_BLEND_AVX512
     if (form >= EBilinearForm::avx512)
         run(16, FilterRunAvx512);
+#endif
+#if VELMORA_BLEND_AVX2
     if (form >= EBilinearForm::avx2)
         run(8, FilterRunAvx2);
 #else
@@ -352,15 +354,18 @@ int FilterRun(EBilinearForm form, const TSampleSource& source, std::int64_t u, s
 } // namespace
 
 EBilinearForm WidestBilinearForm() {
-#if VELMORA_BLEND_AVX2
-    static const EBilinearForm widest = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-                                            ? EBilinearForm::avx512
-                                        : __builtin_cpu_supports("avx2") ? EBilinearForm::avx2
-                                                                         : EBilinearForm::baseline;
-    return widest;
-#else
-    return EBilinearForm::baseline;
+    static const EBilinearForm widest = [] {
+#if VELMORA_BLEND_AVX512
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+            return EBilinearForm::avx512;
 #endif
+#if VELMORA_BLEND_AVX2
+        if (__builtin_cpu_supports("avx2"))
+            return EBilinearForm::avx2;
+#endif
+        return EBilinearForm::baseline;
+    }();
+    return widest;
 }
 
 void SampleTransformed(const TSampleSource& source, const TSampleWalk& walk, bool smooth, std::uint8_t* out,

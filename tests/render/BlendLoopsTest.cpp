@@ -143,7 +143,7 @@ struct Rows {
 };
 
 // Every combination of the edge values for source colour, destination colour, source alpha and destination alpha,
-// then a run of clear source pixels of random colours (whole registers of them, which loops may pass over), then
+// then a run of clear source pixels of random colours (whole registers of them), then
 // random pixels; an odd count leaves a scalar tail after the vector path.
 Rows MakeRows(std::uint32_t key) {
     const int edges[] = {0, 1, 127, 128, 254, 255};

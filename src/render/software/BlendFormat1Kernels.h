@@ -52,23 +52,12 @@ template <class V> inline V ColourDifference(V s, V d) {
     return And(Sub16(s, d), ColourLanes<V>());
 }
 
-// Kernels under which a source pixel of alpha 0 leaves the target pixel as it is say so (clearKept), so that their
-// loop passes over registers of such pixels without touching the target: the clear parts of a picture cost little.
-template <class K> constexpr bool kClearKept = requires {
-    requires K::clearKept;
-};
-
 // The loop skeleton: a register of pixels at a time through the vector form, the rest through the scalar form.
 template <class K, class V> void Row(u8* d, const u8* s, int n, int h, u32 key) {
     constexpr int step = int(sizeof(V) / 4);
     int i = 0;
-    for (; i + step <= n; i += step) {
-        const V sv = Load<V>(s + 4 * i);
-        if constexpr (kClearKept<K>)
-            if (AllSet(Equal32(And(sv, AlphaMask<V>()), Set32<V>(0))))
-                continue;
-        Store(d + 4 * i, K::template Block<V>(Load<V>(d + 4 * i), sv, h, key));
-    }
+    for (; i + step <= n; i += step)
+        Store(d + 4 * i, K::template Block<V>(Load<V>(d + 4 * i), Load<V>(s + 4 * i), h, key));
     for (; i < n; ++i)
         K::Pixel(d + 4 * i, s + 4 * i, h, key);
 }
@@ -109,12 +98,10 @@ struct NormalOpaquePartial {
     VECTOR_FORM_KEEP(false, true, return Add16(d, MulShiftSigned(hv, ColourDifference(s, d)));)
 };
 struct NormalAlphaFull {
-    static constexpr bool clearKept = true;
     SCALAR_FORM(true, d + ((sa * (s - d)) >> 8))
     VECTOR_FORM_KEEP(false, true, return Add16(d, MulShiftSigned(sa, ColourDifference(s, d)));)
 };
 struct NormalAlphaPartial {
-    static constexpr bool clearKept = true;
     SCALAR_FORM(true, d + ((sa * ((h * (s - d)) >> 8)) >> 8))
     VECTOR_FORM_KEEP(false, true, return Add16(d, MulShiftSigned(sa, MulShiftSigned(hv, ColourDifference(s, d))));)
 };
@@ -136,12 +123,10 @@ struct AddOpaquePartial {
     VECTOR_FORM(false, return Add16(d, MulShift(hv, s));)
 };
 struct AddAlphaFull {
-    static constexpr bool clearKept = true;
     SCALAR_FORM(true, Sat(d + s * sa / 256))
     VECTOR_FORM(false, return Add16(d, MulShift(s, sa));)
 };
 struct AddAlphaPartial {
-    static constexpr bool clearKept = true;
     SCALAR_FORM(true, Sat(d + ((sa * ((h * s) >> 8)) >> 8)))
     VECTOR_FORM(false, return Add16(d, MulShift(sa, MulShift(hv, s)));)
 };
@@ -156,12 +141,10 @@ struct MultiplyOpaquePartial {
     VECTOR_FORM(false, const V k = Lanes<V>(255); return MulShift(d, Sub16(k, MulShift(hv, Sub16(k, s))));)
 };
 struct MultiplyAlphaFull {
-    static constexpr bool clearKept = true;
     SCALAR_FORM(true, (d * (255 - (((255 - s) * sa) >> 8))) >> 8)
     VECTOR_FORM(true, const V k = Lanes<V>(255); return MulShift(d, Sub16(k, MulShift(Sub16(k, s), sa)));)
 };
 struct MultiplyAlphaPartial {
-    static constexpr bool clearKept = true;
     SCALAR_FORM(true, (d * (255 - ((sa * ((h * (255 - s)) >> 8)) >> 8))) >> 8)
     VECTOR_FORM(true, const V k = Lanes<V>(255); return MulShift(d, Sub16(k, MulShift(sa, MulShift(hv, Sub16(k, s)))));)
 };
@@ -176,12 +159,10 @@ struct ScreenOpaquePartial {
     VECTOR_FORM(false, const V t = MulShift(hv, s); return Sub16(Add16(t, d), MulShift(d, t));)
 };
 struct ScreenAlphaFull {
-    static constexpr bool clearKept = true;
     SCALAR_FORM(true, Sat(d + s * sa / 256 - d * (s * sa / 256) / 256))
     VECTOR_FORM(false, const V t = MulShift(s, sa); return Sub16(Add16(d, t), MulShift(d, t));)
 };
 struct ScreenAlphaPartial {
-    static constexpr bool clearKept = true;
     SCALAR_FORM(true, Sat(d + ((sa * ((h * s) >> 8)) >> 8) - ((d * ((sa * ((h * s) >> 8)) >> 8)) >> 8)))
     VECTOR_FORM(false, const V t = MulShift(sa, MulShift(hv, s)); return Sub16(Add16(d, t), MulShift(d, t));)
 };

@@ -6,33 +6,30 @@ namespace velmora {
 
 #if VELMORA_BLEND_SSE2 && VELMORA_BLEND_AVX2
 BlendRowFunction BlendLoopFormat2Avx2(int mode, int alphaSource, int fullOpacity);
-#endif
-#if VELMORA_BLEND_SSE2 && VELMORA_BLEND_AVX512
-BlendRowFunction BlendLoopFormat2Avx512(int mode, int alphaSource, int fullOpacity);
-#endif
 
 namespace {
 
 bool HasAvx2() {
-#if VELMORA_BLEND_SSE2 && VELMORA_BLEND_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return avx2;
-#else
-    return false;
-#endif
-}
-
-bool HasAvx512() {
-#if VELMORA_BLEND_SSE2 && VELMORA_BLEND_AVX512
-    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                               __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
-    return avx512;
-#else
-    return false;
-#endif
 }
 
 } // namespace
+#endif
+
+#if VELMORA_BLEND_SSE2 && VELMORA_BLEND_AVX512
+BlendRowFunction BlendLoopFormat2Avx512(int mode, int alphaSource, int fullOpacity);
+
+namespace {
+
+bool HasAvx512() {
+    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                               __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+    return avx512;
+}
+
+} // namespace
+#endif
 
 BlendRowFunction BlendLoopFormat2(int mode, int alphaSource, int fullOpacity) {
 #if VELMORA_BLEND_SSE2 && VELMORA_BLEND_AVX512

@@ -49,7 +49,8 @@ inline __m512 Channel(__m512i pixels, int c) {
     return _mm512_cvtepi32_ps(_mm512_shuffle_epi8(pixels, _mm512_set4_epi32(pick(3), pick(2), pick(1), pick(0))));
 }
 
-// The same test as KnownOverRun, on mask registers.
+// The same test as KnownOverRun, on mask registers: the generic form's all-ones vectors cost this loop about a
+// quarter of its time here.
 inline EOverRun KnownOverRunMasks(__m512i targetAlpha, __m512i sourceAlpha) {
     const __m512i opaque = _mm512_set1_epi32(0xFF);
     if (_mm512_cmpneq_epi32_mask(sourceAlpha, opaque) == 0)

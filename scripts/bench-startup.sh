@@ -44,7 +44,7 @@ GAME
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 cpu_ns() { awk '{ print $1 }' "/proc/$1/schedstat"; }
 
-: >"$work/first" >"$work/cpu" >"$work/rss" >"$work/idle"
+: >"$work/first" >"$work/cpu" >"$work/faults" >"$work/rss" >"$work/idle"
 for ((run = 1; run <= runs; ++run)); do
     err="$work/err.$run"
     start=${EPOCHREALTIME/[.,]/}
@@ -68,6 +68,7 @@ for ((run = 1; run <= runs; ++run)); do
     echo "$(((shown - start) / 100))" | awk '{ printf "%.1f\n", $1 / 10 }' >>"$work/first"
     sed -n 's/.*first frame shown at [0-9]* us after \([0-9]*\) us of CPU.*/\1/p' "$err" | head -n 1 |
         awk '{ printf "%.1f\n", $1 / 1000 }' >>"$work/cpu"
+    sed -n 's/.*first frame shown at .* and \([0-9]*\) page faults.*/\1/p' "$err" | head -n 1 >>"$work/faults"
     sleep 2
     before=$(cpu_ns "$engine")
     sleep 5
@@ -84,6 +85,9 @@ if [[ -s $work/cpu ]]; then
     echo "CPU time until then (all threads, user and system): $(median <"$work/cpu") ms (each: $(paste -sd' ' "$work/cpu"))"
 else
     echo "CPU time until then: not reported by this engine"
+fi
+if [[ -s $work/faults ]]; then
+    echo "page faults until then: $(median <"$work/faults") (each: $(paste -sd' ' "$work/faults"))"
 fi
 echo "peak RSS: $(median <"$work/rss") MB (each: $(paste -sd' ' "$work/rss"))"
 echo "idle CPU in a click wait: $(median <"$work/idle")% of a core (each: $(paste -sd' ' "$work/idle"))"

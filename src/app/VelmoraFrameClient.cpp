@@ -28,6 +28,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <sys/resource.h>
+
 namespace velmora {
 
 CVelmoraFrameClient::CVelmoraFrameClient(IPlatform& platform, CRunOptions options)
@@ -203,9 +205,12 @@ void CVelmoraFrameClient::ReportFirstFrame() {
     // The processor time (every thread's) tells what the start cost even on a machine busy with other work.
     timespec cpu{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    std::fprintf(stderr, "velmora: first frame shown at %lld us after %lld us of CPU time\n",
+    // Page faults tell why the same start costs several times more on some virtual machines than on others.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::fprintf(stderr, "velmora: first frame shown at %lld us after %lld us of CPU time and %ld page faults\n",
                  static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(sinceEpoch).count()),
-                 static_cast<long long>(cpu.tv_sec) * 1000000 + cpu.tv_nsec / 1000);
+                 static_cast<long long>(cpu.tv_sec) * 1000000 + cpu.tv_nsec / 1000, usage.ru_minflt + usage.ru_majflt);
 }
 
 void CVelmoraFrameClient::WriteFrameShots() {

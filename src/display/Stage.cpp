@@ -69,10 +69,6 @@ CStage::CStage(std::shared_ptr<IGraphicsRenderer> renderer, bool software, const
                                                          : CSurfaceBudget::FittedTo(m_logicalWidth, m_logicalHeight));
     m_root = std::make_shared<CVelmoraLayer>(m_renderer, host);
     m_transitionLayer = std::make_shared<CImageLayer>(m_renderer);
-    m_transitionSurface = m_renderer->CreateSurface();
-    if (m_transitionSurface && !m_transitionSurface->Create(m_logicalWidth, m_logicalHeight, kFormatOpaque, true) &&
-        m_transitionLayer)
-        m_transitionLayer->SetSurface(m_transitionSurface);
     m_sideLayers[0] = std::make_shared<CImageLayer>(m_renderer);
     m_sideLayers[1] = std::make_shared<CImageLayer>(m_renderer);
     m_sideSurface = m_renderer->CreateSurface();
@@ -245,7 +241,19 @@ void CStage::DrawFullScreenVideo() {
     m_composePending = true;
 }
 
+void CStage::PrepareTransitionSurface() {
+    // Made on the first transition, not at start: a frame-sized surface is memory and start-up time that a game
+    // without transitions never needs.
+    if (m_transitionSurface)
+        return;
+    m_transitionSurface = m_renderer->CreateSurface();
+    if (m_transitionSurface && !m_transitionSurface->Create(m_logicalWidth, m_logicalHeight, kFormatOpaque, true) &&
+        m_transitionLayer)
+        m_transitionLayer->SetSurface(m_transitionSurface);
+}
+
 void CStage::BeginTransition(int state, std::shared_ptr<ISurface> rule, int vague, int step) {
+    PrepareTransitionSurface();
     m_transitionState = state;
     m_ruleSurface = std::move(rule);
     m_ruleVague = vague;

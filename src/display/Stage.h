@@ -103,6 +103,7 @@ public:
 
 private:
     void FillSides();
+    void PrepareTransitionSurface();
     void DrawFullScreenVideo();
     // What the scene is drawn from beside the layer tree: overlays, message layers, the top object, the sides,
     // the frame size.

@@ -16,7 +16,8 @@ inline constexpr std::size_t kMaxSurfaceBytes = std::size_t(256) << 20;
 class ISurface {
 public:
     virtual ~ISurface() = default;
-    // (Re)allocates; true on failure (unknown format, too large, device failure). Old pixels are freed.
+    // (Re)allocates with every pixel zero (clear black); true on failure (unknown format, too large, device
+    // failure). Old pixels are freed.
     [[nodiscard]] virtual bool Create(int width, int height, int format, bool renderTarget) = 0;
     virtual int GetWidth() const = 0;
     virtual int GetHeight() const = 0;

@@ -5,6 +5,7 @@
 #include "render/SurfaceBudget.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace velmora {
@@ -13,9 +14,14 @@ CSurface::~CSurface() {
     CSurfaceBudget::Release(m_reserved);
 }
 
+void CSurface::CFreePixels::operator()(std::uint8_t* pixels) const {
+    std::free(pixels);
+}
+
 bool CSurface::Create(int width, int height, int format, bool renderTarget) {
     NoteSceneChange();
-    std::vector<std::uint8_t>().swap(m_pixels);
+    m_pixels.reset();
+    m_pixelBytes = m_capacity = 0;
     CSurfaceBudget::Release(m_reserved);
     m_reserved = 0;
     m_width = m_height = 0;
@@ -30,10 +36,15 @@ bool CSurface::Create(int width, int height, int format, bool renderTarget) {
     const std::size_t bytes = std::size_t(BytesPerPixelOf(format)) * std::size_t(width) * std::size_t(height);
     if (CSurfaceBudget::Reserve(bytes))
         return true;
+    m_pixels.reset(static_cast<std::uint8_t*>(std::calloc(bytes, 1)));
+    if (!m_pixels) {
+        CSurfaceBudget::Release(bytes);
+        return true;
+    }
     m_reserved = bytes;
+    m_pixelBytes = m_capacity = bytes;
     m_width = width;
     m_height = height;
-    m_pixels.assign(bytes, 0);
     return false;
 }
 
@@ -42,11 +53,11 @@ bool CSurface::Reshape(int width, int height) {
         return false;
     const std::size_t bytes =
         std::size_t(BytesPerPixelOf(m_format)) * std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
-    if (width <= 0 || height <= 0 || bytes > m_pixels.capacity() || !IsAcceptableImageSize(width, height, m_format))
+    if (width <= 0 || height <= 0 || bytes > m_capacity || !IsAcceptableImageSize(width, height, m_format))
         return Create(width, height, m_format, m_renderTarget);
     NoteSceneChange();
     // The budget holds the memory kept, which may be more than the new size needs.
-    m_pixels.resize(bytes);
+    m_pixelBytes = bytes;
     m_width = width;
     m_height = height;
     return false;

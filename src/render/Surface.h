@@ -1,8 +1,9 @@
 // The memory surface used by the software renderer and the image loaders.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "render/ISurface.h"
 
@@ -43,10 +44,14 @@ public:
 
 protected:
     // Lets a subclass (the software frame buffer) supply the pixel memory.
-    virtual std::uint8_t* Pixels() { return m_pixels.data(); }
-    bool HasPixels() const { return !m_pixels.empty(); }
+    virtual std::uint8_t* Pixels() { return m_pixels.get(); }
+    bool HasPixels() const { return m_pixelBytes != 0; }
 
 private:
+    struct CFreePixels {
+        void operator()(std::uint8_t* pixels) const;
+    };
+
     // A line for reading, which does not count as a change.
     std::uint8_t* LineAt(int y);
 
@@ -54,7 +59,11 @@ private:
     int m_height = 0;
     int m_format = kFormatAlpha;
     bool m_renderTarget = false;
-    std::vector<std::uint8_t> m_pixels;
+    // From calloc, not a zero-filled vector: the system hands large blocks over as zero pages that cost nothing until
+    // written, so the unused part of a glyph atlas or a picture about to be decoded is never cleared by hand.
+    std::unique_ptr<std::uint8_t[], CFreePixels> m_pixels;
+    std::size_t m_pixelBytes = 0;
+    std::size_t m_capacity = 0;
     std::size_t m_reserved = 0; // bytes held from the surface budget
 };
 

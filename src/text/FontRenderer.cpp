@@ -16,11 +16,9 @@ namespace velmora {
 
 std::shared_ptr<ISurface> CFontRenderer::MakeSurface(IGraphicsRenderer* graphics, int width, int height) {
     std::shared_ptr<ISurface> surface = graphics ? graphics->CreateSurface() : std::make_shared<CSurface>();
+    // A new surface is clear already; clearing it again would touch the whole page before any glyph needs it.
     if (!surface || surface->Create(width, height, kFormatAlpha, false))
         return nullptr;
-    surface->Lock();
-    surface->Clear();
-    surface->Unlock();
     return surface;
 }
 

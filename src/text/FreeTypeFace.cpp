@@ -4,13 +4,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 
 #include FT_BITMAP_H
 #include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 
-#include "text/FontFileReader.h"
+#include "file/VelmoraPackFile.h"
 
 namespace velmora {
 
@@ -32,6 +33,15 @@ std::map<std::string, std::weak_ptr<CFreeTypeFace>>& FaceTable() {
     return table;
 }
 
+// A font is read where FreeType asks rather than whole: a CJK face holds megabytes of glyphs of which a game shows
+// few, and reading them all costs its start-up time and memory. A count of 0 only asks whether the offset is valid.
+unsigned long ReadFaceFile(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    auto* file = static_cast<CFile*>(stream->descriptor.pointer);
+    if (offset > stream->size || file->Seek(static_cast<std::int64_t>(offset), CFile::kSeekSet) != 0)
+        return count == 0 ? 1 : 0;
+    return count == 0 ? 0 : file->Read(buffer, count);
+}
+
 std::shared_ptr<CFreeTypeFace> Lookup(const std::string& key) {
     auto& table = FaceTable();
     auto it = table.find(key);
@@ -50,14 +60,20 @@ CFreeTypeFace::~CFreeTypeFace() {
         FT_Done_Face(m_face);
 }
 
-std::shared_ptr<CFreeTypeFace> CFreeTypeFace::Create(CMemory bytes, int faceIndex) {
+std::shared_ptr<CFreeTypeFace> CFreeTypeFace::Create(std::shared_ptr<CFile> file, int faceIndex) {
     FT_Library library = FreeTypeLibrary();
-    if (!library || bytes.Empty())
+    const std::int64_t size = file->Size();
+    if (!library || size <= 0 || static_cast<std::uint64_t>(size) > std::numeric_limits<unsigned long>::max())
         return nullptr;
     std::shared_ptr<CFreeTypeFace> face(new CFreeTypeFace());
-    face->m_bytes = std::move(bytes);
-    if (FT_New_Memory_Face(library, face->m_bytes.Data(), static_cast<FT_Long>(face->m_bytes.Size()), faceIndex,
-                           &face->m_face) != 0) {
+    face->m_file = std::move(file);
+    face->m_stream.size = static_cast<unsigned long>(size);
+    face->m_stream.descriptor.pointer = face->m_file.get();
+    face->m_stream.read = ReadFaceFile;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &face->m_stream;
+    if (FT_Open_Face(library, &args, faceIndex, &face->m_face) != 0) {
         face->m_face = nullptr;
         return nullptr;
     }
@@ -70,10 +86,10 @@ std::shared_ptr<CFreeTypeFace> CFreeTypeFace::AcquireGameFile(const std::string&
     const std::string key = "game:" + name;
     if (auto face = Lookup(key))
         return face;
-    CMemory bytes;
-    if (ReadFontFile(name, bytes))
+    auto file = std::make_shared<CVelmoraPackFile>();
+    if (name.empty() || file->Open(name))
         return nullptr;
-    auto face = Create(std::move(bytes), 0);
+    auto face = Create(std::move(file), 0);
     if (face)
         FaceTable()[key] = face;
     return face;
@@ -83,10 +99,11 @@ std::shared_ptr<CFreeTypeFace> CFreeTypeFace::AcquireSystemFile(const std::strin
     const std::string key = "system:" + std::to_string(faceIndex) + ":" + path;
     if (auto face = Lookup(key))
         return face;
-    CMemory bytes;
-    if (ReadSystemFile(path, bytes))
+    // Installed fonts live outside the game's files: an operating-system file by path.
+    auto file = std::make_shared<CFile>();
+    if (file->Open(path))
         return nullptr;
-    auto face = Create(std::move(bytes), faceIndex);
+    auto face = Create(std::move(file), faceIndex);
     if (face)
         FaceTable()[key] = face;
     return face;

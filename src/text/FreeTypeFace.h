@@ -1,4 +1,4 @@
-// A FreeType face held in memory and shared by name: every font source that names the same file uses one face.
+// A FreeType face read from its file and shared by name: every font source that names the same file uses one face.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include "file/Memory.h"
+#include "file/File.h"
 
 namespace velmora {
 
@@ -41,9 +41,11 @@ public:
 
 private:
     CFreeTypeFace() = default;
-    static std::shared_ptr<CFreeTypeFace> Create(CMemory bytes, int faceIndex);
+    static std::shared_ptr<CFreeTypeFace> Create(std::shared_ptr<CFile> file, int faceIndex);
 
-    CMemory m_bytes; // FreeType reads the face from this block for the face's whole life
+    // FreeType reads the file through this stream for the face's whole life, only the tables and glyphs it needs.
+    std::shared_ptr<CFile> m_file;
+    FT_StreamRec m_stream{};
     FT_Face m_face = nullptr;
     int m_size = 0;
 };

@@ -107,8 +107,20 @@ TEST(Stage, WindowOfLogicalSizeHidesTheSideLayers) {
     EXPECT_EQ(fixture.stage->GetSideLayer(0)->GetVisible(), 0);
     EXPECT_EQ(fixture.stage->GetSideLayer(1)->GetVisible(), 0);
     EXPECT_EQ(fixture.stage->GetLayout().screenMatrix, CMatrix2D());
-    EXPECT_EQ(fixture.stage->GetTransitionSurface()->GetWidth(), 800);
-    EXPECT_EQ(fixture.stage->GetTransitionSurface()->GetFormat(), kFormatOpaque);
+}
+
+TEST(Stage, TransitionSurfaceIsMadeAtTheLogicalSizeByTheFirstTransition) {
+    CStageFixture fixture(1600, 900);
+    EXPECT_EQ(fixture.stage->GetTransitionSurface(), nullptr);
+    fixture.stage->BeginTransition(kTransitionCrossFade);
+    const std::shared_ptr<ISurface> surface = fixture.stage->GetTransitionSurface();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->GetWidth(), 800);
+    EXPECT_EQ(surface->GetHeight(), 600);
+    EXPECT_EQ(surface->GetFormat(), kFormatOpaque);
+    fixture.stage->Flip();
+    fixture.stage->BeginTransition(kTransitionCrossFade);
+    EXPECT_EQ(fixture.stage->GetTransitionSurface(), surface);
 }
 
 TEST(Stage, WideWindowGetsSideBarsTiledWithTheSidePicture) {

@@ -1,8 +1,13 @@
 // Font files of the game rasterised with FreeType: a real IPA font read through the file layer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "FontTestSupport.h"
 #include "file/CharCode.h"
+#include "file/PackFixture.h"
 #include "support/ScratchDir.h"
 #include "text/FreeTypeFace.h"
 #include "text/FreeTypeFont.h"
@@ -112,6 +117,51 @@ TEST_F(FreeTypeFontTest, SpacesAdvanceWithoutInk) {
     EXPECT_EQ(InkCount(space), 0);
     EXPECT_GT(space.advance, 0);
     EXPECT_GT(wide.advance, space.advance);
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A face is read from its file as FreeType asks, so the file's reader must seek and read like the file itself.
+class FreeTypeFaceInArchive : public test::PackFixture {};
+
+TEST_F(FreeTypeFaceInArchive, DrawsAsTheLooseFile) {
+    const std::string loose = test::InstalledFontFile("IPAGothic");
+    if (loose.empty())
+        GTEST_SKIP() << "IPAGothic is not installed";
+    SetProcessCharCode(kCharCodeShiftJis);
+    WriteArchive("game.pfs", {{"font.ttf", FileBytes(loose)}}); // version 8: the entries' bytes are scrambled
+    CPackFile::SetMainArchivePath("game.pfs");
+    CFreeTypeFont packed, plain;
+    ASSERT_FALSE(packed.Open("font.ttf", 128, 24, false, false, false));
+    ASSERT_FALSE(plain.Open(loose, 128, 24, false, false, false));
+    for (int code : {0x82A0, 0x889F, 0x9FA0, int('A'), int('g')}) { // あ 亜 and a kanji far into the file
+        SCOPED_TRACE(code);
+        CFont::CGlyph a, b;
+        ASSERT_FALSE(packed.GetGlyph(code, a));
+        ASSERT_FALSE(plain.GetGlyph(code, b));
+        EXPECT_EQ(a.advance, b.advance);
+        ASSERT_EQ(a.width, b.width);
+        ASSERT_EQ(a.rows, b.rows);
+        EXPECT_EQ(std::vector<std::uint8_t>(a.pixels, a.pixels + a.rows * a.pitch),
+                  std::vector<std::uint8_t>(b.pixels, b.pixels + b.rows * b.pitch));
+    }
+}
+
+TEST_F(FreeTypeFontTest, FaceReadsItsFileOnDemandAndSurvivesItBeingCutShort) {
+    test::ScratchDir dir;
+    const std::string copy = dir.Write("font.ttf", FileBytes(m_file)).string();
+    CFreeTypeFont font;
+    ASSERT_FALSE(font.Open(copy, 128, 24, false, false, false));
+    std::filesystem::resize_file(copy, 4096);
+    int drawn = 0;
+    for (int code = 0x889F; code < 0x88FC; ++code) { // glyphs not asked for before the cut
+        CFont::CGlyph glyph;
+        drawn += !font.GetGlyph(code, glyph) && InkCount(glyph) > 0;
+    }
+    EXPECT_EQ(drawn, 0);
 }
 
 TEST(FreeTypeFont, RefusesMissingCorruptAndEmptyFilesAndSizeZero) {

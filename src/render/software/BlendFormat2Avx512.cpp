@@ -1,6 +1,6 @@
 // The blend loops into 32-bit targets with alpha compiled for AVX-512: sixteen pixels a register. Chosen at run time
 // only on processors that have it (BlendFormat2.cpp). The quotients of bytes by 255 come from fused multiply-adds
-// rather than divisions; the colours are divided as in the scalar form.
+// rather than divisions; the colours are divided as in the scalar form, each in a 32-bit lane of its own.
 #include "render/software/BlendLoops.h"
 
 #if VELMORA_BLEND_AVX512
@@ -30,23 +30,47 @@ inline __m512 ByteQuotients(__m512i bytes) {
     return _mm512_fmadd_ps(i, _mm512_set1_ps(high), _mm512_mul_ps(i, _mm512_set1_ps(low)));
 }
 
-// x divided by na / 255 in single-precision lanes, the same result as the scalar DivideByAlpha; saturated at 255
-// by the final pack like the scalar clamp. Only the colour lanes' quotients matter.
-inline __m512i DivideLanes(__m512i x, __m512i na) {
-    const __m512i zero = _mm512_setzero_si512();
-    __m512i r[2];
-    for (int part = 0; part < 2; ++part) {
-        const __m512 x32 = _mm512_cvtepi32_ps(part ? _mm512_unpackhi_epi16(x, zero) : _mm512_unpacklo_epi16(x, zero));
-        const __m512i na32 = part ? _mm512_unpackhi_epi16(na, zero) : _mm512_unpacklo_epi16(na, zero);
-        r[part] = _mm512_cvttps_epi32(_mm512_div_ps(x32, ByteQuotients(na32)));
-    }
-    return _mm512_packs_epi32(r[0], r[1]);
+// Byte `c` of each pixel in its 32-bit lane.
+inline __m512i ChannelBytes(__m512i pixels, int c) {
+    auto pick = [c](int pixel) { return int(0x80808000u | unsigned(4 * pixel + c)); };
+    return _mm512_shuffle_epi8(pixels, _mm512_set4_epi32(pick(3), pick(2), pick(1), pick(0)));
 }
 
-// Byte `c` of each pixel as a whole number in its single-precision lane.
+// The same as a whole number in its single-precision lane.
 inline __m512 Channel(__m512i pixels, int c) {
-    auto pick = [c](int pixel) { return int(0x80808000u | unsigned(4 * pixel + c)); };
-    return _mm512_cvtepi32_ps(_mm512_shuffle_epi8(pixels, _mm512_set4_epi32(pick(3), pick(2), pick(1), pick(0))));
+    return _mm512_cvtepi32_ps(ChannelBytes(pixels, c));
+}
+
+// Sixteen pixels from their colours and alpha, each a whole number in a 32-bit lane. Saturating packs clamp the
+// colours at 255 as the scalar forms do, leaving each 128-bit quarter's four pixels as four runs of blue, green, red
+// and alpha bytes; the shuffle interleaves them back.
+inline __m512i PackPixels(const __m512i (&colour)[3], __m512i alpha) {
+    const __m512i bytes =
+        _mm512_packus_epi16(_mm512_packus_epi32(colour[0], colour[1]), _mm512_packus_epi32(colour[2], alpha));
+    return _mm512_shuffle_epi8(bytes, _mm512_set4_epi32(0x0F0B0703, 0x0E0A0602, 0x0D090501, 0x0C080400));
+}
+
+// One byte of each of sixteen pixels in a 32-bit lane. The weighted loops' integer steps are written over the 16-bit
+// operations (BlendFormat2Kernels.h); here they run on these lanes instead, with the same results since every
+// product is of two bytes and fits the low half. So each colour of a pixel reaches its division in its own lane,
+// with no unpacking, and no lane is spent on a quotient for alpha.
+struct CByteLanes {
+    __m512i v;
+};
+template <> inline CByteLanes Lanes<CByteLanes>(int value) {
+    return {_mm512_set1_epi32(value)};
+}
+inline CByteLanes Add16(CByteLanes a, CByteLanes b) {
+    return {_mm512_add_epi32(a.v, b.v)};
+}
+inline CByteLanes Sub16(CByteLanes a, CByteLanes b) {
+    return {_mm512_sub_epi32(a.v, b.v)};
+}
+inline CByteLanes Min16(CByteLanes a, CByteLanes b) {
+    return {_mm512_min_epi32(a.v, b.v)};
+}
+inline CByteLanes MulShift(CByteLanes a, CByteLanes b) {
+    return {_mm512_srli_epi32(_mm512_mullo_epi16(a.v, b.v), 8)};
 }
 
 // The same test as KnownOverRun, on mask registers: the generic form's all-ones vectors cost this loop about a
@@ -87,15 +111,31 @@ inline void NormalAlphaFullBlock(std::uint8_t* dp, const std::uint8_t* sp, __m51
             _mm512_add_ps(_mm512_mul_ps(sourceWeight, Channel(sv, c)), _mm512_mul_ps(targetWeight, Channel(dv, c)));
         colour[c] = _mm512_cvttps_epi32(_mm512_div_ps(n, divisor));
     }
-    // Saturating packs clamp the colours at 255 as the scalar form does, leaving each 128-bit quarter's four pixels
-    // as four runs of blue, green, red and alpha bytes; the shuffle interleaves them back.
-    const __m512i bytes = _mm512_packus_epi16(_mm512_packus_epi32(colour[0], colour[1]),
-                                              _mm512_packus_epi32(colour[2], _mm512_cvttps_epi32(na)));
-    const __m512i pixels =
-        _mm512_shuffle_epi8(bytes, _mm512_set4_epi32(0x0F0B0703, 0x0E0A0602, 0x0D090501, 0x0C080400));
     // Lanes with na < 0.5 may hold anything here; they keep the target.
     const __mmask16 keep = _mm512_cmp_ps_mask(na, _mm512_set1_ps(0.5f), _CMP_GE_OQ);
-    _mm512_storeu_si512(dp, _mm512_mask_blend_epi32(keep, dv, pixels));
+    _mm512_storeu_si512(dp, _mm512_mask_blend_epi32(keep, dv, PackPixels(colour, _mm512_cvttps_epi32(na))));
+}
+
+// Sixteen pixels of a loop with a source weight: per colour the scalar form's integer sum x, then x divided by
+// na / 255 in single precision, truncated; where na is 0 the pixel stays as it was.
+template <class W, class F> inline void WeightedBlock(std::uint8_t* dp, const std::uint8_t* sp, int h, __m512i*) {
+    const __m512i dv = _mm512_loadu_si512(dp);
+    const __m512i sv = _mm512_loadu_si512(sp);
+    const CByteLanes da{_mm512_srli_epi32(dv, 24)};
+    const CByteLanes e = W::E(CByteLanes{_mm512_srli_epi32(sv, 24)}, Lanes<CByteLanes>(h));
+    const CByteLanes na = Add16(MulShift(da, Sub16(Lanes<CByteLanes>(255), e)), e);
+    const __mmask16 changed = _mm512_test_epi32_mask(na.v, na.v);
+    if (changed == 0)
+        return;
+    const __m512 alpha = ByteQuotients(na.v);
+    __m512i colour[3];
+#pragma GCC unroll 3
+    for (int c = 0; c < 3; ++c) {
+        const CByteLanes d{ChannelBytes(dv, c)}, s{ChannelBytes(sv, c)};
+        const CByteLanes x = F::Colour(d, s, da, MulShift(d, da), e);
+        colour[c] = _mm512_cvttps_epi32(_mm512_div_ps(_mm512_cvtepi32_ps(x.v), alpha));
+    }
+    _mm512_storeu_si512(dp, _mm512_mask_blend_epi32(changed, dv, PackPixels(colour, na.v)));
 }
 
 } // namespace

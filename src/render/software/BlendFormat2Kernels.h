@@ -1,8 +1,8 @@
 // The blend loops into 32-bit targets with alpha (the intermediate surfaces of layer sets), written once over the
 // vector type (see PixelSimd.h): the destination alpha is computed, and the colour is divided by the result alpha in
 // floating point. Internal linkage throughout, as this header is compiled for more than one instruction set; a TU
-// includes it after the vector operations of its instruction set and supplies DivideLanes and NormalAlphaFullBlock for
-// its vector type.
+// includes it after the vector operations of its instruction set and supplies NormalAlphaFullBlock for its vector
+// type, and DivideLanes or a WeightedBlock of its own.
 #pragma once
 
 #include <cstring>
@@ -97,7 +97,7 @@ inline __m128i DivideLanes(__m128i x, __m128i na) {
 #if VELMORA_BLEND_SSE2
 // A register of pixels of a loop with a source weight: the integer sums in 16-bit lanes, then DivideLanes(x, na)
 // gives x divided by na / 255 in each colour lane, exactly as the scalar form.
-template <class W, class F, class V> inline void WeightedBlock(u8* dp, const u8* sp, int h) {
+template <class W, class F, class V> inline void WeightedBlock(u8* dp, const u8* sp, int h, V*) {
     const V dv = Load<V>(dp), sv = Load<V>(sp);
     const V hv = Lanes<V>(h);
     V halves[2];
@@ -124,7 +124,7 @@ template <class W, class F, class V> void WeightedRow(u8* d, const u8* s, int n,
 #if VELMORA_BLEND_SSE2
     constexpr int step = int(sizeof(V) / 4);
     for (; i + step <= n; i += step, d += 4 * step, s += 4 * step)
-        WeightedBlock<W, F, V>(d, s, h);
+        WeightedBlock<W, F>(d, s, h, static_cast<V*>(nullptr));
 #endif
     for (; i < n; ++i, d += 4, s += 4) {
         const int e = W::E(s[3], h);

@@ -1,6 +1,6 @@
 // The blend loops into 32-bit targets with alpha compiled for AVX2 with fused multiply-add: eight pixels a register,
-// the quotients of bytes by 255 from fused multiply-adds as in the AVX-512 form (BlendFormat2Avx512.cpp). Chosen at run
-// time only on processors that have both (BlendFormat2.cpp).
+// the quotients of bytes by 255 from fused multiply-adds and each colour divided in a lane of its own, as in the
+// AVX-512 form (BlendFormat2Avx512.cpp). Chosen at run time only on processors that have both (BlendFormat2.cpp).
 #include "render/software/BlendLoops.h"
 
 #if VELMORA_BLEND_AVX2
@@ -26,26 +26,48 @@ inline __m256 ByteQuotients(__m256i bytes) {
     return _mm256_fmadd_ps(i, _mm256_set1_ps(high), _mm256_mul_ps(i, _mm256_set1_ps(low)));
 }
 
-// x divided by na / 255 in single-precision lanes, the same result as the scalar DivideByAlpha; saturated at 255
-// by the final pack like the scalar clamp.
-inline __m256i DivideLanes(__m256i x, __m256i na) {
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i r[2];
-    for (int part = 0; part < 2; ++part) {
-        const __m256 x32 = _mm256_cvtepi32_ps(part ? _mm256_unpackhi_epi16(x, zero) : _mm256_unpacklo_epi16(x, zero));
-        const __m256i na32 = part ? _mm256_unpackhi_epi16(na, zero) : _mm256_unpacklo_epi16(na, zero);
-        r[part] = _mm256_cvttps_epi32(_mm256_div_ps(x32, ByteQuotients(na32)));
-    }
-    return _mm256_packs_epi32(r[0], r[1]);
-}
-
-// Byte `c` of each pixel as a whole number in its single-precision lane.
-inline __m256 Channel(__m256i pixels, int c) {
+// Byte `c` of each pixel in its 32-bit lane.
+inline __m256i ChannelBytes(__m256i pixels, int c) {
     auto pick = [c](int pixel) { return char(4 * pixel + c); };
     const char z = char(0x80);
     const __m256i pattern = _mm256_setr_epi8(pick(0), z, z, z, pick(1), z, z, z, pick(2), z, z, z, pick(3), z, z, z,
                                              pick(0), z, z, z, pick(1), z, z, z, pick(2), z, z, z, pick(3), z, z, z);
-    return _mm256_cvtepi32_ps(_mm256_shuffle_epi8(pixels, pattern));
+    return _mm256_shuffle_epi8(pixels, pattern);
+}
+
+// The same as a whole number in its single-precision lane.
+inline __m256 Channel(__m256i pixels, int c) {
+    return _mm256_cvtepi32_ps(ChannelBytes(pixels, c));
+}
+
+// Eight pixels from their colours and alpha, each a whole number in a 32-bit lane: as in the AVX-512 form, saturating
+// packs, then each 128-bit half's bytes interleaved back into pixels.
+inline __m256i PackPixels(const __m256i (&colour)[3], __m256i alpha) {
+    const __m256i bytes =
+        _mm256_packus_epi16(_mm256_packus_epi32(colour[0], colour[1]), _mm256_packus_epi32(colour[2], alpha));
+    const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
+                                           13, 2, 6, 10, 14, 3, 7, 11, 15);
+    return _mm256_shuffle_epi8(bytes, order);
+}
+
+// One byte of each of eight pixels in a 32-bit lane, for the weighted loops' integer steps (see the AVX-512 form).
+struct CByteLanes {
+    __m256i v;
+};
+template <> inline CByteLanes Lanes<CByteLanes>(int value) {
+    return {_mm256_set1_epi32(value)};
+}
+inline CByteLanes Add16(CByteLanes a, CByteLanes b) {
+    return {_mm256_add_epi32(a.v, b.v)};
+}
+inline CByteLanes Sub16(CByteLanes a, CByteLanes b) {
+    return {_mm256_sub_epi32(a.v, b.v)};
+}
+inline CByteLanes Min16(CByteLanes a, CByteLanes b) {
+    return {_mm256_min_epi32(a.v, b.v)};
+}
+inline CByteLanes MulShift(CByteLanes a, CByteLanes b) {
+    return {_mm256_srli_epi32(_mm256_mullo_epi16(a.v, b.v), 8)};
 }
 
 // Eight pixels, one in each single-precision lane: per pixel the operations of the scalar "over" form in the same
@@ -73,15 +95,32 @@ inline void NormalAlphaFullBlock(std::uint8_t* dp, const std::uint8_t* sp, __m25
             _mm256_add_ps(_mm256_mul_ps(sourceWeight, Channel(sv, c)), _mm256_mul_ps(targetWeight, Channel(dv, c)));
         colour[c] = _mm256_cvttps_epi32(_mm256_div_ps(n, divisor));
     }
-    // As in the AVX-512 form: saturating packs, then each 128-bit half's bytes interleaved back into pixels.
-    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(colour[0], colour[1]),
-                                              _mm256_packus_epi32(colour[2], _mm256_cvttps_epi32(na)));
-    const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
-                                           13, 2, 6, 10, 14, 3, 7, 11, 15);
-    const __m256i pixels = _mm256_shuffle_epi8(bytes, order);
     // Lanes with na < 0.5 may hold anything here; they keep the target.
     const __m256i keep = _mm256_castps_si256(_mm256_cmp_ps(na, _mm256_set1_ps(0.5f), _CMP_GE_OQ));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), _mm256_blendv_epi8(dv, pixels, keep));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp),
+                        _mm256_blendv_epi8(dv, PackPixels(colour, _mm256_cvttps_epi32(na)), keep));
+}
+
+// Eight pixels of a loop with a source weight, each colour in a lane of its own as in the AVX-512 form; where na is
+// 0 the pixel stays as it was.
+template <class W, class F> inline void WeightedBlock(std::uint8_t* dp, const std::uint8_t* sp, int h, __m256i*) {
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dp));
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sp));
+    const CByteLanes da{_mm256_srli_epi32(dv, 24)};
+    const CByteLanes e = W::E(CByteLanes{_mm256_srli_epi32(sv, 24)}, Lanes<CByteLanes>(h));
+    const CByteLanes na = Add16(MulShift(da, Sub16(Lanes<CByteLanes>(255), e)), e);
+    const __m256i empty = _mm256_cmpeq_epi32(na.v, _mm256_setzero_si256());
+    if (_mm256_movemask_epi8(empty) == -1)
+        return;
+    const __m256 alpha = ByteQuotients(na.v);
+    __m256i colour[3];
+#pragma GCC unroll 3
+    for (int c = 0; c < 3; ++c) {
+        const CByteLanes d{ChannelBytes(dv, c)}, s{ChannelBytes(sv, c)};
+        const CByteLanes x = F::Colour(d, s, da, MulShift(d, da), e);
+        colour[c] = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(x.v), alpha));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dp), _mm256_blendv_epi8(PackPixels(colour, na.v), dv, empty));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "file/CharCode.h"
 #include "file/TextConvert.h"
+#include "platform/MemoryPrefault.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -106,8 +107,11 @@ CParsedScript CVelmoraParser::ParseText(std::string_view text, int charCode, std
     CVelmoraParser parser(charCode, std::move(tagSettings));
     parser.SetWarningSink(sink);
     // Most blocks start at a bracket, an "@" or a line, so their count bounds the block count closely enough to
-    // spare the block vector its reallocations on large scripts.
-    parser.m_result.m_blocks.reserve(CountBlockStarts(text));
+    // spare the block vector its reallocations on large scripts. The vector's pages are taken in one request: they
+    // are about to be filled, and taking them a fault at a time cost a large script's parse a fifth of its time.
+    std::vector<CScriptBlock>& blocks = parser.m_result.m_blocks;
+    blocks.reserve(CountBlockStarts(text));
+    PrefaultForWriting(blocks.data(), blocks.capacity() * sizeof(CScriptBlock));
     parser.SetTextView(text);
     parser.Parse();
     return parser.TakeResult();

@@ -21,7 +21,7 @@ void CSurface::CFreePixels::operator()(std::uint8_t* pixels) const {
 bool CSurface::Create(int width, int height, int format, bool renderTarget) {
     NoteSceneChange();
     m_pixels.reset();
-    m_pixelBytes = m_capacity = 0;
+    m_capacity = 0;
     CSurfaceBudget::Release(m_reserved);
     m_reserved = 0;
     m_width = m_height = 0;
@@ -42,7 +42,7 @@ bool CSurface::Create(int width, int height, int format, bool renderTarget) {
         return true;
     }
     m_reserved = bytes;
-    m_pixelBytes = m_capacity = bytes;
+    m_capacity = bytes;
     m_width = width;
     m_height = height;
     return false;
@@ -57,7 +57,6 @@ bool CSurface::Reshape(int width, int height) {
         return Create(width, height, m_format, m_renderTarget);
     NoteSceneChange();
     // The budget holds the memory kept, which may be more than the new size needs.
-    m_pixelBytes = bytes;
     m_width = width;
     m_height = height;
     return false;

@@ -45,7 +45,7 @@ public:
 protected:
     // Lets a subclass (the software frame buffer) supply the pixel memory.
     virtual std::uint8_t* Pixels() { return m_pixels.get(); }
-    bool HasPixels() const { return m_pixelBytes != 0; }
+    bool HasPixels() const { return m_pixels != nullptr; }
 
 private:
     struct CFreePixels {
@@ -62,8 +62,7 @@ private:
     // From calloc, not a zero-filled vector: the system hands large blocks over as zero pages that cost nothing until
     // written, so the unused part of a glyph atlas or a picture about to be decoded is never cleared by hand.
     std::unique_ptr<std::uint8_t[], CFreePixels> m_pixels;
-    std::size_t m_pixelBytes = 0;
-    std::size_t m_capacity = 0;
+    std::size_t m_capacity = 0; // bytes the memory holds, which a smaller reshape keeps
     std::size_t m_reserved = 0; // bytes held from the surface budget
 };
 

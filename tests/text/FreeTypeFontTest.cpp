@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "FontTestSupport.h"
 #include "file/CharCode.h"
@@ -119,11 +117,6 @@ TEST_F(FreeTypeFontTest, SpacesAdvanceWithoutInk) {
     EXPECT_GT(wide.advance, space.advance);
 }
 
-std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A face is read from its file as FreeType asks, so the file's reader must seek and read like the file itself.
 class FreeTypeFaceInArchive : public test::PackFixture {};
 
@@ -132,7 +125,8 @@ TEST_F(FreeTypeFaceInArchive, DrawsAsTheLooseFile) {
     if (loose.empty())
         GTEST_SKIP() << "IPAGothic is not installed";
     SetProcessCharCode(kCharCodeShiftJis);
-    WriteArchive("game.pfs", {{"font.ttf", FileBytes(loose)}}); // version 8: the entries' bytes are scrambled
+    WriteArchive("game.pfs",
+                 {{"font.ttf", test::ScratchDir::Read(loose)}}); // version 8: the entries' bytes are scrambled
     CPackFile::SetMainArchivePath("game.pfs");
     CFreeTypeFont packed, plain;
     ASSERT_FALSE(packed.Open("font.ttf", 128, 24, false, false, false));
@@ -152,7 +146,7 @@ TEST_F(FreeTypeFaceInArchive, DrawsAsTheLooseFile) {
 
 TEST_F(FreeTypeFontTest, FaceReadsItsFileOnDemandAndSurvivesItBeingCutShort) {
     test::ScratchDir dir;
-    const std::string copy = dir.Write("font.ttf", FileBytes(m_file)).string();
+    const std::string copy = dir.Write("font.ttf", test::ScratchDir::Read(m_file)).string();
     CFreeTypeFont font;
     ASSERT_FALSE(font.Open(copy, 128, 24, false, false, false));
     std::filesystem::resize_file(copy, 4096);
